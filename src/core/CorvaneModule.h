@@ -1,0 +1,49 @@
+#pragma once
+// All state shared by the windows and the two long routines, for the whole run.
+// One object, passed by reference to every window and routine.
+#include "core/MeasurementModel.h"
+
+#include <QColor>
+#include <QString>
+#include <array>
+#include <cstdint>
+
+namespace corvane {
+
+struct CorvaneModule {
+    // Calibration.
+    double BiasValue = -410;
+    double MultiplyValue = 1;
+    double VoltsRms = 240;
+    double RefWatts = 0;
+    double LastRawAverage = 0;
+    std::array<QColor, 16> UnitColours = swatchColours();
+
+    // Serial settings.
+    std::int16_t ComPort = 1;
+    double BaudRate = 2400;
+
+    // Texts of the error reports.
+    QString ErrorContext;
+    QString MessageText;
+    QString DefaultMessageText;
+
+    // Live monitoring.
+    int StopFlag = 0;
+    int MinuteOfDay = 0;
+    QString LogFileName;
+    std::array<QString, 7> DayNames;
+    QString DayName;
+    UnitTables Live; // the live display's per-unit tables
+
+    // Start-up.
+    int FirstLoadFlag = 0;
+
+    // Recall totals.
+    std::array<double, kTableSize> UnitCost{};
+    double TotalCost = 0;
+
+    QColor unitColour(int unit) const { return UnitColours[std::size_t(colourEntryOfUnit(unit))]; }
+};
+
+} // namespace corvane

@@ -1,0 +1,31 @@
+#pragma once
+// A failure with the number the message window tells apart and a description in plain words.
+#include <QString>
+#include <stdexcept>
+
+namespace corvane {
+
+namespace ErrorNumber {
+constexpr int Overflow = 6;
+constexpr int FileNotFound = 53;
+constexpr int DeviceIO = 57;
+constexpr int DeviceUnavailable = 68;
+constexpr int PermissionDenied = 70;
+constexpr int DiskNotReady = 71;
+constexpr int PathFileAccess = 75;
+constexpr int PathNotFound = 76;
+} // namespace ErrorNumber
+
+class RuntimeError : public std::runtime_error {
+public:
+    RuntimeError(int number, const QString& description)
+        : std::runtime_error(description.toStdString()), m_number(number), m_description(description) {}
+    int number() const { return m_number; }
+    QString description() const { return m_description; }
+
+private:
+    int m_number;
+    QString m_description;
+};
+
+} // namespace corvane

@@ -1,0 +1,33 @@
+#pragma once
+// What the acquisition routine changes on the main window. The window implements it;
+// tests implement it with a recorder.
+#include "core/RuntimeError.h"
+
+#include <QColor>
+#include <QPointF>
+#include <QString>
+
+namespace corvane {
+
+class LiveView {
+public:
+    virtual ~LiveView() = default;
+
+    // The Stop button's visibility: the routine ends when it is hidden.
+    virtual bool stopButtonVisible() const = 0;
+    virtual void showMainWindow() = 0;
+    // Caption of a label by its control name: "Label4", "ADCLabel", "Label1(19)".
+    virtual void setCaption(const QString& controlName, const QString& text) = 0;
+    virtual void setBarValue(int unit, double value) = 0;
+    virtual void showTimeMarker() = 0;
+    // The time marker Line1 from (0, 1150) to (x, 1150).
+    virtual void moveTimeMarker(double x) = 0;
+    // A segment in the main trace box, in its 1440 x 1200 coordinates.
+    virtual void drawTraceLine(QPointF from, QPointF to, const QColor& colour) = 0;
+    // Shows the message window and fills it through WaitResponse.
+    virtual void reportError(const RuntimeError& error) = 0;
+    // Ends the whole program at once.
+    virtual void endProgram() = 0;
+};
+
+} // namespace corvane
