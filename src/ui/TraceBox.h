@@ -1,0 +1,63 @@
+#pragma once
+// A picture box with a user coordinate system (origin top left, width x height user
+// units over its inside) that keeps what is drawn on it when covered or hidden.
+#include <QColor>
+#include <QImage>
+#include <QLineF>
+#include <QWidget>
+
+namespace corvane {
+
+class TraceBox : public QWidget {
+    Q_OBJECT
+public:
+    TraceBox(double userWidth, double userHeight, bool bordered, QWidget* parent);
+
+    void setUserScale(double userWidth, double userHeight);
+    double userWidth() const { return m_userWidth; }
+    double userHeight() const { return m_userHeight; }
+    void setBackground(const QColor& colour);
+
+    // Empties the drawing to the background colour.
+    void clear();
+    void drawLine(QPointF from, QPointF to, const QColor& colour);
+
+    // A line shape laid over the drawing (not part of it), for the time marker.
+    void setMarker(const QLineF& userLine, const QColor& colour, int widthPixels);
+    void setMarkerVisible(bool visible);
+    bool markerVisible() const { return m_markerVisible; }
+    QLineF marker() const { return m_marker; }
+
+    QPointF toUser(QPointF pixel) const;
+    QPointF toPixel(QPointF user) const;
+    // The drawing as it stands, for tests and screenshots.
+    const QImage& drawing() const { return m_image; }
+    // How many lines have been drawn since the last clear.
+    int linesSinceClear() const { return m_lines; }
+
+signals:
+    // The pointer moved over the box (or was dragged out of it), in user coordinates.
+    void pointerMoved(QPointF user);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+
+private:
+    QRect inside() const;
+    void ensureImage();
+
+    double m_userWidth;
+    double m_userHeight;
+    bool m_bordered;
+    QColor m_background = QColor(192, 192, 192);
+    QImage m_image;
+    QLineF m_marker;
+    QColor m_markerColour = Qt::red;
+    int m_markerWidth = 10;
+    bool m_markerVisible = false;
+    int m_lines = 0;
+};
+
+} // namespace corvane

@@ -1,0 +1,13 @@
+#pragma once
+// The windows' two fonts: a plain face for ordinary text and the bold face of the
+// captions. Liberation Sans stands in for the small Windows sans serif the layout was drawn with.
+#include <QFont>
+
+namespace corvane {
+
+QFont plainFont();
+QFont boldFont();
+// Application-wide look: the plain font and a style that honours control colours.
+void applyApplicationLook();
+
+} // namespace corvane
