@@ -1,0 +1,30 @@
+#pragma once
+// The daily log: one file a day, one line per accepted reading, written a record at a
+// time with the file closed in between. Names carry no folder, so the logs lie in the
+// working folder.
+#include <QByteArray>
+#include <QDateTime>
+#include <QString>
+#include <QtGlobal>
+
+namespace corvane {
+
+// "Mains" + mm-dd-yyyy + ".txt".
+QString logFileName(const QDateTime& now);
+
+// date\time\total\samples\unit\ with no line end.
+QByteArray recordText(const QDateTime& now, qint32 total, qint32 samples, int unit);
+
+// Opens the log for reading and closes it again. Throws RuntimeError: 53 when the file
+// does not exist, otherwise the mapped cause (a missing folder, a folder of that name, ...).
+void probeLog(const QString& fileName);
+
+// Creates the log empty; an existing log is left exactly as it is. Throws RuntimeError.
+void createEmptyLog(const QString& fileName);
+
+// Appends record + CR LF, creating the log if need be. A last line torn by a power cut
+// is closed first so the new record stands on a line of its own; a write that fails
+// part-way is undone so no half record is left. Throws RuntimeError.
+void appendRecord(const QString& fileName, const QByteArray& record);
+
+} // namespace corvane

@@ -1,0 +1,177 @@
+#include "logfile/DailyLog.h"
+
+#include "core/Clock.h"
+#include "core/RuntimeError.h"
+#include "support/TestFolder.h"
+
+#include <QDir>
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <functional>
+#include <sys/resource.h>
+
+using namespace corvane;
+using corvane::test::TestFolder;
+
+namespace {
+
+int errorNumberOf(const std::function<void()>& step)
+{
+    try {
+        step();
+    } catch (const RuntimeError& e) {
+        return e.number();
+    }
+    return 0;
+}
+
+} // namespace
+
+TEST(DailyLog, ARecordIsAppendedAsOneExactLine)
+{
+    TestFolder folder;
+    const ManualClock clock(QDateTime(QDate(2007, 12, 18), QTime(14, 5, 33)));
+    const QString name = logFileName(clock.now());
+    EXPECT_EQ(name, QStringLiteral("Mains12-18-2007.txt"));
+    appendRecord(name, recordText(clock.now(), 123456, 1000, 5));
+    EXPECT_EQ(folder.read(name), QByteArray("12-18-2007\\14:05:33\\123456\\1000\\5\\\r\n"));
+}
+
+TEST(DailyLog, RecordFieldsAtTheirLimits)
+{
+    const QDateTime when(QDate(2008, 1, 2), QTime(0, 0, 0));
+    EXPECT_EQ(recordText(when, 0, 0, 1), QByteArray("01-02-2008\\00:00:00\\0\\0\\1\\"));
+    EXPECT_EQ(recordText(when, 2147483647, 123456789, 15),
+              QByteArray("01-02-2008\\00:00:00\\2147483647\\123456789\\15\\"));
+}
+
+TEST(DailyLog, TheNameFollowsTheDateAcrossMidnight)
+{
+    ManualClock clock(QDateTime(QDate(2007, 12, 31), QTime(23, 59, 59)));
+    EXPECT_EQ(logFileName(clock.now()), QStringLiteral("Mains12-31-2007.txt"));
+    clock.advanceMs(1000);
+    EXPECT_EQ(logFileName(clock.now()), QStringLiteral("Mains01-01-2008.txt"));
+    EXPECT_TRUE(recordText(clock.now(), 1, 1, 1).startsWith("01-01-2008\\00:00:00\\"));
+}
+
+TEST(DailyLog, RecordsOfOneDayFollowEachOtherInOrder)
+{
+    TestFolder folder;
+    const QDateTime when(QDate(2007, 12, 18), QTime(9, 0, 0));
+    appendRecord(QStringLiteral("Mains12-18-2007.txt"), recordText(when, 10, 1, 1));
+    appendRecord(QStringLiteral("Mains12-18-2007.txt"), recordText(when.addSecs(1), 20, 2, 2));
+    EXPECT_EQ(folder.read(QStringLiteral("Mains12-18-2007.txt")),
+              QByteArray("12-18-2007\\09:00:00\\10\\1\\1\\\r\n12-18-2007\\09:00:01\\20\\2\\2\\\r\n"));
+}
+
+TEST(DailyLog, ProbeTellsAMissingLogFromOtherFailures)
+{
+    TestFolder folder;
+    const QString name = QStringLiteral("Mains12-18-2007.txt");
+    EXPECT_EQ(errorNumberOf([&] { probeLog(name); }), ErrorNumber::FileNotFound);
+    EXPECT_FALSE(folder.exists(name)) << "probing must not create the log";
+
+    folder.write(name, "x");
+    EXPECT_EQ(errorNumberOf([&] { probeLog(name); }), 0);
+
+    ASSERT_TRUE(QDir(folder.path()).mkdir(QStringLiteral("Mains01-01-2008.txt")));
+    EXPECT_EQ(errorNumberOf([&] { probeLog(QStringLiteral("Mains01-01-2008.txt")); }), ErrorNumber::PathFileAccess);
+    EXPECT_EQ(errorNumberOf([&] { probeLog(QStringLiteral("nowhere/Mains12-18-2007.txt")); }),
+              ErrorNumber::PathNotFound);
+}
+
+TEST(DailyLog, ErrorsNameTheFile)
+{
+    TestFolder folder;
+    try {
+        probeLog(QStringLiteral("Mains12-18-2007.txt"));
+        FAIL() << "no error for a missing log";
+    } catch (const RuntimeError& e) {
+        EXPECT_TRUE(e.description().contains(QStringLiteral("Mains12-18-2007.txt"))) << e.description().toStdString();
+    }
+}
+
+TEST(DailyLog, CreateMakesAnEmptyLogAndNeverTruncates)
+{
+    TestFolder folder;
+    const QString name = QStringLiteral("Mains12-18-2007.txt");
+    createEmptyLog(name);
+    ASSERT_TRUE(folder.exists(name));
+    EXPECT_TRUE(folder.read(name).isEmpty());
+    EXPECT_EQ(errorNumberOf([&] { probeLog(name); }), 0);
+
+    folder.write(name, "12-18-2007\\14:05:33\\123456\\1000\\5\\\r\n");
+    createEmptyLog(name);
+    EXPECT_EQ(folder.read(name), QByteArray("12-18-2007\\14:05:33\\123456\\1000\\5\\\r\n"));
+}
+
+TEST(DailyLog, CreateAndAppendFailWhereNoFileCanBe)
+{
+    TestFolder folder;
+    ASSERT_TRUE(QDir(folder.path()).mkdir(QStringLiteral("Mains12-18-2007.txt")));
+    const QByteArray record = recordText(QDateTime(QDate(2007, 12, 18), QTime(1, 0)), 1, 1, 1);
+    const struct {
+        const char* name;
+        int expected;
+    } cases[] = {
+        {"Mains12-18-2007.txt", ErrorNumber::PathFileAccess}, // a folder of that name
+        {"nowhere/Mains12-18-2007.txt", ErrorNumber::PathNotFound},
+    };
+    for (const auto& c : cases) {
+        const QString name = QString::fromLatin1(c.name);
+        EXPECT_EQ(errorNumberOf([&] { createEmptyLog(name); }), c.expected) << c.name;
+        EXPECT_EQ(errorNumberOf([&] { appendRecord(name, record); }), c.expected) << c.name;
+    }
+    EXPECT_FALSE(QDir(folder.path()).exists(QStringLiteral("nowhere")));
+}
+
+TEST(DailyLog, ATornLastRecordIsClosedBeforeTheNextOne)
+{
+    TestFolder folder;
+    const QString name = QStringLiteral("Mains12-18-2007.txt");
+    const QByteArray first = "12-18-2007\\14:05:33\\123456\\1000\\5\\\r\n";
+    const QByteArray second = "12-18-2007\\14:05:34\\2345\\17\\12\\\r\n";
+    const QByteArray next = recordText(QDateTime(QDate(2007, 12, 18), QTime(14, 6, 0)), 777, 7, 3);
+    const QByteArray whole = first + second;
+
+    for (int length = 0; length <= whole.size(); ++length) {
+        const QByteArray torn = whole.left(length);
+        folder.write(name, torn);
+        appendRecord(name, next);
+        const QByteArray after = folder.read(name);
+
+        // Everything that was there stays, the new record is the last line, whole.
+        ASSERT_TRUE(after.startsWith(torn)) << length;
+        ASSERT_TRUE(after.endsWith("\r\n" + next + "\r\n") || (torn.isEmpty() && after == next + "\r\n")) << length;
+        QByteArray closer;
+        if (!torn.isEmpty() && !torn.endsWith('\n'))
+            closer = torn.endsWith('\r') ? "\n" : "\r\n";
+        EXPECT_EQ(after, torn + closer + next + "\r\n") << length;
+    }
+}
+
+TEST(DailyLog, AWriteThatStopsPartWayLeavesTheLogAsItWas)
+{
+    TestFolder folder;
+    const QString name = QStringLiteral("Mains12-18-2007.txt");
+    const QByteArray before = "12-18-2007\\14:05:33\\123456\\1000\\5\\\r\n";
+    folder.write(name, before);
+    const QByteArray record = recordText(QDateTime(QDate(2007, 12, 18), QTime(14, 6, 0)), 777, 7, 3);
+
+    // A file size limit a few bytes past the end makes the write stop short.
+    rlimit saved {};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit tight = saved;
+    tight.rlim_cur = rlim_t(before.size() + 10);
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &tight), 0);
+    const int number = errorNumberOf([&] { appendRecord(name, record); });
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, previousHandler);
+
+    EXPECT_NE(number, 0);
+    EXPECT_EQ(folder.read(name), before);
+    appendRecord(name, record);
+    EXPECT_EQ(folder.read(name), before + record + "\r\n");
+}
