@@ -1,0 +1,285 @@
+#include "ui/MainWindow.h"
+
+#include "core/NumberText.h"
+#include "ui/CaptionButton.h"
+#include "ui/Controls.h"
+#include "ui/TraceBox.h"
+#include "ui/Twips.h"
+#include "ui/UiFonts.h"
+
+#include <QButtonGroup>
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QRadioButton>
+#include <QScreen>
+#include <QStyle>
+#include <QtDebug>
+#include <algorithm>
+#include <cmath>
+
+namespace corvane {
+
+namespace {
+
+// The design area, which fits an 800 x 600 screen.
+const QSize kDesignSize(twipsToPixels(11910), twipsToPixels(8625));
+
+// What referring to a control array element that does not exist raises.
+constexpr int kNoSuchControl = 340;
+
+RuntimeError noSuchControl(const QString& name)
+{
+    return RuntimeError(kNoSuchControl, QStringLiteral("Control array element '%1' doesn't exist").arg(name));
+}
+
+} // namespace
+
+MainWindow::MainWindow(CorvaneModule& module, QWidget* parent)
+    : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+                          | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
+      m_module(module)
+{
+    setObjectName("CorvaneMain");
+    setWindowTitle("Corvane Main 15DEC07");
+    setFont(plainFont());
+    resize(kDesignSize);
+
+    buildTopRow();
+    buildLegend();
+    buildBars();
+    buildScaleAndTraceBox();
+    buildBottomRows();
+    buildSwatches();
+
+    for (QLabel* label : findChildren<QLabel*>())
+        m_labels.insert(label->objectName(), label);
+
+    errorReporter = [](const RuntimeError& error) {
+        qWarning().noquote() << "Error" << error.number() << error.description();
+    };
+    programEnder = [] { QCoreApplication::exit(0); };
+
+    wireControls();
+}
+
+MainWindow::~MainWindow() = default;
+
+void MainWindow::wireControls()
+{
+    connect(m_startIt, &QPushButton::clicked, this, &MainWindow::startCommand);
+    connect(m_stopIt, &QPushButton::clicked, this, &MainWindow::stopCommand);
+    connect(m_clearScreen, &QPushButton::clicked, this, &MainWindow::clearScreen);
+    connect(m_setZero, &QPushButton::clicked, this, &MainWindow::setZeroClicked);
+    connect(m_setMult, &QPushButton::clicked, this, &MainWindow::setMultClicked);
+    connect(m_recall, &QPushButton::clicked, this, &MainWindow::recallRequested);
+    connect(m_unload, &QPushButton::clicked, this, &MainWindow::endProgram);
+    connect(m_scaleGroup, &QButtonGroup::idClicked, this, &MainWindow::scaleChosen);
+    connect(m_voltageGroup, &QButtonGroup::idClicked, this, &MainWindow::voltageChosen);
+    connect(m_portGroup, &QButtonGroup::idClicked, this, &MainWindow::portChosen);
+}
+
+// ---- LiveView
+
+bool MainWindow::stopButtonVisible() const
+{
+    // Its own flag, so the answer holds while the window itself is hidden.
+    return m_stopIt->isVisibleTo(this);
+}
+
+void MainWindow::showMainWindow()
+{
+    if (!isVisible())
+        showMaximisedFixed();
+}
+
+QLabel* MainWindow::requireLabel(const QString& controlName) const
+{
+    QLabel* label = m_labels.value(controlName);
+    if (!label)
+        throw noSuchControl(controlName);
+    return label;
+}
+
+void MainWindow::setCaption(const QString& controlName, const QString& text)
+{
+    requireLabel(controlName)->setText(text);
+}
+
+void MainWindow::setBarValue(int unit, double value)
+{
+    if (unit < kFirstUnit || unit > kLastUnit)
+        throw noSuchControl(indexedName("ProgressBar1", unit));
+    QProgressBar* bar = m_bars[std::size_t(unit)];
+    const double limited = std::clamp(value, double(bar->minimum()), double(bar->maximum()));
+    bar->setValue(int(std::lround(limited)));
+}
+
+void MainWindow::showTimeMarker() { m_picture->setMarkerVisible(true); }
+
+void MainWindow::moveTimeMarker(double x)
+{
+    m_picture->setMarker(QLineF(0, 1150, x, 1150), Colour::Red, 10);
+}
+
+void MainWindow::drawTraceLine(QPointF from, QPointF to, const QColor& colour) { m_picture->drawLine(from, to, colour); }
+
+void MainWindow::reportError(const RuntimeError& error)
+{
+    if (errorReporter)
+        errorReporter(error);
+}
+
+void MainWindow::endProgram()
+{
+    if (programEnder)
+        programEnder();
+}
+
+// ---- Window commands
+
+void MainWindow::showMaximisedFixed()
+{
+    const QScreen* where = screen();
+    if (where && !isVisible())
+        setGeometry(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, size(), where->availableGeometry()));
+    // The size is locked once the maximised size has arrived (resizeEvent), so the border
+    // cannot be dragged; the controls keep their places whatever that size is.
+    m_lockSizeWhenMaximised = true;
+    showMaximized();
+}
+
+void MainWindow::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    if (m_lockSizeWhenMaximised && (windowState() & Qt::WindowMaximized) && size() != kDesignSize) {
+        m_lockSizeWhenMaximised = false;
+        setFixedSize(size());
+    }
+}
+
+void MainWindow::closeEvent(QCloseEvent* event)
+{
+    // Closing by any means ends the program, also while acquisition runs.
+    event->accept();
+    endProgram();
+}
+
+void MainWindow::setRunningState(bool running)
+{
+    m_startIt->setVisible(!running);
+    m_recall->setVisible(!running);
+    m_unload->setVisible(!running);
+    m_portUsed[0]->setVisible(!running);
+    m_portUsed[1]->setVisible(!running);
+    m_stopIt->setVisible(running);
+}
+
+void MainWindow::startCommand()
+{
+    setRunningState(true);
+    clearScreen();
+    m_module.StopFlag = 0;
+    for (int i = 0; i <= 15; ++i)
+        setCaption(indexedName("Label1", i), numberText(i & 15));
+    for (int i = 17; i <= 31; ++i)
+        setCaption(indexedName("Label1", i), numberText(i & 15));
+    emit startRequested();
+}
+
+void MainWindow::stopCommand()
+{
+    setRunningState(false);
+    m_module.StopFlag = 1;
+    emit stopRequested();
+}
+
+void MainWindow::clearScreen()
+{
+    m_picture->clear();
+    drawZeroLineAndTicks();
+}
+
+void MainWindow::drawZeroLineAndTicks()
+{
+    m_picture->drawLine(QPointF(0, 1100), QPointF(kTraceWidth, 1100), Qt::white);
+    for (int x = 0; x <= 1400; x += 60)
+        m_picture->drawLine(QPointF(x, 1175), QPointF(x, 1200), Qt::black);
+}
+
+void MainWindow::styleLegendLabel(int index)
+{
+    QLabel* legend = requireLabel(indexedName("Label1", index));
+    setLabelColours(legend, QColor(), m_module.UnitColours[std::size_t(colourEntryOfUnit(index))]);
+    legend->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    legend->setText(numberText(index & 15));
+}
+
+void MainWindow::applyStartUpLayout()
+{
+    drawZeroLineAndTicks();
+    for (int i = 1; i <= 12; ++i) {
+        QLabel* scale = requireLabel(indexedName("valt", i));
+        scale->move(scale->x(), twipsToPixels(500 + 550.0 * (i - 1)));
+    }
+    for (int i = 0; i <= 15; ++i)
+        styleLegendLabel(i);
+    for (int i = 1; i <= 12; ++i) {
+        QLabel* scale = requireLabel(indexedName("valt", i));
+        scale->setText(scaleCaption(Scale::Adc, i, m_module.VoltsRms));
+        scale->setAlignment(Qt::AlignRight | Qt::AlignTop);
+    }
+    for (int i = 17; i <= 31; ++i)
+        styleLegendLabel(i);
+}
+
+void MainWindow::portChosen(int index)
+{
+    // The port is not reopened here; the next Start opens the chosen one.
+    m_module.ComPort = std::int16_t(index + 1);
+    if (saveSettings)
+        saveSettings();
+}
+
+void MainWindow::choosePort(int comPort)
+{
+    const int index = comPort == 2 ? 1 : 0;
+    m_portUsed[std::size_t(index)]->setChecked(true);
+    portChosen(index);
+}
+
+void MainWindow::chooseVoltage(int index)
+{
+    m_option3[std::size_t(index == 1 ? 1 : 0)]->setChecked(true);
+    emit voltageChosen(index == 1 ? 1 : 0);
+}
+
+QString MainWindow::refText() const { return m_refText->text(); }
+
+std::array<QColor, 16> MainWindow::swatchColours() const
+{
+    std::array<QColor, 16> colours;
+    for (std::size_t i = 0; i < colours.size(); ++i)
+        colours[i] = m_swatches[i]->palette().color(QPalette::Window);
+    return colours;
+}
+
+int MainWindow::selectedScale() const
+{
+    for (int i = 0; i < int(m_option2.size()); ++i)
+        if (m_option2[std::size_t(i)]->isChecked())
+            return i;
+    return 0;
+}
+
+int MainWindow::selectedVoltage() const
+{
+    for (int i = 0; i < int(m_option3.size()); ++i)
+        if (m_option3[std::size_t(i)]->isChecked())
+            return i;
+    return 0;
+}
+
+} // namespace corvane

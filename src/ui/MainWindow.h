@@ -1,0 +1,134 @@
+#pragma once
+// CorvaneMain: the program's first window. It carries the calibration controls, Start and
+// Stop, the scale, voltage and port choices, the fifteen bars, the 24-hour trace box and the
+// legend and readouts. It handles itself only what is purely its own (the visible states,
+// Clear Screen, the port choice, the ending of the program); the other commands are handed
+// on through signals and hooks that the program wires.
+#include "core/CorvaneModule.h"
+#include "live/LiveView.h"
+
+#include <QHash>
+#include <QWidget>
+#include <array>
+#include <functional>
+
+class QButtonGroup;
+class QLabel;
+class QLineEdit;
+class QProgressBar;
+class QRadioButton;
+
+namespace corvane {
+
+class CaptionButton;
+class TraceBox;
+
+class MainWindow : public QWidget, public LiveView {
+    Q_OBJECT
+public:
+    explicit MainWindow(CorvaneModule& module, QWidget* parent = nullptr);
+    ~MainWindow() override;
+
+    // ---- LiveView: what the acquisition routine changes on this window.
+    bool stopButtonVisible() const override;
+    void showMainWindow() override;
+    // Throws RuntimeError 340 for a name that is no label of this window (Label1(16), Label1(40)),
+    // as a missing control array element would.
+    void setCaption(const QString& controlName, const QString& text) override;
+    // Unit 1..15; the value is limited to the bar's range. Other units throw like setCaption.
+    void setBarValue(int unit, double value) override;
+    void showTimeMarker() override;
+    void moveTimeMarker(double x) override;
+    void drawTraceLine(QPointF from, QPointF to, const QColor& colour) override;
+    void reportError(const RuntimeError& error) override;
+    void endProgram() override;
+
+    // ---- Hooks the program sets. Each has a harmless default so the window works alone.
+    // Shows the message window and fills it. Default: a warning on the console.
+    std::function<void(const RuntimeError&)> errorReporter;
+    // Ends the whole program at once. Default: asks the event loop to quit.
+    std::function<void()> programEnder;
+    // Rewrites the settings file (the port choice calls it). Default: nothing.
+    std::function<void()> saveSettings;
+
+    // ---- Commands that belong to the window.
+    // Opens maximised with a border that cannot be dragged to another size.
+    void showMaximisedFixed();
+    // Running hides Start, Recall, Quit and the port buttons and shows Stop; Idle the reverse.
+    void setRunningState(bool running);
+    // The Start command up to the acquisition routine: Running state, Clear Screen, StopFlag 0,
+    // legend captions; then startRequested() so the program can run the routine.
+    void startCommand();
+    // Back to Idle and StopFlag 1. The acquisition routine sees the hidden Stop button itself.
+    void stopCommand();
+    // Empties the trace box and draws the zero line and the hour ticks again.
+    void clearScreen();
+    // The zero line (white, y 1100) and 24 black hour ticks at x = 0, 60 .. 1380 from y 1175 to 1200.
+    void drawZeroLineAndTicks();
+    // The start-up steps that touch only this window, in their order: zero line and ticks,
+    // scale label tops, legend Label1(0..15), ADC scale captions right-aligned, legend Label1(17..31).
+    void applyStartUpLayout();
+    // Selects the port button of comPort (1 or 2) and runs the port choice as a click does.
+    void choosePort(int comPort);
+    // Selects Option3(index) (0: 240V, 1: 110V) and reports it as a click does.
+    void chooseVoltage(int index);
+
+    // ---- What other code reads.
+    QString refText() const;
+    // The back colours of the hidden swatches Label7(0..15), which start-up copies into UnitColours.
+    std::array<QColor, 16> swatchColours() const;
+    // 0 ADC, 1 Amps, 2 Watts; 0 240V, 1 110V: the first selected button in index order.
+    int selectedScale() const;
+    int selectedVoltage() const;
+    TraceBox* traceBox() const { return m_picture; }
+    QLabel* label(const QString& controlName) const { return m_labels.value(controlName); }
+
+signals:
+    void startRequested();    // after startCommand()'s window steps: run the acquisition routine
+    void stopRequested();     // after stopCommand()
+    void setZeroClicked();
+    void setMultClicked();
+    void scaleChosen(int index);   // Option2(index) clicked
+    void voltageChosen(int index); // Option3(index) clicked
+    void recallRequested();        // show the recall window and prepare it
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void buildTopRow();
+    void buildLegend();
+    void buildBars();
+    void buildScaleAndTraceBox();
+    void buildBottomRows();
+    void buildSwatches();
+    void wireControls();
+    QLabel* requireLabel(const QString& controlName) const;
+    void portChosen(int index);
+    void styleLegendLabel(int index);
+
+    CorvaneModule& m_module;
+    QHash<QString, QLabel*> m_labels; // every label by its control name, built once
+
+    CaptionButton* m_setZero = nullptr;
+    CaptionButton* m_setMult = nullptr;
+    CaptionButton* m_startIt = nullptr;
+    CaptionButton* m_stopIt = nullptr;
+    CaptionButton* m_recall = nullptr;
+    CaptionButton* m_unload = nullptr;
+    CaptionButton* m_clearScreen = nullptr; // Command1
+    QLineEdit* m_refText = nullptr;
+    std::array<QRadioButton*, 3> m_option2{};
+    std::array<QRadioButton*, 2> m_option3{};
+    std::array<QRadioButton*, 2> m_portUsed{};
+    QButtonGroup* m_scaleGroup = nullptr;
+    QButtonGroup* m_voltageGroup = nullptr;
+    QButtonGroup* m_portGroup = nullptr;
+    std::array<QProgressBar*, 16> m_bars{}; // entries 1..15
+    std::array<QLabel*, 16> m_swatches{};
+    TraceBox* m_picture = nullptr;
+    bool m_lockSizeWhenMaximised = false;
+};
+
+} // namespace corvane
