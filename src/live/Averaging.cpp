@@ -1,0 +1,53 @@
+#include "live/Averaging.h"
+
+#include "core/NumberText.h"
+
+namespace corvane {
+
+namespace {
+QString joined(const char* prefix, std::int64_t value)
+{
+    return QString::fromLatin1(prefix) + numberText(double(value));
+}
+} // namespace
+
+AveragedReading averageReading(UnitTables& tables, int unit, std::int32_t total, std::int32_t samples)
+{
+    AveragedReading r;
+    r.unit = unit;
+    r.total = total;
+    r.samples = samples;
+    if (samples == 0)
+        return r; // a device that reports no samples says nothing about the interval
+
+    const auto u = std::size_t(unit);
+    r.captions.reserve(6);
+    r.captions.push_back({QStringLiteral("Label4"), joined("Total = ", total)});
+
+    r.subTot = std::int64_t(total) - tables.PrevTotal[u];
+    tables.PrevTotal[u] = total;
+    r.captions.push_back({QStringLiteral("Label11"), joined("SubTot = ", r.subTot)});
+
+    r.captions.push_back({QStringLiteral("Label5"), joined("Samples = ", samples)});
+
+    r.captions.push_back({QStringLiteral("Label8"), joined("Average = ", intDiv(total, samples))});
+
+    r.subSmpl = std::int64_t(samples) - std::int64_t(tables.PrevSamples[u]);
+    r.captions.push_back({QStringLiteral("Label12"), joined("SubSmpl = ", r.subSmpl)});
+    tables.PrevSamples[u] = samples;
+
+    if (r.subSmpl < 0) {
+        r.outcome = AveragingOutcome::Dropped;
+        return r;
+    }
+    if (r.subSmpl == 0) {
+        r.outcome = AveragingOutcome::NoInterval;
+        return r;
+    }
+    r.subAv = intDiv(r.subTot, r.subSmpl);
+    r.captions.push_back({QStringLiteral("Label13"), joined("SubAv = ", r.subAv)});
+    r.outcome = AveragingOutcome::Interval;
+    return r;
+}
+
+} // namespace corvane

@@ -1,0 +1,42 @@
+#pragma once
+// Turns two successive cumulative reports of a unit into the interval average, and names
+// the information labels to rewrite on the way, in the order they change.
+#include "core/MeasurementModel.h"
+
+#include <QString>
+#include <cstdint>
+#include <vector>
+
+namespace corvane {
+
+struct Caption {
+    QString control; // "Label4", "ADCLabel", "Label1(21)"
+    QString text;
+};
+
+enum class AveragingOutcome {
+    Dropped,     // not logged, not displayed; the next poll pass starts
+    NoInterval,  // SubSmpl 0: logged, not displayed, SubAv untouched
+    Interval,    // SubSmpl 1 or more: logged, then offered to the display
+};
+
+struct AveragedReading {
+    AveragingOutcome outcome = AveragingOutcome::Dropped;
+    int unit = 0;
+    std::int32_t total = 0;
+    std::int32_t samples = 0;
+    std::int64_t subTot = 0;
+    std::int64_t subSmpl = 0;
+    std::int64_t subAv = 0; // meaningful for Interval only
+    std::vector<Caption> captions; // Label4, Label11, Label5, Label8, Label12[, Label13]
+
+    bool logged() const { return outcome != AveragingOutcome::Dropped; }
+};
+
+// The averaging steps for one decoded reading of unit 1..15. Updates PrevTotal and
+// PrevSamples of the unit as it goes, so a dropped reading with a negative SubSmpl has
+// still moved them on. A Samples of 0 (no Average can be formed) is dropped before
+// anything changes, as a packet the decoder rejects would be.
+AveragedReading averageReading(UnitTables& tables, int unit, std::int32_t total, std::int32_t samples);
+
+} // namespace corvane

@@ -1,0 +1,18 @@
+#pragma once
+// The ADC, Amps and Watts readouts under the main trace box for one display value.
+#include <QString>
+
+namespace corvane {
+
+struct LiveReadout {
+    QString adc;   // "ADC   500" (three blanks)
+    QString amps;  // "Amps 6.7A"
+    QString watts; // "Watts 1642W"
+};
+
+// displayValue is the limited display value (0..1100; 1099 stands for the top of the bar).
+// The Watts figure is counted down from the full-scale wattage of 15 A at voltsRms
+// (3600 W at 240 V, 1650 W at 110 V), so both settings read alike at the ends of the scale.
+LiveReadout liveReadout(double displayValue, double voltsRms);
+
+} // namespace corvane
