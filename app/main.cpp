@@ -1,0 +1,3 @@
+#include "RunProgram.h"
+
+int main(int argc, char** argv) { return runProgram(argc, argv, false); }
