@@ -9,6 +9,7 @@
 
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QCloseEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -47,6 +48,7 @@ RecallWindow::RecallWindow(CorvaneModule& module, QWidget* parent) : QWidget(par
     buildLegend();
     buildTraceArea();
     buildBottomRows();
+    programEnder = [] { QCoreApplication::exit(0); };
     wire();
 }
 
@@ -54,8 +56,8 @@ void RecallWindow::wire()
 {
     connect(m_startIt, &QPushButton::clicked, this, &RecallWindow::startClicked);
     connect(m_exitIt, &QPushButton::clicked, this, &QWidget::hide);
-    connect(m_saveDates, &QPushButton::clicked, this, &RecallWindow::saveSettingsRequested);
-    connect(m_command1, &QPushButton::clicked, this, &RecallWindow::saveSettingsRequested);
+    connect(m_saveDates, &QPushButton::clicked, this, &RecallWindow::requestSave);
+    connect(m_command1, &QPushButton::clicked, this, &RecallWindow::requestSave);
     connect(m_check1, &QCheckBox::toggled, m_list1, &QWidget::setVisible);
     connect(m_dateGroup, &QButtonGroup::idClicked, this, [this] { emit dateModeClicked(); });
     connect(m_scaleGroup, &QButtonGroup::idClicked, this, [this] { runScaleSelection(); });
@@ -207,7 +209,13 @@ void RecallWindow::runVoltageSelection()
         m_module.VoltsRms = 110;
     // Watts whichever scale is chosen: the new voltage is what the user wants to see.
     writeScaleCaptions(Scale::Watts, m_module.VoltsRms);
-    emit saveSettingsRequested();
+    requestSave();
+}
+
+void RecallWindow::requestSave()
+{
+    if (saveSettings)
+        saveSettings();
 }
 
 void RecallWindow::showReadout(const Readout& readout)
@@ -220,8 +228,9 @@ void RecallWindow::showReadout(const Readout& readout)
 void RecallWindow::closeEvent(QCloseEvent* event)
 {
     // The close box is not the way back to the main window ("Main" is): it ends the program.
-    emit endProgramRequested();
-    QWidget::closeEvent(event);
+    event->accept();
+    if (programEnder)
+        programEnder();
 }
 
 void RecallWindow::mouseMoveEvent(QMouseEvent* event)

@@ -11,6 +11,7 @@
 #include <QStringList>
 #include <QWidget>
 #include <array>
+#include <functional>
 
 class QButtonGroup;
 class QCheckBox;
@@ -80,11 +81,15 @@ public:
     // not selected runs the voltage selection exactly as a click; one already selected runs nothing.
     void selectVoltageButton(int index);
 
+    // ---- Hooks the program sets, in the main window's manner; each works unset.
+    // Rewrites the settings file: "Save Dates", " Save Cost ", the voltage selection. Default: nothing.
+    std::function<void()> saveSettings;
+    // Ends the whole program at once (the close box). Default: asks the event loop to quit.
+    std::function<void()> programEnder;
+
 signals:
-    void startClicked();          // StartIt: run a recall pass
-    void dateModeClicked();       // any Option1 button: the file line follows the new mode
-    void saveSettingsRequested(); // SaveDates, " Save Cost ", a voltage selection
-    void endProgramRequested();   // the close box: the whole program ends at once
+    void startClicked();    // StartIt: run a recall pass
+    void dateModeClicked(); // any Option1 button: the file line follows the new mode
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -104,6 +109,7 @@ private:
     void runScaleSelection();
     void runVoltageSelection();
     void showReadout(const Readout& readout);
+    void requestSave();
 
     CorvaneModule& m_module;
     QHash<QString, QLabel*> m_labels;
