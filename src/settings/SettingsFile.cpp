@@ -1,7 +1,7 @@
 #include "settings/SettingsFile.h"
 
-#include "core/FileErrors.h"
 #include "core/NumberText.h"
+#include "settings/SaveFileError.h"
 #include "settings/Windows1252.h"
 
 #include <QFile>
@@ -89,16 +89,6 @@ double bounded(double value, double limit, double inForce)
 std::int16_t portOf(double number)
 {
     return roundHalfEven(number) == 2 ? std::int16_t(2) : std::int16_t(1);
-}
-
-// Qt refuses some writes itself (a folder in the file's place) without an errno;
-// its own words then name the cause.
-RuntimeError saveError(const QSaveFile& file, int errnoValue, const QString& operation)
-{
-    if (errnoValue)
-        return fileError(errnoValue, operation, file.fileName());
-    return RuntimeError(ErrorNumber::PathFileAccess,
-                        QStringLiteral("Cannot %1 %2: %3").arg(operation, file.fileName(), file.errorString()));
 }
 
 } // namespace
@@ -190,16 +180,16 @@ void writeSettingsFile(const SettingsValues& values)
     file.setDirectWriteFallback(false);
     errno = 0;
     if (!file.open(QIODevice::WriteOnly))
-        throw saveError(file, errno, QStringLiteral("create"));
+        throw saveFileError(file, errno, QStringLiteral("create"));
     errno = 0;
     if (file.write(bytes) != bytes.size()) {
-        const RuntimeError failure = saveError(file, errno, QStringLiteral("write"));
+        const RuntimeError failure = saveFileError(file, errno, QStringLiteral("write"));
         file.cancelWriting();
         throw failure;
     }
     errno = 0;
     if (!file.commit())
-        throw saveError(file, errno, QStringLiteral("write"));
+        throw saveFileError(file, errno, QStringLiteral("write"));
 }
 
 std::optional<QByteArray> readSettingsFile()
