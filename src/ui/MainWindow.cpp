@@ -54,8 +54,14 @@ MainWindow::MainWindow(CorvaneModule& module, QWidget* parent)
     buildBottomRows();
     buildSwatches();
 
-    for (QLabel* label : findChildren<QLabel*>())
+    const QList<QLabel*> labels = findChildren<QLabel*>(Qt::FindDirectChildrenOnly);
+    for (QLabel* label : labels)
         m_labels.insert(label->objectName(), label);
+    // Labels lie beneath the other controls where they overlap (the last bar under the
+    // scale labels, the trace box's edge), as drawn-on labels did; among themselves they
+    // keep the order they were made in.
+    for (auto it = labels.crbegin(); it != labels.crend(); ++it)
+        (*it)->lower();
 
     errorReporter = [](const RuntimeError& error) {
         qWarning().noquote() << "Error" << error.number() << error.description();

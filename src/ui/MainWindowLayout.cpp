@@ -8,6 +8,7 @@
 #include "ui/UiFonts.h"
 
 #include <QButtonGroup>
+#include <QFontMetricsF>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
@@ -136,8 +137,17 @@ void MainWindow::buildScaleAndTraceBox()
 
     const QString blanks23(23, QLatin1Char(' '));
     const QString blanks20(20, QLatin1Char(' '));
-    makeLabel(this, "Label18", "0" + blanks23 + "6" + blanks23 + "12" + blanks20 + "18" + blanks20 + "24",
-              {5760, 7320, 6135, 255}, bold({}));
+    const QString hourAxis = "0" + blanks23 + "6" + blanks23 + "12" + blanks20 + "18" + blanks20 + "24";
+    QLabel* hours = makeLabel(this, "Label18", hourAxis, {5760, 7320, 6135, 255}, bold({}));
+    // The hours are spaced with blanks, which puts them under their ticks only with the
+    // widths of the face the layout was drawn with: 7 pixels a digit, 4 a blank. Spread
+    // this face's characters to the same overall width.
+    const int blanks = int(hourAxis.count(QLatin1Char(' ')));
+    const double drawnWidth = 7.0 * double(hourAxis.size() - blanks) + 4.0 * blanks;
+    QFont hourFont = hours->font();
+    const double shortfall = drawnWidth - QFontMetricsF(hourFont).horizontalAdvance(hourAxis);
+    hourFont.setLetterSpacing(QFont::AbsoluteSpacing, shortfall / double(hourAxis.size()));
+    hours->setFont(hourFont);
     makeLabel(this, "Label17", "Hr", {5400, 7320, 375, 255}, bold({}, Qt::AlignHCenter));
 }
 
