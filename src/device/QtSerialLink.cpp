@@ -1,0 +1,111 @@
+#include "device/QtSerialLink.h"
+
+#include "device/SerialPortErrors.h"
+#include "device/SerialPortMap.h"
+
+#include <unistd.h>
+
+namespace corvane {
+
+QtSerialLink::QtSerialLink(QObject* parent)
+    : SerialLink(parent),
+      m_resolver([](int comPort) { return serialDevicePath(comPort, listedSerialPorts()); })
+{
+    connect(&m_port, &QSerialPort::readyRead, this, &SerialLink::readyRead);
+    connect(&m_port, &QSerialPort::errorOccurred, this, &QtSerialLink::onError);
+}
+
+QtSerialLink::~QtSerialLink() = default;
+
+void QtSerialLink::setDeviceResolver(DeviceResolver resolver) { m_resolver = std::move(resolver); }
+
+void QtSerialLink::setReadLength(int length) { m_readLength = length; }
+
+void QtSerialLink::setPortNumber(int comPort)
+{
+    if (comPort == m_portNumber)
+        return;
+    m_portNumber = comPort;
+    if (m_port.isOpen())
+        setOpen(false);
+}
+
+void QtSerialLink::setBaudRate(qint32 baud)
+{
+    if (baudFromTable(baud) == 0)
+        return;
+    m_baudRate = baud;
+    if (m_port.isOpen())
+        m_port.setBaudRate(m_baudRate);
+}
+
+void QtSerialLink::setOpen(bool open)
+{
+    if (!open) {
+        if (m_port.isOpen())
+            m_port.close();
+        m_openDevice.clear();
+        return;
+    }
+    if (m_port.isOpen())
+        return;
+
+    const QString device = m_resolver ? m_resolver(m_portNumber) : QString();
+    if (device.isEmpty())
+        throw portOpenError(m_portNumber, device, QSerialPort::DeviceNotFoundError, true, QString());
+    m_port.setPortName(device);
+    m_port.setBaudRate(m_baudRate);
+    m_port.setDataBits(QSerialPort::Data8);
+    m_port.setParity(QSerialPort::NoParity);
+    m_port.setStopBits(QSerialPort::OneStop);
+    m_port.setFlowControl(QSerialPort::NoFlowControl);
+    // Read only: the device is never sent anything.
+    if (!m_port.open(QIODevice::ReadOnly)) {
+        const QSerialPort::SerialPortError error = m_port.error();
+        const QString qtText = m_port.errorString();
+        m_port.clearError();
+        const bool readable = ::access(device.toLocal8Bit().constData(), R_OK) == 0;
+        throw portOpenError(m_portNumber, device, error, readable, qtText);
+    }
+    m_openDevice = device;
+}
+
+bool QtSerialLink::isOpen() const { return m_port.isOpen(); }
+
+QByteArray QtSerialLink::read()
+{
+    if (!m_port.isOpen() || m_readLength < 1)
+        return {};
+    return m_port.read(m_readLength);
+}
+
+QString QtSerialLink::deviceName() const
+{
+    if (!m_openDevice.isEmpty())
+        return m_openDevice;
+    return m_resolver ? m_resolver(m_portNumber) : QString();
+}
+
+void QtSerialLink::onError(QSerialPort::SerialPortError error)
+{
+    // A failed open is reported by setOpen itself; only a line that dies while open ends here.
+    if (!m_port.isOpen())
+        return;
+    QString cause;
+    if (error == QSerialPort::ResourceError) {
+        cause = m_port.errorString(); // an unplugged adapter reads EIO
+    } else if (error == QSerialPort::ReadError) {
+        // A hung-up line reads end of file, which QSerialPort reports as a read error again and
+        // again (with a stale errno text) for as long as the port stays open.
+        cause = QStringLiteral("the line was hung up");
+    } else {
+        return;
+    }
+    const RuntimeError lost = portLostError(m_portNumber, m_openDevice, cause);
+    m_port.clearError();
+    m_port.close();
+    m_openDevice.clear();
+    emit failed(lost.number(), lost.description());
+}
+
+} // namespace corvane

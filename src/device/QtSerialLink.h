@@ -1,0 +1,46 @@
+#pragma once
+// The serial line on the machine's serial ports, receive only.
+#include "device/SerialLink.h"
+
+#include <QSerialPort>
+#include <functional>
+
+namespace corvane {
+
+class QtSerialLink : public SerialLink {
+    Q_OBJECT
+public:
+    // From a port number to the device file it names; an empty text when it names none.
+    using DeviceResolver = std::function<QString(int comPort)>;
+
+    explicit QtSerialLink(QObject* parent = nullptr);
+    ~QtSerialLink() override;
+
+    // Replaces the system's port list, e.g. with a pseudo-terminal in tests.
+    void setDeviceResolver(DeviceResolver resolver);
+
+    void setReadLength(int length) override;
+    // A different number while open closes the port; the next open uses the new one.
+    void setPortNumber(int comPort) override;
+    // Only rates of the baud table are taken; any other keeps the rate in use (2400 at first).
+    void setBaudRate(qint32 baud) override;
+    void setOpen(bool open) override;
+    bool isOpen() const override;
+    QByteArray read() override;
+    QString deviceName() const override;
+
+    int portNumber() const { return m_portNumber; }
+    qint32 baudRate() const { return m_baudRate; }
+
+private:
+    void onError(QSerialPort::SerialPortError error);
+
+    QSerialPort m_port;
+    DeviceResolver m_resolver;
+    QString m_openDevice;
+    int m_readLength = 1;
+    int m_portNumber = 1;
+    qint32 m_baudRate = 2400;
+};
+
+} // namespace corvane

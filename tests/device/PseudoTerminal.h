@@ -1,0 +1,28 @@
+#pragma once
+// A pseudo-terminal pair: the test writes on the master as the monitor device would, the link
+// under test opens the slave as its serial port.
+#include <QByteArray>
+#include <QString>
+#include <functional>
+
+namespace corvane::test {
+
+class PseudoTerminal {
+public:
+    PseudoTerminal();
+    ~PseudoTerminal();
+    bool isValid() const { return m_master >= 0; }
+    QString slavePath() const { return m_slavePath; }
+    int masterFd() const { return m_master; }
+    bool write(const QByteArray& bytes);
+    void closeMaster();
+
+private:
+    int m_master = -1;
+    QString m_slavePath;
+};
+
+// Runs the event loop until done() holds or timeoutMs passes; tells which.
+bool waitFor(const std::function<bool()>& done, int timeoutMs = 2000);
+
+} // namespace corvane::test
