@@ -1,0 +1,131 @@
+#include "ui/MessageWindow.h"
+
+#include "core/CorvaneModule.h"
+#include "core/ErrorReport.h"
+#include "ui/CaptionButton.h"
+#include "ui/Controls.h"
+#include "ui/Twips.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QLabel>
+#include <QPainter>
+#include <QPointer>
+#include <QScreen>
+
+namespace corvane {
+
+namespace {
+
+constexpr Place kShape1{240, 120, 3255, 1455};
+constexpr Place kShape2{240, 1680, 3255, 2775};
+constexpr double kWidthTwips = 4680;
+constexpr double kHeightTwips = 4590;
+
+QPointer<CorvaneShowError>& current()
+{
+    static QPointer<CorvaneShowError> window;
+    return window;
+}
+
+QLabel* addLabel(QWidget* parent, const char* name, const QString& text, Place place, bool bold = false)
+{
+    LabelStyle style;
+    style.bold = bold;
+    style.align = Qt::AlignHCenter;
+    QLabel* label = makeLabel(parent, QString::fromLatin1(name), text, place, style);
+    label->setWordWrap(true);
+    return label;
+}
+
+QRect frameRect(Place p)
+{
+    // The 2-px pen is drawn inside the shape's place.
+    return twipsRect(p.left, p.top, p.width, p.height).adjusted(1, 1, -1, -1);
+}
+
+} // namespace
+
+MessageWindowHooks& messageWindowHooks()
+{
+    static MessageWindowHooks hooks;
+    return hooks;
+}
+
+CorvaneShowError::CorvaneShowError(QWidget* owner)
+    : QWidget(owner, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+                         | Qt::WindowCloseButtonHint)
+{
+    setObjectName(QStringLiteral("CorvaneShowError"));
+    setWindowTitle(QStringLiteral("Corvane Error Message"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    setAttribute(Qt::WA_QuitOnClose, false); // an open report never keeps the program alive
+    // The whole layout is inside this size: the lower frame reaches 4455 twips down, so
+    // the window system's title bar and border go around it rather than into it.
+    setFixedSize(twipsToPixels(kWidthTwips), twipsToPixels(kHeightTwips));
+
+    addLabel(this, "Label4", QStringLiteral("SYSTEM MESSAGE"), {480, 240, 2775, 255}, true);
+    m_description = addLabel(this, "Label2", QStringLiteral("Label2"), {480, 480, 2775, 495});
+    m_number = addLabel(this, "Label3", QStringLiteral("Label3"), {480, 960, 2775, 495});
+    addLabel(this, "Label5", QStringLiteral("CORVANE MESSAGE"), {480, 1800, 2775, 255}, true);
+    m_context = addLabel(this, "Label7", QString(), {360, 2160, 3015, 855});
+    m_explanation = addLabel(this, "Label1", QStringLiteral("Label1"), {480, 3120, 2775, 1200});
+    addLabel(this, "Label6", QStringLiteral("Click OK to continue"), {3720, 960, 855, 495});
+    m_ok = makeButton(this, QStringLiteral("Exit"), QStringLiteral("OK"), Colour::Green, {3840, 240, 615, 495});
+    connect(m_ok, &QPushButton::clicked, this, &QWidget::hide);
+
+    const QScreen* screen = owner ? owner->screen() : QGuiApplication::primaryScreen();
+    if (screen)
+        move(screen->geometry().center() - rect().center());
+}
+
+void CorvaneShowError::WaitResponse(CorvaneModule& module, const RuntimeError& error)
+{
+    MessageWindowHooks& hooks = messageWindowHooks();
+    if (hooks.beep)
+        hooks.beep();
+    else
+        QApplication::beep();
+
+    const ErrorCaptions captions = takeErrorReport(module, error);
+    m_description->setText(captions.description);
+    m_number->setText(captions.number);
+    m_context->setText(captions.context);
+    m_explanation->setText(captions.explanation);
+
+    if (hooks.closeEveryFile)
+        hooks.closeEveryFile();
+}
+
+void CorvaneShowError::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(Colour::Red, 2));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRoundedRect(frameRect(kShape1), 8, 8);
+    painter.drawRoundedRect(frameRect(kShape2), 8, 8);
+}
+
+void CorvaneShowError::closeEvent(QCloseEvent* event)
+{
+    // Deletion follows later from the event loop; a report made before then must not
+    // find this window any more.
+    if (current() == this)
+        current() = nullptr;
+    event->accept();
+}
+
+CorvaneShowError* messageWindow() { return current(); }
+
+void reportError(CorvaneModule& module, const RuntimeError& error, QWidget* owner)
+{
+    if (!current())
+        current() = new CorvaneShowError(owner);
+    CorvaneShowError* window = current();
+    window->show();
+    window->raise();
+    window->WaitResponse(module, error);
+}
+
+} // namespace corvane

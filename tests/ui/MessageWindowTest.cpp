@@ -1,0 +1,182 @@
+#include "ui/MessageWindow.h"
+
+#include "core/CorvaneModule.h"
+#include "core/ErrorReport.h"
+#include "ui/CaptionButton.h"
+
+#include <QApplication>
+#include <QGuiApplication>
+#include <QImage>
+#include <QLabel>
+#include <QPointer>
+#include <QScreen>
+#include <gtest/gtest.h>
+
+using namespace corvane;
+
+namespace {
+
+class MessageWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        module.DefaultMessageText = defaultMessageText();
+        module.MessageText = module.DefaultMessageText;
+        messageWindowHooks().beep = [this] { ++beeps; };
+        messageWindowHooks().closeEveryFile = [this] { ++fileClosings; };
+    }
+
+    void TearDown() override
+    {
+        if (CorvaneShowError* window = messageWindow())
+            window->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        messageWindowHooks() = {};
+    }
+
+    QString caption(const char* name) const
+    {
+        const QLabel* label = messageWindow()->findChild<QLabel*>(QString::fromLatin1(name));
+        return label ? label->text() : QStringLiteral("<no %1>").arg(QString::fromLatin1(name));
+    }
+
+    CorvaneModule module;
+    int beeps = 0;
+    int fileClosings = 0;
+};
+
+} // namespace
+
+TEST_F(MessageWindowTest, LayoutAsDrawn)
+{
+    CorvaneShowError window;
+    EXPECT_EQ(window.objectName(), QStringLiteral("CorvaneShowError"));
+    EXPECT_EQ(window.windowTitle(), QStringLiteral("Corvane Error Message"));
+    EXPECT_TRUE(window.isWindow());
+    EXPECT_FALSE(window.windowFlags() & Qt::WindowMinimizeButtonHint);
+    EXPECT_FALSE(window.windowFlags() & Qt::WindowMaximizeButtonHint);
+    EXPECT_TRUE(window.windowFlags() & Qt::WindowCloseButtonHint);
+    EXPECT_EQ(window.size(), QSize(312, 306));
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    EXPECT_LE((window.geometry().center() - screen.center()).manhattanLength(), 1);
+
+    const struct { const char* name; QRect place; const char* text; bool bold; } labels[] = {
+        {"Label4", {32, 16, 185, 17}, "SYSTEM MESSAGE", true},
+        {"Label2", {32, 32, 185, 33}, "Label2", false},
+        {"Label3", {32, 64, 185, 33}, "Label3", false},
+        {"Label5", {32, 120, 185, 17}, "CORVANE MESSAGE", true},
+        {"Label7", {24, 144, 201, 57}, "", false},
+        {"Label1", {32, 208, 185, 80}, "Label1", false},
+        {"Label6", {248, 64, 57, 33}, "Click OK to continue", false},
+    };
+    for (const auto& l : labels) {
+        const QLabel* label = window.findChild<QLabel*>(QString::fromLatin1(l.name));
+        ASSERT_NE(label, nullptr) << l.name;
+        EXPECT_EQ(label->geometry(), l.place) << l.name;
+        EXPECT_EQ(label->text(), QString::fromLatin1(l.text)) << l.name;
+        EXPECT_EQ(label->font().bold(), l.bold) << l.name;
+        EXPECT_TRUE(label->alignment() & Qt::AlignHCenter) << l.name;
+        EXPECT_TRUE(label->wordWrap()) << l.name;
+    }
+    const auto* ok = window.findChild<CaptionButton*>(QStringLiteral("Exit"));
+    ASSERT_NE(ok, nullptr);
+    EXPECT_EQ(ok->text(), QStringLiteral("OK"));
+    EXPECT_EQ(ok->geometry(), QRect(256, 16, 41, 33));
+    EXPECT_EQ(ok->palette().color(QPalette::Button), QColor(0, 255, 0));
+
+    // Both frames are red, two pixels wide, along their places' edges; inside they are not filled.
+    const QImage image = window.grab().toImage();
+    const QColor red(255, 0, 0);
+    for (QPoint p : {QPoint(16, 56), QPoint(17, 56), QPoint(120, 8), QPoint(231, 56), QPoint(16, 200), QPoint(120, 296)})
+        EXPECT_EQ(image.pixelColor(p), red) << p.x() << "," << p.y();
+    EXPECT_NE(image.pixelColor(18, 56), red);
+    EXPECT_NE(image.pixelColor(20, 260), red);
+}
+
+TEST_F(MessageWindowTest, ReportsShowTheirCaptions)
+{
+    const QString fileName = QStringLiteral("Mains12-18-2007.txt");
+    const struct {
+        int number;
+        QString description, context, explanation;
+    } cases[] = {
+        {75, QStringLiteral("Cannot open Mains12-18-2007.txt: permission denied"), fileName,
+         QStringLiteral("Are you trying to write to a Read-Only disk?")},
+        {57, QStringLiteral("Cannot write Mains12-18-2007.txt: the disk reported an input/output error"),
+         QStringLiteral("Problem at Pullin routine"), QStringLiteral("Drive not ready or your disk is corrupted")},
+        {53, QStringLiteral("Cannot open CorvaneSettings.txt: the file does not exist"),
+         QStringLiteral("pROBLEM at Welcome Message!"), QStringLiteral("Drive not ready or your disk is corrupted")},
+        {999, QStringLiteral("Something unforeseen"), QString(), defaultMessageText()},
+    };
+    for (const auto& c : cases) {
+        module.ErrorContext = c.context;
+        reportError(module, RuntimeError(c.number, c.description));
+        ASSERT_NE(messageWindow(), nullptr);
+        EXPECT_TRUE(messageWindow()->isVisible());
+        EXPECT_EQ(caption("Label2"), c.description);
+        EXPECT_EQ(caption("Label3"), QStringLiteral("Error number ") + QString::number(c.number));
+        EXPECT_EQ(caption("Label7"), c.context);
+        EXPECT_EQ(caption("Label1"), c.explanation);
+        EXPECT_EQ(module.ErrorContext, QString());
+        EXPECT_EQ(module.MessageText, module.DefaultMessageText);
+    }
+    EXPECT_EQ(beeps, 4);
+    EXPECT_EQ(fileClosings, 4);
+}
+
+TEST_F(MessageWindowTest, NeverHoldsUpTheCaller)
+{
+    module.ErrorContext = QStringLiteral("Problem at Pullin routine");
+    reportError(module, RuntimeError(57, QStringLiteral("first")));
+    EXPECT_FALSE(messageWindow()->isModal());
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    EXPECT_EQ(messageWindow()->windowModality(), Qt::NonModal);
+}
+
+TEST_F(MessageWindowTest, ASecondReportReplacesTheFirstInTheSameWindow)
+{
+    module.ErrorContext = QStringLiteral("Problem at Pullin routine");
+    reportError(module, RuntimeError(57, QStringLiteral("first")));
+    const QPointer<CorvaneShowError> first = messageWindow();
+    module.ErrorContext = QStringLiteral("Mains12-19-2007.txt");
+    reportError(module, RuntimeError(76, QStringLiteral("second")));
+    EXPECT_EQ(messageWindow(), first.data());
+    EXPECT_EQ(caption("Label2"), QStringLiteral("second"));
+    EXPECT_EQ(caption("Label3"), QStringLiteral("Error number 76"));
+    EXPECT_EQ(caption("Label7"), QStringLiteral("Mains12-19-2007.txt"));
+    EXPECT_EQ(caption("Label1"), QStringLiteral("File Path not found."));
+    EXPECT_EQ(beeps, 2);
+}
+
+TEST_F(MessageWindowTest, OkHidesAndTheNextReportShowsTheSameWindowAgain)
+{
+    reportError(module, RuntimeError(53, QStringLiteral("first")));
+    QPointer<CorvaneShowError> window = messageWindow();
+    window->findChild<CaptionButton*>(QStringLiteral("Exit"))->click();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_FALSE(window.isNull());
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_EQ(messageWindow(), window.data());
+
+    reportError(module, RuntimeError(6, QStringLiteral("again")));
+    EXPECT_EQ(messageWindow(), window.data());
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(caption("Label1"), QStringLiteral("You appear to have found an excessively large number"));
+}
+
+TEST_F(MessageWindowTest, TheCloseBoxDestroysItAndTheNextReportCreatesItAfresh)
+{
+    reportError(module, RuntimeError(53, QStringLiteral("first")));
+    QPointer<CorvaneShowError> closed = messageWindow();
+    closed->close();
+    EXPECT_EQ(messageWindow(), nullptr);
+
+    // A report before the event loop has deleted the old window gets a new one.
+    reportError(module, RuntimeError(70, QStringLiteral("after closing")));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(closed.isNull());
+    ASSERT_NE(messageWindow(), nullptr);
+    EXPECT_TRUE(messageWindow()->isVisible());
+    EXPECT_EQ(caption("Label2"), QStringLiteral("after closing"));
+    EXPECT_EQ(caption("Label1"), QStringLiteral("Are you trying to write to a Read-Only disk?"));
+}
