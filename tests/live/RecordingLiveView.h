@@ -1,0 +1,69 @@
+#pragma once
+// A LiveView that remembers what the acquisition routine did to the window.
+#include "core/CorvaneModule.h"
+#include "live/LiveView.h"
+
+#include <QMap>
+#include <QString>
+#include <array>
+#include <vector>
+
+namespace corvane::test {
+
+struct DrawnLine {
+    QPointF from;
+    QPointF to;
+    QColor colour;
+};
+
+struct ReportedError {
+    int number;
+    QString description;
+    QString context; // ErrorContext when it was reported
+};
+
+class RecordingLiveView : public LiveView {
+public:
+    explicit RecordingLiveView(const CorvaneModule& module) : m_module(module) { bars.fill(-1); }
+
+    bool stopVisible = true;
+    QString failingControl; // setCaption of this control throws, as a missing label would
+    QMap<QString, QString> captions;
+    std::vector<std::pair<QString, QString>> captionLog;
+    std::array<double, 16> bars{};
+    std::vector<DrawnLine> lines;
+    std::vector<ReportedError> errors;
+    bool markerShown = false;
+    double markerX = -1;
+    int showMainCalls = 0;
+    int endProgramCalls = 0;
+
+    QString caption(const char* control) const { return captions.value(QString::fromLatin1(control)); }
+
+    bool stopButtonVisible() const override { return stopVisible; }
+    void showMainWindow() override { ++showMainCalls; }
+    void setCaption(const QString& controlName, const QString& text) override
+    {
+        if (controlName == failingControl)
+            throw RuntimeError(340, QStringLiteral("Control array element does not exist"));
+        captions[controlName] = text;
+        captionLog.emplace_back(controlName, text);
+    }
+    void setBarValue(int unit, double value) override { bars[std::size_t(unit)] = value; }
+    void showTimeMarker() override { markerShown = true; }
+    void moveTimeMarker(double x) override { markerX = x; }
+    void drawTraceLine(QPointF from, QPointF to, const QColor& colour) override
+    {
+        lines.push_back({from, to, colour});
+    }
+    void reportError(const RuntimeError& error) override
+    {
+        errors.push_back({error.number(), error.description(), m_module.ErrorContext});
+    }
+    void endProgram() override { ++endProgramCalls; }
+
+private:
+    const CorvaneModule& m_module;
+};
+
+} // namespace corvane::test
