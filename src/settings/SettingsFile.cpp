@@ -207,4 +207,26 @@ std::optional<QByteArray> readSettingsFile()
     return bytes;
 }
 
+LoadedSettings loadSettingsFile(const SettingsValues& inForce)
+{
+    LoadedSettings loaded;
+    std::optional<QByteArray> bytes = readSettingsFile();
+    if (!bytes) {
+        try {
+            writeSettingsFile(inForce);
+        } catch (const RuntimeError& e) {
+            loaded.writeFailure = e;
+        }
+        bytes = readSettingsFile();
+    }
+    if (bytes) {
+        loaded.read = readSettings(*bytes, inForce);
+    } else {
+        // Read what would have been written, so the values in force pass the same rules.
+        loaded.read = readSettings(settingsText(inForce), inForce);
+        loaded.read.complete = false;
+    }
+    return loaded;
+}
+
 } // namespace corvane

@@ -2,6 +2,8 @@
 // The settings file "CorvaneSettings.txt": eleven lines of value, TAB and label, CR LF,
 // in the Western single-byte code page. The text is built and read here as bytes;
 // the two file functions only move those bytes to and from the working folder.
+#include "core/RuntimeError.h"
+
 #include <QByteArray>
 #include <QString>
 #include <array>
@@ -60,5 +62,19 @@ void writeSettingsFile(const SettingsValues& values);
 
 // The file's bytes, or nothing when it is absent or cannot be read. Throws nothing.
 std::optional<QByteArray> readSettingsFile();
+
+// The reader's whole recovery: a file that cannot be read is written from the values in
+// force and read again. When even that fails (a read-only or vanished folder) the values
+// in force stand, complete is false, and the write's error is handed back, since nothing
+// settles a message for it; the program carries on either way.
+//
+// The caller then applies the values, selects the 110 V buttons when select110V (the
+// recall window's first), selects PortUsed(portButton), whose handlers save as a click
+// would, and saves once more when the file was not complete.
+struct LoadedSettings {
+    SettingsRead read;
+    std::optional<RuntimeError> writeFailure;
+};
+LoadedSettings loadSettingsFile(const SettingsValues& inForce);
 
 } // namespace corvane

@@ -369,3 +369,36 @@ TEST(SettingsFiles, AVanishedWorkingFolderGivesARuntimeError)
     EXPECT_EQ(readSettingsFile(), std::nullopt);
     EXPECT_THROW(writeSettingsFile(SettingsValues{}), RuntimeError);
 }
+
+TEST(LoadSettings, AMissingFileIsWrittenFromTheValuesInForceAndRead)
+{
+    test::TestFolder folder;
+    const LoadedSettings loaded = loadSettingsFile(SettingsValues{});
+    EXPECT_EQ(folder.read(QStringLiteral("CorvaneSettings.txt")), kDefaultFile);
+    EXPECT_EQ(loaded.read.values, SettingsValues{});
+    EXPECT_TRUE(loaded.read.complete);
+    EXPECT_EQ(loaded.read.portButton, 0);
+    EXPECT_FALSE(loaded.writeFailure.has_value());
+
+    // A file already there is read, not rewritten.
+    folder.write(QStringLiteral("CorvaneSettings.txt"), withLine(3, "-498\tBias").left(60));
+    const LoadedSettings second = loadSettingsFile(SettingsValues{});
+    EXPECT_EQ(second.read.values.BiasValue, -498);
+    EXPECT_FALSE(second.read.complete);
+    EXPECT_EQ(folder.read(QStringLiteral("CorvaneSettings.txt")), withLine(3, "-498\tBias").left(60));
+}
+
+TEST(LoadSettings, AFileThatCannotBeCreatedLeavesTheValuesInForce)
+{
+    test::TestFolder folder;
+    ASSERT_TRUE(QDir(folder.path()).removeRecursively());
+    SettingsValues inForce;
+    inForce.BiasValue = -498;
+    inForce.ComPort = 2;
+    const LoadedSettings loaded = loadSettingsFile(inForce);
+    ASSERT_TRUE(loaded.writeFailure.has_value());
+    EXPECT_TRUE(loaded.writeFailure->description().contains(QStringLiteral("CorvaneSettings.txt")));
+    EXPECT_EQ(loaded.read.values, inForce);
+    EXPECT_EQ(loaded.read.portButton, 1);
+    EXPECT_FALSE(loaded.read.complete);
+}
