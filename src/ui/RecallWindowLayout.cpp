@@ -141,6 +141,9 @@ void RecallWindow::buildTraceArea()
     m_picture1->setObjectName(QStringLiteral("Picture1"));
     m_picture1->setGeometry(twipsRect(kPicture1.left, kPicture1.top, kPicture1.width, kPicture1.height));
     m_picture1->setBackground(Colour::LightGrey);
+    // Its pointer moves are its own: dragged out of it, the box goes on reporting and the
+    // window underneath must not reset the readout it shows.
+    m_picture1->setAttribute(Qt::WA_NoMousePropagation);
 
     m_picture3 = new TraceBox(kTraceWidth, 100, false, this);
     m_picture3->setObjectName(QStringLiteral("Picture3"));

@@ -19,6 +19,9 @@
 
 using namespace corvane;
 
+// Readable failure messages for captions.
+static void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
+
 namespace {
 
 QStringList unitListItems()
@@ -50,10 +53,10 @@ protected:
 
     // A pointer move delivered where the platform would deliver it: to the control under
     // the pointer, which passes it on to the window if it does not take it.
-    void movePointer(QWidget* over, QPoint local)
+    void movePointer(QWidget* over, QPoint local, Qt::MouseButtons held = Qt::NoButton)
     {
-        QMouseEvent move(QEvent::MouseMove, QPointF(local), QPointF(over->mapToGlobal(local)), Qt::NoButton,
-                         Qt::NoButton, Qt::NoModifier);
+        QMouseEvent move(QEvent::MouseMove, QPointF(local), QPointF(over->mapToGlobal(local)), Qt::NoButton, held,
+                         Qt::NoModifier);
         QApplication::sendEvent(over, &move);
     }
 
@@ -408,6 +411,21 @@ TEST_F(RecallWindowTest, CursorReadoutFollowsThePointerOverTheTraceBox)
     module.VoltsRms = 110;
     movePointer(box, traceBoxPixel(700, 0));
     EXPECT_EQ(window.caption("WattsLabel"), "Watts 1624W");
+}
+
+// Dragged out of the box with a button held, the box keeps reporting, unclamped, even
+// where the pointer is over the bare window.
+TEST_F(RecallWindowTest, DragOutOfTheTraceBoxKeepsItsReadout)
+{
+    window.show();
+    TraceBox* box = window.traceBox();
+    const QPoint below = traceBoxPixel(500, 1200);
+    ASSERT_GT(below.y(), box->height());
+    ASSERT_EQ(window.childAt(box->mapTo(&window, below)), nullptr);
+    movePointer(box, below, Qt::LeftButton);
+    EXPECT_EQ(window.caption("ADClabel"), cursorReadout(box->toUser(QPointF(below)).y(), 240).adc);
+    EXPECT_EQ(window.caption("AmpsLabel"), "Amps -1.4A");
+    EXPECT_EQ(window.caption("WattsLabel"), "Watts 0W");
 }
 
 TEST_F(RecallWindowTest, ReadoutResetsOverTheBareWindowOnly)
