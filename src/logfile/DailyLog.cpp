@@ -3,6 +3,7 @@
 #include "core/Clock.h"
 #include "core/FileErrors.h"
 #include "core/NumberText.h"
+#include "logfile/LogName.h"
 
 #include <QDir>
 #include <QFile>
@@ -67,7 +68,7 @@ QByteArray lineCloser(int fd, off_t size)
 
 QString logFileName(const QDateTime& now)
 {
-    return QStringLiteral("Mains") + dateText(now) + QStringLiteral(".txt");
+    return logNameOfDate(dateText(now));
 }
 
 QByteArray recordText(const QDateTime& now, qint32 total, qint32 samples, int unit)

@@ -1,0 +1,44 @@
+#pragma once
+// What a recall pass reads from and writes to the recall window. The window implements
+// it; tests implement it with a recorder. Everything read is read afresh where the pass
+// needs it, so a change the user makes while a pass runs applies from the next record.
+#include "core/RuntimeError.h"
+#include "recall/DateSelection.h"
+
+#include <QColor>
+#include <QPointF>
+#include <QString>
+
+namespace corvane {
+
+class RecallView {
+public:
+    virtual ~RecallView() = default;
+
+    // The selected Option1 button and the date boxes Text1(0)..Text1(3).
+    virtual DateMode dateMode() const = 0;
+    virtual DateBoxes dateBoxes() const = 0;
+    // The "All Units" row of List1, and row u (1..15).
+    virtual bool allUnitsTicked() const = 0;
+    virtual bool unitTicked(int unit) const = 0;
+    // The "Continuous Waveform" tick.
+    virtual bool continuous() const = 0;
+    // The KwHrCost and Currency boxes.
+    virtual QString costText() const = 0;
+    virtual QString currencyText() const = 0;
+
+    // Picture1, the recall trace box.
+    virtual void clearTrace() = 0;
+    // A line in Picture1's 1440 x 1100 coordinates.
+    virtual void drawLine(QPointF from, QPointF to, const QColor& colour) = 0;
+    // Caption of Label1(16 + unit), unit 1..16, on the button-face back colour.
+    virtual void setLegend(int unit, const QString& caption) = 0;
+    // Caption of a label by its control name: "Label2" (the file line) or "Label8" (the total).
+    virtual void setCaption(const QString& controlName, const QString& text) = 0;
+    // Shows the message window and fills it through WaitResponse (which empties ErrorContext).
+    virtual void reportError(const RuntimeError& error) = 0;
+    // Ends the whole program at once, as Quit does.
+    virtual void endProgram() = 0;
+};
+
+} // namespace corvane
