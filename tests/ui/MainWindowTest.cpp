@@ -4,6 +4,7 @@
 #include "ui/TraceBox.h"
 #include "ui/UiFonts.h"
 
+#include <QCoreApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
@@ -446,5 +447,9 @@ TEST_F(MainWindowTest, OpensMaximised)
     window.showMaximisedFixed();
     EXPECT_TRUE(window.windowState() & Qt::WindowMaximized);
     EXPECT_TRUE(window.isVisible());
+    QCoreApplication::processEvents(); // the maximised size arrives from the window system
+    EXPECT_GT(window.width(), 794);
+    EXPECT_EQ(window.minimumSize(), window.size()) << "the border cannot be dragged";
+    EXPECT_EQ(window.maximumSize(), window.size());
     EXPECT_EQ(control("SetZero")->geometry(), pixels(120, 0, 615, 495)) << "controls keep their places";
 }
