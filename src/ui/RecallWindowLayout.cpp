@@ -57,12 +57,12 @@ void RecallWindow::buildTopArea()
     // Made before the date boxes so that they stand over it, as drawn.
     label(QStringLiteral("Label1(0)"), QString(), 3000, 0, 2415, 255, {}, false);
 
-    struct OptionSpec {
+    struct OptionLayout {
         const char* text;
         Place place;
         const char* tooltip;
     };
-    const OptionSpec options[4] = {
+    const OptionLayout options[4] = {
         {"Display Current Date", {1080, 0, 1815, 255}, "Selects display of file having today's date"},
         {"Display From-To", {1080, 240, 1815, 255}, "Selects display of files having dates between stated dates"},
         {"Display Since", {1080, 480, 1815, 255}, "Selects display of files having dates since stated date"},
@@ -77,12 +77,12 @@ void RecallWindow::buildTopArea()
     }
     m_option1[CurrentDate]->setChecked(true);
 
-    struct BoxSpec {
+    struct BoxLayout {
         const char* text;
         Place place;
         const char* tooltip;
     };
-    const BoxSpec boxes[4] = {
+    const BoxLayout boxes[4] = {
         {"11-22-2007", {3000, 240, 1335, 285}, "enter \"from\" date in format shown"},
         {"12-02-2007", {4440, 240, 1335, 285}, "enter \"to\" date in format shown"},
         {"12-01-2007", {3000, 480, 1335, 285}, "enter \"since\" date in format shown"},
