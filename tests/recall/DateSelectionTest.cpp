@@ -4,6 +4,8 @@
 #include "logfile/LogName.h"
 
 #include <QRandomGenerator>
+#include "QStringPrinting.h"
+
 #include <gtest/gtest.h>
 
 #include <array>
