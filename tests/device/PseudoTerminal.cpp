@@ -15,6 +15,8 @@ PseudoTerminal::PseudoTerminal()
     m_master = ::posix_openpt(O_RDWR | O_NOCTTY);
     if (m_master < 0)
         return;
+    // A program the test starts must not hold the master open, or closing it hangs nothing up.
+    ::fcntl(m_master, F_SETFD, FD_CLOEXEC);
     if (::grantpt(m_master) != 0 || ::unlockpt(m_master) != 0) {
         closeMaster();
         return;

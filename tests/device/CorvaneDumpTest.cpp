@@ -1,0 +1,137 @@
+#include "device/PacketEncoder.h"
+
+#include "PseudoTerminal.h"
+#include "support/TestFolder.h"
+
+#include <QProcess>
+#include <gtest/gtest.h>
+
+using namespace corvane;
+using corvane::test::PseudoTerminal;
+using corvane::test::TestFolder;
+using corvane::test::waitFor;
+
+namespace {
+
+QByteArray bytesOf(std::initializer_list<int> codes)
+{
+    QByteArray out;
+    for (int c : codes)
+        out.append(char(c));
+    return out;
+}
+
+// The example packets of the protocol, each after a little noise, and a block cut off at the end.
+QByteArray examplePackets()
+{
+    QByteArray s;
+    s += encodeTimePacket(3, 12, 34, 56);
+    s += bytesOf({0, 255, 16, 19, 1, 2, 3, 4, 5, 6, 81}); // wrong check
+    s += bytesOf({16, 19, 2, 4, 3, 4, 5, 6, 62});         // hour 24
+    s += bytesOf({16, 16, 1, 2, 3, 4, 5, 6, 80});         // unit 0
+    s += bytesOf({32});                                   // reading for unit 0
+    s += bytesOf({37, 9, 0, 0, 0, 1, 14, 2, 4, 0, 0, 0, 0, 3, 14, 8, 9});
+    s += bytesOf({37, 0, 0, 0, 0, 1, 14, 2, 4, 17, 0, 0, 0, 3, 14, 8, 0}); // a 17 inside
+    s += encodeReadingPacket(5, 123456, 1000).left(10);
+    return s;
+}
+
+const char* const kExampleLines = "time unit=3 caption=3  12.34:56\n"
+                                  "rejected reason=check\n"
+                                  "rejected reason=hour\n"
+                                  "rejected reason=unit-range\n"
+                                  "rejected reason=unit-zero\n"
+                                  "reading unit=5 total=123456 samples=1000\n"
+                                  "rejected reason=block-char\n"
+                                  "rejected reason=short-block\n";
+
+struct ToolRun {
+    int exitCode = -1;
+    QByteArray out;
+    QByteArray err;
+};
+
+ToolRun runDump(const QStringList& arguments, const QByteArray& input = {})
+{
+    QProcess tool;
+    tool.start(QStringLiteral(CORVANE_DUMP_PATH), arguments);
+    ToolRun run;
+    if (!tool.waitForStarted(5000))
+        return run;
+    tool.write(input);
+    tool.closeWriteChannel();
+    if (!tool.waitForFinished(10000)) {
+        tool.kill();
+        tool.waitForFinished();
+        return run;
+    }
+    run.exitCode = tool.exitStatus() == QProcess::NormalExit ? tool.exitCode() : -1;
+    run.out = tool.readAllStandardOutput();
+    run.err = tool.readAllStandardError();
+    return run;
+}
+
+} // namespace
+
+TEST(CorvaneDump, PrintsTheExamplePacketsFromAByteFileAndFromStandardInput)
+{
+    TestFolder folder;
+    folder.write("line.bin", examplePackets());
+    const ToolRun fromFile = runDump({"--file", folder.path() + "/line.bin"});
+    EXPECT_EQ(fromFile.exitCode, 0) << fromFile.err.toStdString();
+    EXPECT_EQ(fromFile.out.toStdString(), kExampleLines);
+
+    const ToolRun fromStdin = runDump({"-"}, examplePackets());
+    EXPECT_EQ(fromStdin.exitCode, 0) << fromStdin.err.toStdString();
+    EXPECT_EQ(fromStdin.out.toStdString(), kExampleLines);
+}
+
+TEST(CorvaneDump, ExplainsItselfAndRefusesWhatItCannotDo)
+{
+    const ToolRun help = runDump({"--help"});
+    EXPECT_EQ(help.exitCode, 0);
+    EXPECT_TRUE(help.out.contains("reading unit=U total=T samples=S"));
+    EXPECT_TRUE(help.out.contains("--device"));
+
+    const ToolRun badBaud = runDump({"--port", "1", "--baud", "1200"});
+    EXPECT_EQ(badBaud.exitCode, 2);
+    EXPECT_TRUE(badBaud.err.contains("115200")) << badBaud.err.toStdString();
+    EXPECT_EQ(runDump({}).exitCode, 2);
+    EXPECT_EQ(runDump({"--port", "3"}).exitCode, 2);
+    EXPECT_EQ(runDump({"--file", "/nonexistent/corvane/line.bin"}).exitCode, 1);
+
+    const ToolRun absent = runDump({"--device", "/dev/ttyCorvaneAbsent7"});
+    EXPECT_EQ(absent.exitCode, 1);
+    EXPECT_TRUE(absent.err.contains("/dev/ttyCorvaneAbsent7")) << absent.err.toStdString();
+    EXPECT_TRUE(absent.err.contains("(error 68)"));
+}
+
+TEST(CorvaneDump, ReadsASerialDeviceGivesUpAStalledBlockAndStopsWhenTheLineDies)
+{
+    PseudoTerminal pty;
+    ASSERT_TRUE(pty.isValid());
+    QProcess tool;
+    tool.start(QStringLiteral(CORVANE_DUMP_PATH), {"--device", pty.slavePath(), "--baud", "9600"});
+    ASSERT_TRUE(tool.waitForStarted(5000));
+    QByteArray err;
+    ASSERT_TRUE(waitFor([&] { err += tool.readAllStandardError(); return err.contains("listening on"); }, 5000))
+        << err.toStdString();
+    EXPECT_TRUE(err.contains(pty.slavePath().toUtf8()));
+
+    // A packet in two writes, then a block whose rest never comes.
+    const QByteArray reading = encodeReadingPacket(7, 4096, 16);
+    ASSERT_TRUE(pty.write(reading.left(6)));
+    ASSERT_TRUE(pty.write(reading.mid(6) + encodeTimePacket(2, 23, 59, 58) + reading.left(4)));
+    QByteArray out;
+    ASSERT_TRUE(waitFor([&] { out += tool.readAllStandardOutput(); return out.count('\n') >= 3; }, 5000))
+        << out.toStdString();
+    EXPECT_EQ(out.toStdString(), "reading unit=7 total=4096 samples=16\n"
+                                 "time unit=2 caption=2  23.59:58\n"
+                                 "rejected reason=short-block\n");
+
+    pty.closeMaster();
+    ASSERT_TRUE(tool.waitForFinished(5000));
+    EXPECT_EQ(tool.exitCode(), 1);
+    err += tool.readAllStandardError();
+    EXPECT_TRUE(err.contains("(error 57)")) << err.toStdString();
+}

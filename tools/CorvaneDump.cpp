@@ -1,0 +1,230 @@
+// corvane-dump: shows what a monitor device sends, one line per packet, decoded exactly as the
+// program decodes it. For wiring up a device and for checking a captured stream.
+#include "core/Clock.h"
+#include "core/NumberText.h"
+#include "device/PacketDecoder.h"
+#include "device/PacketText.h"
+#include "device/QtSerialLink.h"
+#include "device/SimulatedMonitor.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QFile>
+#include <QTimer>
+
+#include <algorithm>
+#include <cstdio>
+#include <memory>
+
+using namespace corvane;
+
+namespace {
+
+enum ExitCode { Ok = 0, Failure = 1, Usage = 2 };
+
+void printPackets(std::vector<Packet>& packets, bool flush)
+{
+    for (const Packet& p : packets) {
+        const QByteArray line = packetText(p).toUtf8();
+        std::fwrite(line.constData(), 1, std::size_t(line.size()), stdout);
+        std::fputc('\n', stdout);
+    }
+    packets.clear();
+    if (flush)
+        std::fflush(stdout);
+}
+
+void complain(const QString& text)
+{
+    const QByteArray bytes = (QStringLiteral("corvane-dump: ") + text + u'\n').toLocal8Bit();
+    std::fwrite(bytes.constData(), 1, std::size_t(bytes.size()), stderr);
+    std::fflush(stderr);
+}
+
+int dumpFile(QFile& file)
+{
+    PacketDecoder decoder;
+    std::vector<Packet> packets;
+    // Pieces as they come, so a pipe shows its packets while it runs.
+    for (;;) {
+        const QByteArray piece = file.read(64 * 1024);
+        if (piece.isEmpty())
+            break;
+        decoder.feed(piece, packets);
+        printPackets(packets, false);
+    }
+    if (file.error() != QFileDevice::NoError) {
+        complain(QStringLiteral("cannot read ") + file.fileName() + QStringLiteral(": ") + file.errorString());
+        return Failure;
+    }
+    decoder.abandonBlock(packets); // a block cut off by the end of the bytes
+    printPackets(packets, true);
+    return Ok;
+}
+
+// Reads the line as the program does: one character between packets, the rest of a block
+// once its kind character has come, and gives a block up when the rest does not follow.
+class LineDump : public QObject {
+public:
+    LineDump(SerialLink& link, qint32 baud) : m_link(link)
+    {
+        // Four times what a reading block takes on the wire, and never under 100 ms.
+        m_blockTimer.setSingleShot(true);
+        m_blockTimer.setInterval(std::max(100, 4 * 16 * 10 * 1000 / baud));
+        connect(&m_blockTimer, &QTimer::timeout, this, [this] {
+            if (m_decoder.abandonBlock(m_packets))
+                printPackets(m_packets, true);
+        });
+        connect(&link, &SerialLink::readyRead, this, &LineDump::drain);
+        connect(&link, &SerialLink::failed, this, [](int number, const QString& description) {
+            complain(description + QStringLiteral(" (error ") + numberText(number) + u')');
+            QCoreApplication::exit(Failure);
+        });
+    }
+
+    void drain()
+    {
+        for (;;) {
+            m_link.setReadLength(m_decoder.wanted());
+            const QByteArray piece = m_link.read();
+            if (piece.isEmpty())
+                break;
+            m_decoder.feed(piece, m_packets);
+        }
+        printPackets(m_packets, true);
+        if (m_decoder.inBlock())
+            m_blockTimer.start();
+        else
+            m_blockTimer.stop();
+    }
+
+private:
+    SerialLink& m_link;
+    PacketDecoder m_decoder;
+    std::vector<Packet> m_packets;
+    QTimer m_blockTimer;
+};
+
+QString baudTableText()
+{
+    QStringList rates;
+    for (qint32 rate : kBaudTable)
+        rates << numberText(rate);
+    return rates.join(QStringLiteral(", "));
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("corvane-dump"));
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(
+        QStringLiteral("Prints what a mains monitor device sends, one line per packet, decoded as Corvane "
+                       "decodes it:\n"
+                       "  time unit=U caption=<caption>\n"
+                       "  reading unit=U total=T samples=S\n"
+                       "  rejected reason=<why>\n"
+                       "Reasons: check, hour, unit-range (time packets); unit-zero, block-char, "
+                       "total-too-large (reading packets); short-block (the rest of a block never came).\n"
+                       "Reads a serial port (--port or --device; nothing is ever sent to the device), "
+                       "a file of raw bytes (--file), standard input (-), or a simulated device "
+                       "(--simulate). Stop reading a port with Ctrl+C."));
+    parser.addHelpOption();
+    const QCommandLineOption portOption(QStringLiteral("port"), QStringLiteral("Serial port 1 (COM1) or 2 (COM2)."),
+                                        QStringLiteral("1|2"));
+    const QCommandLineOption deviceOption(QStringLiteral("device"),
+                                          QStringLiteral("Serial device to read, e.g. /dev/ttyUSB0."),
+                                          QStringLiteral("path"));
+    const QCommandLineOption baudOption(QStringLiteral("baud"),
+                                        QStringLiteral("Line speed, one of ") + baudTableText() +
+                                            QStringLiteral(" (default 2400)."),
+                                        QStringLiteral("rate"), QStringLiteral("2400"));
+    const QCommandLineOption fileOption(QStringLiteral("file"), QStringLiteral("File of raw bytes from the line."),
+                                        QStringLiteral("file"));
+    const QCommandLineOption simulateOption(QStringLiteral("simulate"),
+                                            QStringLiteral("Read a simulated monitor device instead of a port."));
+    const QCommandLineOption seedOption(QStringLiteral("seed"), QStringLiteral("Seed of the simulated device."),
+                                        QStringLiteral("n"), QStringLiteral("1"));
+    parser.addOptions({portOption, deviceOption, baudOption, fileOption, simulateOption, seedOption});
+    parser.addPositionalArgument(QStringLiteral("-"), QStringLiteral("Read raw bytes from standard input."),
+                                 QStringLiteral("[-]"));
+    parser.process(app);
+
+    const QStringList positional = parser.positionalArguments();
+    const bool fromStdin = positional == QStringList{QStringLiteral("-")};
+    if (!positional.isEmpty() && !fromStdin) {
+        complain(QStringLiteral("unexpected argument: ") + positional.join(u' ') + QStringLiteral(" (see --help)"));
+        return Usage;
+    }
+    const int sources = int(parser.isSet(portOption) || parser.isSet(deviceOption)) + int(parser.isSet(fileOption)) +
+                        int(fromStdin) + int(parser.isSet(simulateOption));
+    if (sources != 1) {
+        complain(QStringLiteral("give one source: --port, --device, --file, --simulate or - (see --help)"));
+        return Usage;
+    }
+
+    if (fromStdin) {
+        QFile in;
+        if (!in.open(stdin, QIODevice::ReadOnly)) {
+            complain(QStringLiteral("cannot read standard input"));
+            return Failure;
+        }
+        return dumpFile(in);
+    }
+    if (parser.isSet(fileOption)) {
+        QFile in(parser.value(fileOption));
+        if (!in.open(QIODevice::ReadOnly)) {
+            complain(QStringLiteral("cannot open ") + in.fileName() + QStringLiteral(": ") + in.errorString());
+            return Failure;
+        }
+        return dumpFile(in);
+    }
+
+    const QString baudText = parser.value(baudOption).trimmed();
+    const qint32 baud = baudFromTable(leadingNumber(baudText));
+    if (baud == 0 || numberText(baud) != baudText) {
+        complain(QStringLiteral("--baud must be one of ") + baudTableText());
+        return Usage;
+    }
+
+    SystemClock clock;
+    std::unique_ptr<SerialLink> link;
+    int comPort = 1;
+    if (parser.isSet(simulateOption)) {
+        MonitorSimulation::Options options;
+        options.seed = quint32(leadingNumber(parser.value(seedOption)));
+        link = std::make_unique<SimulatedMonitor>(clock, options);
+    } else {
+        auto serial = std::make_unique<QtSerialLink>();
+        if (parser.isSet(deviceOption)) {
+            const QString device = parser.value(deviceOption);
+            serial->setDeviceResolver([device](int) { return device; });
+        } else {
+            const QString port = parser.value(portOption);
+            if (port != QStringLiteral("1") && port != QStringLiteral("2")) {
+                complain(QStringLiteral("--port must be 1 or 2"));
+                return Usage;
+            }
+            comPort = int(leadingNumber(port));
+        }
+        link = std::move(serial);
+    }
+
+    link->setReadLength(1);
+    link->setPortNumber(comPort);
+    link->setBaudRate(baud);
+    try {
+        link->setOpen(true);
+    } catch (const RuntimeError& e) {
+        complain(e.description() + QStringLiteral(" (error ") + numberText(e.number()) + u')');
+        return Failure;
+    }
+    complain(QStringLiteral("listening on ") + link->deviceName() + QStringLiteral(" at ") + numberText(baud) +
+             QStringLiteral(" baud"));
+    LineDump dump(*link, baud);
+    QTimer::singleShot(0, &dump, &LineDump::drain); // bytes that came before we listened
+    return app.exec();
+}
