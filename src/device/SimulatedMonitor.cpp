@@ -15,7 +15,7 @@ constexpr qsizetype kMaxInFlight = 64 * 1024;
 } // namespace
 
 SimulatedMonitor::SimulatedMonitor(const Clock& clock, const MonitorSimulation::Options& options, QObject* parent)
-    : SerialLink(parent), m_clock(clock), m_simulation(options, clock.now()), m_last(clock.now())
+    : SerialLink(parent), m_clock(clock), m_simulation(options, clock.now()), m_last(m_simulation.now())
 {
     m_timer.setInterval(kTickMs);
     connect(&m_timer, &QTimer::timeout, this, &SimulatedMonitor::tick);
