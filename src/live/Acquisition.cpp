@@ -46,7 +46,7 @@ Acquisition::Acquisition(CorvaneModule& module, SerialLink& link, const Clock& c
     connect(&m_continue, &QTimer::timeout, this, &Acquisition::runBatch);
     connect(&m_blockDeadline, &QTimer::timeout, this, &Acquisition::blockDeadlinePassed);
     connect(&m_retryTimer, &QTimer::timeout, this, &Acquisition::retryNow);
-    connect(&m_link, &SerialLink::readyRead, this, &Acquisition::scheduleBatch);
+    connect(&m_link, &SerialLink::readyRead, this, &Acquisition::charactersArrived);
     connect(&m_link, &SerialLink::failed, this, &Acquisition::lineFailed);
 }
 
@@ -143,7 +143,17 @@ void Acquisition::checkNow() { scheduleBatch(); }
 void Acquisition::scheduleBatch()
 {
     if (m_running && m_polling && !m_continue.isActive())
-        m_continue.start();
+        m_continue.start(0);
+}
+
+void Acquisition::charactersArrived()
+{
+    if (!m_running || !m_polling || m_continue.isActive())
+        return;
+    // Characters come a few at a time; gathering them for a moment lets one batch (and one
+    // repaint of the window) take several packets, while a reading still shows at once to the eye.
+    const qint64 since = m_sinceBatch.isValid() ? m_sinceBatch.elapsed() : m_timing.gatherMs;
+    m_continue.start(int(std::max<qint64>(0, m_timing.gatherMs - since)));
 }
 
 void Acquisition::runBatch()
@@ -154,6 +164,7 @@ void Acquisition::runBatch()
     if (!stopTest())
         return;
 
+    m_sinceBatch.start();
     QElapsedTimer spent;
     spent.start();
     for (;;) {

@@ -15,6 +15,7 @@
 #include "live/Averaging.h"
 #include "live/LiveView.h"
 
+#include <QElapsedTimer>
 #include <QObject>
 #include <QString>
 #include <QTimer>
@@ -26,6 +27,7 @@ namespace corvane {
 struct AcquisitionTiming {
     int tickMs = 250;           // date line, minute label and marker follow the clock with no data
     int batchBudgetMs = 4;      // longest run of poll passes before the event loop gets a turn
+    int gatherMs = 15;          // least time between two batches that arriving characters start
     int retryTries = 5;         // a step that keeps failing in retry mode is reported after these
     int retryIntervalMs = 200;  // wait between two tries of a failed step
     int minBlockWaitMs = 100;   // a block whose rest has not come within this (or four times its
@@ -73,6 +75,7 @@ private:
 
     // Poll passes.
     void scheduleBatch();
+    void charactersArrived();
     void runBatch();
     void pollHead();
     bool handlePacket(const Packet& packet);
@@ -105,6 +108,7 @@ private:
     QTimer m_continue;
     QTimer m_blockDeadline;
     QTimer m_retryTimer;
+    QElapsedTimer m_sinceBatch;
     std::function<void()> m_retryStep;
 
     bool m_running = false;
