@@ -56,6 +56,14 @@ protected:
         loop.exec();
     }
 
+    // Retries far enough apart that a test can act between two of them.
+    void slowRetries()
+    {
+        AcquisitionTiming timing = acquisition.timing();
+        timing.retryIntervalMs = 150;
+        acquisition.setTiming(timing);
+    }
+
     void startRunning()
     {
         acquisition.start();
@@ -273,6 +281,19 @@ TEST_F(AcquisitionTest, PortThatCannotBeOpenedIsReportedAfterBoundedRetries)
     EXPECT_EQ(view.errors.size(), 1u);
 }
 
+TEST_F(AcquisitionTest, StopDuringTheRetriesEndsWithoutAReport)
+{
+    slowRetries();
+    link.failNextOpens(1000, RuntimeError(68, QStringLiteral("Device unavailable")));
+    acquisition.start();
+    settle(30);
+    view.stopVisible = false;
+    ASSERT_TRUE(waitUntil([this] { return !acquisition.isRunning(); }));
+    EXPECT_TRUE(view.errors.empty());
+    EXPECT_LT(link.failedOpens(), acquisition.timing().retryTries);
+    EXPECT_EQ(endedCount, 1);
+}
+
 TEST_F(AcquisitionTest, LogThatCannotBeCreatedIsReportedBeforeThePortOpens)
 {
     ASSERT_TRUE(QDir(folder.path()).mkdir(QString::fromLatin1(kTodaysLog)));
@@ -286,9 +307,7 @@ TEST_F(AcquisitionTest, LogThatCannotBeCreatedIsReportedBeforeThePortOpens)
 
 TEST_F(AcquisitionTest, LogThatCannotBeAppendedToIsRetriedThenReported)
 {
-    AcquisitionTiming slowRetries = acquisition.timing();
-    slowRetries.retryIntervalMs = 150; // room to clear the fault between two tries
-    acquisition.setTiming(slowRetries);
+    slowRetries();
     startRunning();
     deliverAndLog(encodeReadingPacket(1, 600 * 10, 10), 1);
 
@@ -316,6 +335,20 @@ TEST_F(AcquisitionTest, LogThatCannotBeAppendedToIsRetriedThenReported)
     EXPECT_TRUE(link.isOpen());
     EXPECT_EQ(link.closes(), 0);
     EXPECT_EQ(view.lines.size(), 2u);
+}
+
+TEST_F(AcquisitionTest, FailureBeforeTheFirstReadingIsRetriedThenReported)
+{
+    slowRetries();
+    startRunning();
+    view.failingControl = QStringLiteral("Label1(2)");
+    link.deliver(encodeTimePacket(2, 8, 15, 0));
+    settle(40);
+    EXPECT_TRUE(acquisition.isRunning()) << "retried, not yet reported";
+    ASSERT_TRUE(waitUntil([this] { return !acquisition.isRunning(); }));
+    ASSERT_EQ(view.errors.size(), 1u);
+    EXPECT_EQ(view.errors[0].number, 340);
+    EXPECT_EQ(view.errors[0].context.toStdString(), "Problem at Orrin100 routine");
 }
 
 TEST_F(AcquisitionTest, FailureAfterTheFirstReadingIsReportedAtOnce)
