@@ -120,7 +120,11 @@ void MainWindow::setBarValue(int unit, double value)
         throw noSuchControl(indexedName("ProgressBar1", unit));
     QProgressBar* bar = m_bars[std::size_t(unit)];
     const double limited = std::clamp(value, double(bar->minimum()), double(bar->maximum()));
+    // QProgressBar repaints itself at once on every visible change; a fast stream of
+    // readings would spend its time there. Let the change paint with the next update instead.
+    bar->setUpdatesEnabled(false);
     bar->setValue(int(std::lround(limited)));
+    bar->setUpdatesEnabled(true);
 }
 
 void MainWindow::showTimeMarker() { m_picture->setMarkerVisible(true); }

@@ -11,6 +11,8 @@
 #include <QFontMetricsF>
 #include <QLabel>
 #include <QLineEdit>
+#include "ui/VerticalBar.h"
+
 #include <QProgressBar>
 #include <QRadioButton>
 
@@ -101,7 +103,7 @@ void MainWindow::buildLegend()
 void MainWindow::buildBars()
 {
     for (int i = 1; i <= 15; ++i) {
-        auto* bar = new QProgressBar(this);
+        auto* bar = new VerticalBar(this);
         bar->setObjectName(indexedName("ProgressBar1", i));
         bar->setGeometry(twipsRect(1440 + 240.0 * (i - 1), 600, 255, 6135));
         bar->setOrientation(Qt::Vertical);

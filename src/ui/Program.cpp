@@ -1,0 +1,289 @@
+#include "ui/Program.h"
+
+#include "core/Calibration.h"
+#include "core/NumberText.h"
+#include "live/Acquisition.h"
+#include "live/Weekday.h"
+#include "recall/DateSelection.h"
+#include "recall/RecallPass.h"
+#include "settings/Startup.h"
+#include "ui/MainWindow.h"
+#include "ui/MessageWindow.h"
+#include "ui/RecallWindow.h"
+#include "ui/RecallWindowView.h"
+
+#include <QApplication>
+#include <QRadioButton>
+
+namespace corvane {
+
+static const char* const kScaleNames[] = {"ADC", "Amps", "Watts"};
+
+Program::Program(SerialLink& link, const Clock& clock, QObject* parent)
+    : QObject(parent), m_link(link), m_clock(clock), m_main(std::make_unique<MainWindow>(m_module))
+{
+    messageBox = [this](QMessageBox::Icon icon, const QString& text) {
+        QMessageBox box(icon, QStringLiteral("CorvaneMain"), text, QMessageBox::Ok, m_main.get());
+        box.exec();
+    };
+    beep = [] { QApplication::beep(); };
+    programEnder = [] { QCoreApplication::exit(0); };
+    m_acquisition = std::make_unique<Acquisition>(m_module, m_link, m_clock, *m_main);
+    wireMainWindow();
+}
+
+Program::~Program() = default;
+
+// ---------------------------------------------------------------- start-up
+
+bool Program::startUp()
+{
+    m_startingUp = true;
+    // Stages 1 and 3 cannot be done without: a failure there ends the program.
+    try {
+        prepareErrorTexts(m_module);
+        stage2FirstRunAndDefaults();
+        stage3ResetsAndRecallList();
+    } catch (const std::exception&) {
+        beep();
+        messageBox(QMessageBox::Critical, shownInBox(loadFailureText(m_module.ErrorContext)));
+        m_startingUp = false;
+        return false;
+    }
+    LoadSettings();
+    m_startingUp = false;
+
+    try {
+        stage5WelcomeAndDisplay();
+    } catch (const RuntimeError& error) {
+        report(error);
+    } catch (const std::exception& error) {
+        report(RuntimeError(ErrorNumber::PathFileAccess, QString::fromLocal8Bit(error.what())));
+    }
+    // A folder that cannot be written is said once, after the start, not at every save.
+    if (m_startUpFailure) {
+        m_module.ErrorContext.clear();
+        report(*m_startUpFailure);
+        m_startUpFailure.reset();
+    }
+    return true;
+}
+
+void Program::stage2FirstRunAndDefaults()
+{
+    // Each step here may fail alone and is then passed over.
+    auto passOver = [](auto&& step) {
+        try {
+            step();
+        } catch (const std::exception&) {
+        }
+    };
+    passOver([&] {
+        if (ensureFirstRunMarker(m_clock))
+            m_module.FirstLoadFlag = 1;
+        if (auto failure = takeFirstRunMarkerFailure())
+            m_startUpFailure = failure;
+    });
+    passOver([&] { m_module.UnitColours = m_main->swatchColours(); });
+    passOver([&] {
+        m_module.BiasValue = -410;
+        m_main->setCaption(QStringLiteral("BiasVal"), biasCaption(m_module.BiasValue));
+    });
+    m_module.MultiplyValue = 1;
+    m_module.VoltsRms = 240;
+}
+
+void Program::stage3ResetsAndRecallList()
+{
+    m_module.StopFlag = 0;
+    m_module.MinuteOfDay = 0;
+    m_module.Live = UnitTables(); // every entry 0..16, TraceLastY -1
+    m_recall = std::make_unique<RecallWindow>(m_module);
+    m_recall->fillUnitList(unitListItems());
+    m_recallView = std::make_unique<RecallWindowView>(*m_recall, [this](const RuntimeError& e) { report(e); },
+                                                      [this] { endProgram(); });
+    m_pass = std::make_unique<RecallPass>(m_module, m_clock, *m_recallView);
+    wireRecallWindow();
+    m_module.BaudRate = 2400;
+    m_module.ComPort = 1;
+}
+
+void Program::LoadSettings()
+{
+    const LoadedSettings loaded = loadSettingsFile(valuesInForce());
+    if (loaded.writeFailure && !m_startUpFailure)
+        m_startUpFailure = loaded.writeFailure;
+    const SettingsRead& read = loaded.read;
+    const SettingsValues& v = read.values;
+
+    m_module.BaudRate = v.BaudRate;
+    m_module.ComPort = v.ComPort;
+    m_module.BiasValue = v.BiasValue;
+    m_main->setCaption(QStringLiteral("BiasVal"), biasCaption(v.BiasValue));
+    m_module.VoltsRms = v.VoltsRms;
+    m_recall->setCostText(v.KwHrCost);
+    m_recall->setCurrencyText(v.Currency);
+    m_module.MultiplyValue = v.MultiplyValue;
+    for (int i = 0; i < 4; ++i)
+        m_recall->setDateText(i, v.Dates[std::size_t(i)]);
+    m_main->setCaption(QStringLiteral("Multiplier"), multiplierCaption(v.MultiplyValue));
+
+    // Selecting a button that is not yet selected runs its handler, as a click would.
+    if (read.select110V) {
+        m_recall->selectVoltageButton(1);
+        auto* main110 = m_main->findChild<QRadioButton*>(QStringLiteral("Option3(1)"));
+        if (main110 && !main110->isChecked())
+            m_main->chooseVoltage(1);
+    }
+    auto* port = m_main->findChild<QRadioButton*>(QStringLiteral("PortUsed(%1)").arg(read.portButton));
+    if (port && !port->isChecked())
+        m_main->choosePort(read.portButton + 1);
+    if (!read.complete)
+        SaveSettings(); // make the file whole again
+}
+
+void Program::stage5WelcomeAndDisplay()
+{
+    m_module.ErrorContext = welcomeMessageContext();
+    if (m_module.FirstLoadFlag == 1) {
+        m_main->showMaximisedFixed();
+        m_main->repaint();
+        beep();
+        messageBox(QMessageBox::Information, shownInBox(welcomeText()));
+        m_module.FirstLoadFlag = 0;
+    }
+    m_main->applyStartUpLayout();
+    m_module.DayNames = standardDayNames();
+}
+
+// ---------------------------------------------------------------- wiring
+
+void Program::wireMainWindow()
+{
+    m_main->errorReporter = [this](const RuntimeError& e) { report(e); };
+    m_main->programEnder = [this] { endProgram(); };
+    m_main->saveSettings = [this] { SaveSettings(); };
+    connect(m_main.get(), &MainWindow::setZeroClicked, this, &Program::setZero);
+    connect(m_main.get(), &MainWindow::setMultClicked, this, &Program::setMult);
+    connect(m_main.get(), &MainWindow::scaleChosen, this, &Program::mainScaleSelection);
+    connect(m_main.get(), &MainWindow::voltageChosen, this, &Program::mainVoltageSelection);
+    connect(m_main.get(), &MainWindow::recallRequested, this, &Program::openRecall);
+    connect(m_main.get(), &MainWindow::startRequested, this, &Program::startAcquisition);
+    connect(m_main.get(), &MainWindow::stopRequested, this, &Program::stopAcquisition);
+}
+
+void Program::wireRecallWindow()
+{
+    m_recall->saveSettings = [this] { SaveSettings(); };
+    m_recall->programEnder = [this] { endProgram(); };
+    connect(m_recall.get(), &RecallWindow::startClicked, this, &Program::startRecallPass);
+    connect(m_recall.get(), &RecallWindow::dateModeClicked, this, &Program::showFirstFileName);
+}
+
+void Program::endProgram() { programEnder(); }
+
+void Program::report(const RuntimeError& error) { reportError(m_module, error, m_main.get()); }
+
+// ---------------------------------------------------------------- settings
+
+SettingsValues Program::valuesInForce() const
+{
+    SettingsValues v;
+    v.BaudRate = m_module.BaudRate;
+    v.ComPort = m_module.ComPort;
+    v.BiasValue = m_module.BiasValue;
+    v.VoltsRms = m_module.VoltsRms;
+    v.MultiplyValue = m_module.MultiplyValue;
+    if (m_recall) {
+        v.KwHrCost = m_recall->costText();
+        v.Currency = m_recall->currencyText();
+        for (int i = 0; i < 4; ++i)
+            v.Dates[std::size_t(i)] = m_recall->dateText(i);
+    }
+    return v;
+}
+
+void Program::SaveSettings()
+{
+    try {
+        writeSettingsFile(valuesInForce());
+    } catch (const RuntimeError& error) {
+        if (m_startingUp) {
+            if (!m_startUpFailure)
+                m_startUpFailure = error;
+        } else {
+            report(error);
+        }
+    }
+}
+
+// ---------------------------------------------------------------- recall window
+
+void Program::openRecall()
+{
+    m_recall->showRecall();
+    Screen2();
+}
+
+void Program::Screen2()
+{
+    m_recall->prepare(dateText(m_clock.now()));
+    m_module.StopFlag = 0;
+    showFirstFileName();
+}
+
+void Program::showFirstFileName()
+{
+    const QString name = firstFileName(m_recallView->dateMode(), dateText(m_clock.now()), m_recallView->dateBoxes());
+    m_module.ErrorContext = name;
+    m_recall->setFileLine(name);
+}
+
+void Program::startRecallPass()
+{
+    if (!m_pass->isRunning()) // a second Start while a pass runs is ignored
+        m_pass->Recall();
+}
+
+// ---------------------------------------------------------------- main window commands
+
+void Program::setZero()
+{
+    m_main->setCaption(QStringLiteral("BiasVal"), corvane::setZero(m_module));
+    SaveSettings();
+}
+
+void Program::setMult()
+{
+    if (const auto caption = corvane::setMult(m_module, m_main->refText())) {
+        m_main->setCaption(QStringLiteral("Multiplier"), *caption);
+        SaveSettings();
+    }
+}
+
+void Program::mainScaleSelection()
+{
+    const int index = m_main->selectedScale();
+    const Scale scale = Scale(index);
+    for (int i = 1; i <= 12; ++i)
+        m_main->setCaption(QStringLiteral("valt(%1)").arg(i), scaleCaption(scale, i, m_module.VoltsRms));
+    if (m_recall)
+        m_recall->writeScaleCaptions(scale, m_module.VoltsRms);
+    m_main->setCaption(QStringLiteral("Label16"), QString::fromLatin1(kScaleNames[index]));
+}
+
+void Program::mainVoltageSelection()
+{
+    m_module.VoltsRms = m_main->selectedVoltage() == 0 ? 240 : 110;
+    for (int i = 1; i <= 12; ++i)
+        m_main->setCaption(QStringLiteral("valt(%1)").arg(i), scaleCaption(Scale::Watts, i, m_module.VoltsRms));
+    if (m_recall)
+        m_recall->writeScaleCaptions(Scale::Watts, m_module.VoltsRms);
+    SaveSettings();
+}
+
+void Program::startAcquisition() { m_acquisition->start(); }
+
+void Program::stopAcquisition() { m_acquisition->checkNow(); }
+
+} // namespace corvane

@@ -1,0 +1,89 @@
+#pragma once
+// The whole program on one window thread: the shared state, the three windows, the
+// acquisition routine and the recall pass, wired to each other. Its start-up is the main
+// window's load handler; its commands are the ones that reach across windows.
+#include "core/Clock.h"
+#include "core/CorvaneModule.h"
+#include "core/RuntimeError.h"
+#include "settings/SettingsFile.h"
+
+#include <QMessageBox>
+#include <QObject>
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace corvane {
+
+class Acquisition;
+class MainWindow;
+class RecallPass;
+class RecallWindow;
+class RecallWindowView;
+class SerialLink;
+
+class Program : public QObject {
+    Q_OBJECT
+public:
+    Program(SerialLink& link, const Clock& clock, QObject* parent = nullptr);
+    ~Program() override;
+
+    // ---- Hooks, so tests can stand in for the modal boxes and the end of the program.
+    // A modal box with one OK button; waits until it is closed.
+    std::function<void(QMessageBox::Icon icon, const QString& text)> messageBox;
+    std::function<void()> beep;
+    // Ends the process at once. Default: asks the event loop to quit.
+    std::function<void()> programEnder;
+
+    // The load handler of the main window. False when loading failed: the failure box
+    // has been shown and the program must end.
+    bool startUp();
+
+    CorvaneModule& module() { return m_module; }
+    MainWindow& mainWindow() { return *m_main; }
+    RecallWindow& recallWindow() { return *m_recall; }
+    Acquisition& acquisition() { return *m_acquisition; }
+    RecallPass& recallPass() { return *m_pass; }
+
+    // Rewrites the whole settings file from the values in force.
+    void SaveSettings();
+    // Shows the recall window and prepares it.
+    void openRecall();
+    void Screen2();
+
+private:
+    void stage2FirstRunAndDefaults();
+    void stage3ResetsAndRecallList();
+    void LoadSettings();
+    void stage5WelcomeAndDisplay();
+    void wireMainWindow();
+    void wireRecallWindow();
+    void endProgram();
+    void report(const RuntimeError& error);
+
+    SettingsValues valuesInForce() const;
+    void showFirstFileName();
+
+    // Commands that reach across both windows.
+    void setZero();
+    void setMult();
+    void mainScaleSelection();
+    void mainVoltageSelection();
+    void startAcquisition();
+    void stopAcquisition();
+    void startRecallPass();
+
+    CorvaneModule m_module;
+    SerialLink& m_link;
+    const Clock& m_clock;
+    std::unique_ptr<MainWindow> m_main;
+    std::unique_ptr<RecallWindow> m_recall;
+    std::unique_ptr<RecallWindowView> m_recallView;
+    std::unique_ptr<Acquisition> m_acquisition;
+    std::unique_ptr<RecallPass> m_pass;
+    // Start-up saves several times; a folder that cannot be written is said once.
+    bool m_startingUp = false;
+    std::optional<RuntimeError> m_startUpFailure;
+};
+
+} // namespace corvane

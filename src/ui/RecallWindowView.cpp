@@ -1,0 +1,38 @@
+#include "ui/RecallWindowView.h"
+
+#include "ui/RecallWindow.h"
+#include "ui/TraceBox.h"
+
+namespace corvane {
+
+RecallWindowView::RecallWindowView(RecallWindow& window, std::function<void(const RuntimeError&)> reporter,
+                                   std::function<void()> ender)
+    : m_window(window), m_reporter(std::move(reporter)), m_ender(std::move(ender))
+{
+}
+
+DateMode RecallWindowView::dateMode() const { return DateMode(int(m_window.dateMode())); }
+
+DateBoxes RecallWindowView::dateBoxes() const
+{
+    return DateBoxes{m_window.dateText(0), m_window.dateText(1), m_window.dateText(2), m_window.dateText(3)};
+}
+
+bool RecallWindowView::allUnitsTicked() const { return m_window.allUnitsTicked(); }
+bool RecallWindowView::unitTicked(int unit) const { return m_window.unitTicked(unit); }
+bool RecallWindowView::continuous() const { return m_window.continuous(); }
+QString RecallWindowView::costText() const { return m_window.costText(); }
+QString RecallWindowView::currencyText() const { return m_window.currencyText(); }
+void RecallWindowView::clearTrace() { m_window.traceBox()->clear(); }
+
+void RecallWindowView::drawLine(QPointF from, QPointF to, const QColor& colour)
+{
+    m_window.traceBox()->drawLine(from, to, colour);
+}
+
+void RecallWindowView::setLegend(int unit, const QString& caption) { m_window.setLegendCaption(unit, caption); }
+void RecallWindowView::setCaption(const QString& controlName, const QString& text) { m_window.setCaption(controlName, text); }
+void RecallWindowView::reportError(const RuntimeError& error) { m_reporter(error); }
+void RecallWindowView::endProgram() { m_ender(); }
+
+} // namespace corvane

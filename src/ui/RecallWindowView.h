@@ -1,0 +1,36 @@
+#pragma once
+// The recall window as the recall pass sees it.
+#include "recall/RecallView.h"
+
+#include <functional>
+
+namespace corvane {
+
+class RecallWindow;
+
+class RecallWindowView final : public RecallView {
+public:
+    RecallWindowView(RecallWindow& window, std::function<void(const RuntimeError&)> reporter,
+                     std::function<void()> ender);
+
+    DateMode dateMode() const override;
+    DateBoxes dateBoxes() const override;
+    bool allUnitsTicked() const override;
+    bool unitTicked(int unit) const override;
+    bool continuous() const override;
+    QString costText() const override;
+    QString currencyText() const override;
+    void clearTrace() override;
+    void drawLine(QPointF from, QPointF to, const QColor& colour) override;
+    void setLegend(int unit, const QString& caption) override;
+    void setCaption(const QString& controlName, const QString& text) override;
+    void reportError(const RuntimeError& error) override;
+    void endProgram() override;
+
+private:
+    RecallWindow& m_window;
+    std::function<void(const RuntimeError&)> m_reporter;
+    std::function<void()> m_ender;
+};
+
+} // namespace corvane
