@@ -6,11 +6,29 @@
 
 namespace corvane {
 
+namespace {
+
+// floor(100 x mA) integer-divided by 100. Runs for every drawn record, so the usual
+// values take a path without a library call or a run-time division.
+double wholeMilliamps(double milliamps)
+{
+    const double hundredths = 100 * milliamps;
+    constexpr double kExact = 9.0e15; // whole numbers below this convert exactly
+    if (hundredths >= 0 && hundredths < kExact)
+        return double(std::int64_t(hundredths) / 100); // truncation is the floor here
+    const double floored = std::floor(hundredths);
+    if (std::fabs(floored) < kExact)
+        return double(std::int64_t(floored) / 100); // truncating toward zero
+    return std::trunc(floored / 100);
+}
+
+} // namespace
+
 std::optional<double> recordCost(double v, double m, double p, double voltsRms, double kwHrCost)
 {
     const double milliamps = 15000 * v / 1100;
     // Whole milliamps only: the energy accounting has its own conversion.
-    const double amps = double(intDiv(std::int64_t(std::floor(100 * milliamps)), 100)) / 1000;
+    const double amps = wholeMilliamps(milliamps) / 1000;
     const double watts = voltsRms * amps;
     const double hours = (m - p) / 60;
     const double kwHours = hours * watts / 1000;

@@ -2,11 +2,17 @@
 
 #include <QFile>
 
+#include <algorithm>
+
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace corvane {
 
@@ -39,8 +45,10 @@ LogFileLines::Opened LogFileLines::open(const QString& fileName)
 #ifdef POSIX_FADV_SEQUENTIAL
     ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
 #endif
-    if (m_buffer.size() < kBlockSize)
-        m_buffer.resize(kBlockSize);
+    if (m_capacity < kBlockSize) {
+        m_capacity = kBlockSize;
+        m_buffer.assign(m_capacity + kPadding, 0);
+    }
     return Opened::Ok;
 }
 
@@ -60,11 +68,13 @@ bool LogFileLines::refill()
         m_end -= m_pos;
         m_pos = 0;
     }
-    if (m_end == m_buffer.size())
-        m_buffer.resize(m_buffer.size() * 2); // one line longer than a block
+    if (m_end == m_capacity) {
+        m_capacity *= 2; // one line longer than a block
+        m_buffer.resize(m_capacity + kPadding, 0);
+    }
     ssize_t got;
     do {
-        got = ::read(m_fd, m_buffer.data() + m_end, m_buffer.size() - m_end);
+        got = ::read(m_fd, m_buffer.data() + m_end, m_capacity - m_end);
     } while (got < 0 && errno == EINTR);
     if (got < 0) {
         m_errno = errno;
@@ -74,6 +84,28 @@ bool LogFileLines::refill()
         m_atEof = true;
     m_end += std::size_t(got);
     return true;
+}
+
+std::size_t LogFileLines::findLineEnd(std::size_t from) const
+{
+    const char* const data = m_buffer.data();
+#if defined(__SSE2__)
+    const __m128i lineFeed = _mm_set1_epi8('\n');
+    const __m128i carriageReturn = _mm_set1_epi8('\r');
+    for (std::size_t i = from; i < m_end; i += 16) {
+        const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i));
+        const unsigned hits = unsigned(_mm_movemask_epi8(
+            _mm_or_si128(_mm_cmpeq_epi8(chunk, lineFeed), _mm_cmpeq_epi8(chunk, carriageReturn))));
+        if (hits)
+            return std::min(m_end, i + std::size_t(__builtin_ctz(hits))); // the padding may hold old bytes
+    }
+    return m_end;
+#else
+    for (std::size_t i = from; i < m_end; ++i)
+        if (data[i] == '\n' || data[i] == '\r')
+            return i;
+    return m_end;
+#endif
 }
 
 LogFileLines::Next LogFileLines::nextLine(const char*& begin, const char*& end)
@@ -92,29 +124,20 @@ LogFileLines::Next LogFileLines::nextLine(const char*& begin, const char*& end)
             m_skipLineFeed = false;
         }
 
-        char* const data = m_buffer.data();
-        const std::size_t available = m_end - m_pos;
-        char* const start = data + m_pos;
-        char* const lineFeed = static_cast<char*>(std::memchr(start, '\n', available));
-        const std::size_t span = lineFeed ? std::size_t(lineFeed - start) : available;
-        char* const carriageReturn = static_cast<char*>(std::memchr(start, '\r', span));
-
-        if (carriageReturn) {
-            begin = start;
-            end = carriageReturn;
-            m_pos = std::size_t(carriageReturn - data) + 1;
-            if (m_pos < m_end) {
-                if (data[m_pos] == '\n')
-                    ++m_pos;
-            } else {
-                m_skipLineFeed = true;
+        const std::size_t at = findLineEnd(m_pos);
+        if (at < m_end) {
+            const char* const data = m_buffer.data();
+            begin = data + m_pos;
+            end = data + at;
+            m_pos = at + 1;
+            if (data[at] == '\r') {
+                if (m_pos < m_end) {
+                    if (data[m_pos] == '\n')
+                        ++m_pos;
+                } else {
+                    m_skipLineFeed = true; // its LF, if any, is in the next block
+                }
             }
-            return Next::Line;
-        }
-        if (lineFeed) {
-            begin = start;
-            end = lineFeed;
-            m_pos = std::size_t(lineFeed - data) + 1;
             return Next::Line;
         }
         if (m_atEof) {

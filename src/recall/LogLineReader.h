@@ -19,11 +19,15 @@ class LogLineReader {
 public:
     static constexpr int kMaxFields = 6;
 
+    // How many bytes after a line must be readable for it to be read a word at a time.
+    static constexpr std::size_t kReadAhead = 64;
+
     // One line without its line end. Returns the record its fields (and those carried
     // over) describe, or nothing for a line beyond what the reader can hold: more than six
     // fields, a Total or Samples outside 32 bits, a unit outside 1..15. Such a line is
-    // passed over and leaves the carried fields as they were.
-    std::optional<LogRecord> takeLine(const char* begin, const char* end);
+    // passed over and leaves the carried fields as they were. readableAfterEnd tells how
+    // many bytes after `end` may be read (never written); the result does not depend on it.
+    std::optional<LogRecord> takeLine(const char* begin, const char* end, std::size_t readableAfterEnd = 0);
 
     // The unit filter passed over the line: the five field texts now read as empty.
     void emptyFields();
@@ -32,6 +36,9 @@ public:
     void reset() { *this = LogLineReader(); }
 
 private:
+    template <bool Padded>
+    std::optional<LogRecord> takeFields(const char* begin, const char* const* slashes, int count);
+
     // The five used field texts, held as what they read as.
     double m_minute = 0;
     double m_total = 0;

@@ -107,7 +107,7 @@ void RecallPass::readLine()
     const char* end = nullptr;
     switch (m_file.nextLine(begin, end)) {
     case LogFileLines::Next::Line:
-        if (const auto record = m_reader.takeLine(begin, end))
+        if (const auto record = m_reader.takeLine(begin, end, LogFileLines::kReadableAfterLine))
             takeRecord(*record);
         return;
     case LogFileLines::Next::End:

@@ -1,6 +1,6 @@
 #include "recall/RecallTrace.h"
 
-#include "core/NumberText.h"
+#include <cstdint>
 
 namespace corvane {
 
@@ -20,7 +20,11 @@ std::optional<DrawnRecord> RecallTrace::take(const LogRecord& record, const Trac
     m_tables.PrevSamples[u] = record.samples;
     if (subSmpl == 0)
         return std::nullopt;
-    const double subAv = double(intDiv(subTot, std::int64_t(subSmpl)));
+    // Truncating toward zero; the narrower division is the common case and much cheaper.
+    const std::int64_t divisor = std::int64_t(subSmpl);
+    const bool narrow = subTot >= INT32_MIN && subTot <= INT32_MAX && divisor >= INT32_MIN && divisor <= INT32_MAX
+        && !(subTot == INT32_MIN && divisor == -1);
+    const double subAv = narrow ? double(std::int32_t(subTot) / std::int32_t(divisor)) : double(subTot / divisor);
 
     double v = subAv + settings.biasValue;
     if (v > kHighestBiased || v < 0)

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <random>
+#include <vector>
 #include <string>
 
 using namespace corvane;
@@ -107,5 +109,46 @@ TEST(LogLineReader, LinesBeyondItsBoundsArePassedOverAndChangeNothing)
         EXPECT_EQ(r->minuteOfDay, 9 * 60 + 30) << bad;
         EXPECT_EQ(r->total, 5000) << bad;
         EXPECT_EQ(r->unit, 4) << bad;
+    }
+}
+
+TEST(LogLineReader, ReadingAheadGivesTheSameRecordsAsReadingByteByByte)
+{
+    // Lines are read a word at a time when the bytes after them may be read; the result
+    // must not depend on that, nor on what those bytes hold.
+    std::mt19937 random(4101);
+    const std::string alphabet = "0123456789\\\\\\:.- +x";
+    auto pick = [&](int n) { return int(random() % unsigned(n)); };
+    LogLineReader wide;
+    LogLineReader narrow;
+    for (int i = 0; i < 20000; ++i) {
+        std::string line;
+        if (pick(2) == 0) {
+            // A well-formed record with numbers of every length.
+            line = "12-18-2007\\" + std::to_string(pick(24)) + ":" + std::to_string(pick(60)) + ":07\\"
+                + std::to_string(random() % (1u << pick(32))) + "\\" + std::to_string(random() % (1u << pick(32)))
+                + "\\" + std::to_string(pick(17)) + "\\";
+        } else {
+            const int length = pick(70);
+            for (int k = 0; k < length; ++k)
+                line += alphabet[std::size_t(pick(int(alphabet.size())))];
+        }
+        if (pick(50) == 0) {
+            wide.emptyFields();
+            narrow.emptyFields();
+        }
+        std::vector<char> padded(line.begin(), line.end());
+        for (int k = 0; k < 64; ++k)
+            padded.push_back(alphabet[std::size_t(pick(int(alphabet.size())))]);
+        std::vector<char> exact(line.begin(), line.end());
+        const auto a = wide.takeLine(padded.data(), padded.data() + line.size(), 64);
+        const auto b = narrow.takeLine(exact.data(), exact.data() + exact.size(), 0);
+        ASSERT_EQ(a.has_value(), b.has_value()) << line;
+        if (a) {
+            ASSERT_EQ(a->minuteOfDay, b->minuteOfDay) << line;
+            ASSERT_EQ(a->total, b->total) << line;
+            ASSERT_EQ(a->samples, b->samples) << line;
+            ASSERT_EQ(a->unit, b->unit) << line;
+        }
     }
 }

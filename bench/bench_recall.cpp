@@ -1,0 +1,204 @@
+// How fast a recall pass reads a year of daily logs, against `wc -l` over the same files,
+// and whether its memory stays flat from a week to a year.
+//
+//   bench_recall [--days N]     (default 365: 15 units, a record per unit per minute)
+#include "core/Clock.h"
+#include "core/CorvaneModule.h"
+#include "logfile/DailyLog.h"
+#include "recall/RecallPass.h"
+#include "recall/RecallView.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+using namespace corvane;
+
+namespace {
+
+// A recall window that only counts what it is asked to draw.
+class CountingView final : public RecallView {
+public:
+    DateBoxes boxes;
+    long long lines = 0;
+
+    DateMode dateMode() const override { return DateMode::Since; }
+    DateBoxes dateBoxes() const override { return boxes; }
+    bool allUnitsTicked() const override { return true; }
+    bool unitTicked(int) const override { return true; }
+    bool continuous() const override { return true; }
+    QString costText() const override { return m_cost; }
+    QString currencyText() const override { return QStringLiteral("£"); }
+    void clearTrace() override { lines = 0; }
+    void drawLine(QPointF, QPointF, const QColor&) override { ++lines; }
+    void setLegend(int, const QString&) override {}
+    void setCaption(const QString&, const QString&) override {}
+    void reportError(const RuntimeError& error) override
+    {
+        std::fprintf(stderr, "error %d: %s\n", error.number(), qPrintable(error.description()));
+    }
+    void endProgram() override {}
+
+private:
+    QString m_cost = QStringLiteral("12");
+};
+
+long peakKilobytes()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').first().toLong();
+    return -1;
+}
+
+// Lets the next peak be measured from here (Linux resets VmHWM on "5").
+bool resetPeak()
+{
+    QFile clear(QStringLiteral("/proc/self/clear_refs"));
+    return clear.open(QIODevice::WriteOnly) && clear.write("5") == 1;
+}
+
+// The device's cumulative figures per unit, carried from day to day.
+struct Counters {
+    long long total[16] = {};
+    long long samples[16] = {};
+};
+
+// One day: every unit reports once a minute, its totals climbing as a meter's would.
+qint64 writeDay(const QDate& date, Counters& counters, std::string& buffer)
+{
+    buffer.clear();
+    const QDateTime midnight(date, QTime(0, 0));
+    const std::string day = dateText(midnight).toStdString();
+    long long* const total = counters.total;
+    long long* const samples = counters.samples;
+    char line[96];
+    for (int minute = 0; minute < 1440; ++minute) {
+        for (int unit = 1; unit <= 15; ++unit) {
+            samples[unit] += 1170;
+            total[unit] += 1170LL * (420 + (unit * 37 + minute) % 600);
+            total[unit] %= 2000000000; // the counter wraps inside 32 bits; the reader passes over that record
+            samples[unit] %= 2000000000;
+            const int n = std::snprintf(line, sizeof line, "%s\\%02d:%02d:%02d\\%lld\\%lld\\%d\\\r\n", day.c_str(),
+                                        minute / 60, minute % 60, unit * 3, total[unit], samples[unit], unit);
+            buffer.append(line, std::size_t(n));
+        }
+    }
+    QFile file(logFileName(midnight));
+    if (!file.open(QIODevice::WriteOnly) || file.write(buffer.data(), qint64(buffer.size())) != qint64(buffer.size()))
+        return -1;
+    return qint64(buffer.size());
+}
+
+struct PassFigures {
+    double seconds = 0;
+    long long lines = 0;
+    long peakKb = 0;
+};
+
+PassFigures timePass(const QDate& first, const QDate& last)
+{
+    CorvaneModule module;
+    ManualClock clock(QDateTime(last, QTime(23, 59, 59)));
+    CountingView view;
+    view.boxes.since = dateText(QDateTime(first, QTime(0, 0)));
+    RecallPass pass(module, clock, view);
+    QEventLoop loop;
+    QObject::connect(&pass, &RecallPass::finished, &loop, &QEventLoop::quit);
+
+    const bool resettable = resetPeak();
+    QElapsedTimer timer;
+    timer.start();
+    pass.Recall();
+    if (pass.isRunning())
+        loop.exec();
+    PassFigures figures;
+    figures.seconds = double(timer.nsecsElapsed()) / 1e9;
+    figures.lines = view.lines;
+    figures.peakKb = resettable ? peakKilobytes() : -1;
+    return figures;
+}
+
+double timeWc(const QStringList& files)
+{
+    QElapsedTimer timer;
+    timer.start();
+    QProcess wc;
+    wc.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    wc.start(QStringLiteral("wc"), QStringList{QStringLiteral("-l")} + files);
+    wc.waitForFinished(-1);
+    const double seconds = double(timer.nsecsElapsed()) / 1e9;
+    const QByteArray out = wc.readAllStandardOutput().trimmed();
+    const QByteArray lastLine = out.mid(out.lastIndexOf('\n') + 1);
+    std::printf("  wc -l counted %s\n", lastLine.constData());
+    return seconds;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    int days = 365;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--days") == 0 && i + 1 < argc)
+            days = std::max(1, std::atoi(argv[++i]));
+    }
+    const int weekDays = std::min(7, days);
+
+    QTemporaryDir folder;
+    if (!folder.isValid() || !QDir::setCurrent(folder.path())) {
+        std::fprintf(stderr, "cannot make a temporary folder\n");
+        return 1;
+    }
+
+    const QDate first(2007, 1, 1);
+    const QDate last = first.addDays(days - 1);
+    std::printf("Writing %d daily logs (15 units, one record per unit per minute) ...\n", days);
+    std::string buffer;
+    Counters counters;
+    qint64 bytes = 0;
+    QStringList weekFiles;
+    QStringList allFiles;
+    for (int d = 0; d < days; ++d) {
+        const QDate date = first.addDays(d);
+        const qint64 written = writeDay(date, counters, buffer);
+        if (written < 0) {
+            std::fprintf(stderr, "cannot write the logs\n");
+            return 1;
+        }
+        bytes += written;
+        const QString name = logFileName(QDateTime(date, QTime(0, 0)));
+        allFiles << name;
+        if (d < weekDays)
+            weekFiles << name;
+    }
+    std::string().swap(buffer);
+    std::printf("  %.1f MB, %lld records\n", double(bytes) / 1e6, 1440LL * 15 * days);
+
+    std::printf("Week (%d days):\n", weekDays);
+    const double weekWc = timeWc(weekFiles);
+    const PassFigures week = timePass(first, first.addDays(weekDays - 1));
+    std::printf("  pass %.3f s, %lld records drawn, %.2f M records/s, pass / wc -l = %.2f, peak %ld kB\n",
+                week.seconds, week.lines, double(week.lines) / week.seconds / 1e6, week.seconds / weekWc, week.peakKb);
+
+    std::printf("All (%d days):\n", days);
+    const double allWc = timeWc(allFiles);
+    const PassFigures all = timePass(first, last);
+    std::printf("  pass %.3f s, %lld records drawn, %.2f M records/s, pass / wc -l = %.2f, peak %ld kB\n",
+                all.seconds, all.lines, double(all.lines) / all.seconds / 1e6, all.seconds / allWc, all.peakKb);
+    if (week.peakKb > 0 && all.peakKb > 0)
+        std::printf("Peak memory, all / week = %.2f\n", double(all.peakKb) / double(week.peakKb));
+    return 0;
+}
