@@ -5,6 +5,7 @@
 
 #include <QString>
 #include <array>
+#include <limits>
 #include <optional>
 
 namespace corvane {
@@ -20,7 +21,7 @@ QString moneyText(double amount);
 
 class CostAccount {
 public:
-    explicit CostAccount(CorvaneModule& module) : m_module(module) {}
+    explicit CostAccount(CorvaneModule& module);
 
     // UnitCost(0..15) to 0, as at the start of a pass.
     void clear();
@@ -35,7 +36,21 @@ public:
     QString totalCaption(const QString& currency) const;
 
 private:
+    // The same arithmetic as recordCost, with the parts that repeat from record to record
+    // remembered: a pass prices millions of records.
+    double amps(double v);
+    double hours(double m, double p) const;
+
+    struct AmpsEntry {
+        double v;
+        double amps;
+    };
+
     CorvaneModule& m_module;
+    std::array<AmpsEntry, 1024> m_amps;
+    std::array<double, 1441> m_hours; // whole minutes 0..1440 in hours
+    double m_rateOf = std::numeric_limits<double>::quiet_NaN();
+    double m_rate = 0;
 };
 
 } // namespace corvane

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <random>
+
 using namespace corvane;
 
 TEST(CostAccount, MoneyTextIsCutToTwoDecimals)
@@ -92,4 +95,27 @@ TEST(CostAccount, OnlyUnitsWithACostShowOne)
     account.clear();
     account.total();
     EXPECT_EQ(account.totalCaption(QStringLiteral("£")), QStringLiteral("£0.00"));
+}
+
+TEST(CostAccount, TheAccountPricesEveryRecordExactlyAsTheRuleDoes)
+{
+    // The account remembers values between records; its sums must match the rule's to the bit.
+    std::mt19937 random(5300);
+    CorvaneModule module;
+    CostAccount account(module);
+    account.clear();
+    std::array<double, kTableSize> expected{};
+    for (int i = 0; i < 20000; ++i) {
+        const int unit = 1 + int(random() % 15);
+        const double v = (i % 3 == 0) ? double(random() % 1101) : std::ldexp(double(random()), -20) - 100;
+        const double p = double(random() % 1440);
+        const double m = (i % 5 == 0) ? p - 3 : p + double(random() % 30) + ((i % 7 == 0) ? 0.5 : 0);
+        const double kwHrCost = (i % 1000 < 500) ? 12 : 7.25;
+        module.VoltsRms = (i % 4000 < 2000) ? 240 : 110;
+        account.addRecord(unit, v, m, p, kwHrCost);
+        if (const auto cost = recordCost(v, m, p, module.VoltsRms, kwHrCost))
+            expected[std::size_t(unit)] += *cost;
+    }
+    for (int u = 1; u <= 15; ++u)
+        EXPECT_EQ(module.UnitCost[std::size_t(u)], expected[std::size_t(u)]) << u;
 }
