@@ -19,6 +19,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <unistd.h>
 
 using namespace corvane;
 
@@ -97,6 +98,9 @@ qint64 writeDay(const QDate& date, Counters& counters, std::string& buffer)
     }
     QFile file(logFileName(midnight));
     if (!file.open(QIODevice::WriteOnly) || file.write(buffer.data(), qint64(buffer.size())) != qint64(buffer.size()))
+        return -1;
+    // On the disk before anything is timed, so write-back does not run during the passes.
+    if (!file.flush() || ::fdatasync(file.handle()) != 0)
         return -1;
     return qint64(buffer.size());
 }
