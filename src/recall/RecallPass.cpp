@@ -30,7 +30,6 @@ void RecallPass::Recall()
     if (m_running)
         return;
     m_running = true;
-    m_drewSinceYield = false;
 
     m_view.clearTrace();
     for (int unit = 1; unit <= 16; ++unit)
@@ -48,14 +47,9 @@ void RecallPass::Recall()
 
 void RecallPass::runSlice()
 {
-    // The Stop of a running acquisition ends the whole program once the pass has yielded.
-    if (m_drewSinceYield && m_module.StopFlag == 1) {
-        stop();
-        m_view.endProgram();
-        emit finished();
-        return;
-    }
-    m_drewSinceYield = false;
+    // A Stop of live acquisition sets StopFlag while a pass may be running; ending the
+    // whole program on it would throw away the user's recall and the live session with it,
+    // so the pass goes on and the flag is left to the acquisition routine.
 
     QElapsedTimer elapsed;
     elapsed.start();
@@ -133,7 +127,6 @@ void RecallPass::takeRecord(const LogRecord& record)
     const double cost = kwHrCost();
     m_view.drawLine(drawn->from, drawn->to, m_module.unitColour(drawn->unit));
     m_cost.addRecord(drawn->unit, drawn->displayValue, drawn->minuteOfDay, drawn->previousX, cost);
-    m_drewSinceYield = true;
 }
 
 double RecallPass::kwHrCost()

@@ -57,7 +57,6 @@ private:
     int m_sliceMs = 10;
 
     bool m_running = false;
-    bool m_drewSinceYield = false;
     Stage m_stage = Stage::BeginFile;
     QString m_nameInHand;
     LogFileLines m_file;

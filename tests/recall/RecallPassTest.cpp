@@ -340,7 +340,7 @@ TEST(RecallPass, ALongPassReturnsToTheEventLoopBetweenSlices)
     EXPECT_EQ(f.view.lines.size(), 31u * 1440);
 }
 
-TEST(RecallPass, AStopDuringThePassEndsTheProgram)
+TEST(RecallPass, AStopOfLiveAcquisitionDuringThePassLetsThePassGoOn)
 {
     Fixture f;
     std::vector<int> minutes;
@@ -350,7 +350,7 @@ TEST(RecallPass, AStopDuringThePassEndsTheProgram)
     f.pass.setSliceMilliseconds(0);
     QTimer::singleShot(0, [&] { f.module.StopFlag = 1; });
     f.run();
-    EXPECT_EQ(f.view.programEnds, 1);
-    EXPECT_LT(f.view.lines.size(), 1440u);
-    EXPECT_EQ(f.view.captions[QStringLiteral("Label8")], std::vector<QString>{QString()}) << "no totals";
+    EXPECT_EQ(f.view.programEnds, 0);
+    EXPECT_EQ(f.view.lines.size(), 1440u) << "every record drawn";
+    EXPECT_FALSE(f.view.captions[QStringLiteral("Label8")].back().isEmpty()) << "totals shown";
 }
