@@ -1,0 +1,134 @@
+#include "ProgramHarness.h"
+
+#include "ui/MainWindow.h"
+#include "ui/MessageWindow.h"
+#include "ui/RecallWindow.h"
+
+#include <QAbstractButton>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QLabel>
+#include <QLineEdit>
+#include <QRegularExpression>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+namespace corvane::test {
+
+ProgramHarness::ProgramHarness(SerialLink& link, const Clock& clock) : program(link, clock)
+{
+    program.messageBox = [this](QMessageBox::Icon icon, const QString& text) { boxes.push_back({icon, text}); };
+    program.beep = [] {};
+    program.programEnder = [this] { ++programEnds; };
+    MessageWindowHooks& hooks = messageWindowHooks();
+    hooks.beep = [] {};
+    // The last step of a report: the window's texts are all in place by then.
+    hooks.closeEveryFile = [this] {
+        CorvaneShowError* window = messageWindow();
+        if (!window) {
+            ADD_FAILURE() << "a report without a message window";
+            return;
+        }
+        auto text = [window](const char* name) {
+            const QLabel* label = window->findChild<QLabel*>(QString::fromLatin1(name));
+            return label ? label->text() : QStringLiteral("<no %1>").arg(QString::fromLatin1(name));
+        };
+        reports.push_back({text("Label2"), text("Label3"), text("Label7"), text("Label1"), window->isVisible()});
+    };
+}
+
+ProgramHarness::~ProgramHarness() { messageWindowHooks() = {}; }
+
+bool ProgramHarness::startUp()
+{
+    if (!program.startUp())
+        return false;
+    program.mainWindow().showMaximisedFixed();
+    return true;
+}
+
+void ProgramHarness::click(QWidget& window, const QString& name)
+{
+    auto* button = window.findChild<QAbstractButton*>(name);
+    if (!button) {
+        ADD_FAILURE() << "no control " << name.toStdString();
+        return;
+    }
+    if (!button->isVisibleTo(&window) || !button->isEnabled()) {
+        ADD_FAILURE() << name.toStdString() << " cannot be clicked now";
+        return;
+    }
+    button->click();
+}
+
+void ProgramHarness::clickMain(const QString& name) { click(program.mainWindow(), name); }
+void ProgramHarness::clickRecall(const QString& name) { click(program.recallWindow(), name); }
+
+void ProgramHarness::setRecallText(const QString& name, const QString& text)
+{
+    auto* box = program.recallWindow().findChild<QLineEdit*>(name);
+    if (!box) {
+        ADD_FAILURE() << "no text box " << name.toStdString();
+        return;
+    }
+    box->setText(text);
+}
+
+bool ProgramHarness::mainShows(const QString& name) const
+{
+    MainWindow& main = const_cast<Program&>(program).mainWindow();
+    const QWidget* control = main.findChild<QWidget*>(name);
+    return control && control->isVisibleTo(&main);
+}
+
+bool waitUntil(const std::function<bool()>& done, int timeoutMs)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!done()) {
+        if (clock.elapsed() > timeoutMs)
+            return false;
+        runEventLoopFor(5);
+    }
+    return true;
+}
+
+void runEventLoopFor(int ms)
+{
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+QList<QByteArray> crlfLines(const QByteArray& bytes)
+{
+    QList<QByteArray> lines;
+    qsizetype pos = 0;
+    while (pos < bytes.size()) {
+        const qsizetype end = bytes.indexOf("\r\n", pos);
+        if (end < 0) {
+            lines.append(bytes.mid(pos)); // torn: no line end
+            break;
+        }
+        lines.append(bytes.mid(pos, end - pos));
+        pos = end + 2;
+    }
+    return lines;
+}
+
+bool isWholeRecord(const QByteArray& line)
+{
+    static const QRegularExpression record(
+        QStringLiteral("^\\d\\d-\\d\\d-\\d{4}\\\\\\d\\d:\\d\\d:\\d\\d\\\\(0|[1-9]\\d*)\\\\(0|[1-9]\\d*)\\\\([1-9]|1[0-5])\\\\$"));
+    return record.match(QString::fromLatin1(line)).hasMatch();
+}
+
+std::vector<std::string> asText(const QList<QByteArray>& lines)
+{
+    std::vector<std::string> out;
+    for (const QByteArray& line : lines)
+        out.push_back(line.toStdString());
+    return out;
+}
+
+} // namespace corvane::test
