@@ -356,19 +356,26 @@ void Acquisition::fail(const RuntimeError& error, std::function<void()> retry)
 {
     if (!m_running)
         return;
-    if (m_mode == Mode::Report || ++m_tries >= m_timing.retryTries) {
+    if (m_mode == Mode::Report) {
         report(error);
         return;
     }
+    const bool lastTry = ++m_tries >= m_timing.retryTries;
+    std::optional<RuntimeError> failure = error;
     if (error.number() == ErrorNumber::FileNotFound) {
         // Today's log is missing: create it empty (the day may have changed, so the weekday
-        // too) and try again at once.
-        const auto created = attempt([this] { createEmptyLog(m_module.LogFileName); });
+        // too) and try again at once. A log that cannot be created (a read-only folder) is
+        // the failure that stands: "not found" would send the user looking for a file.
+        failure = attempt([this] { createEmptyLog(m_module.LogFileName); });
         FindDayName(m_module, m_clock);
-        if (!created) {
+        if (!failure && !lastTry) {
             retry();
             return;
         }
+    }
+    if (lastTry) {
+        report(failure ? *failure : error);
+        return;
     }
     m_retryStep = std::move(retry);
     m_retryTimer.start(m_timing.retryIntervalMs);
