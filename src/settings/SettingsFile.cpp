@@ -175,11 +175,13 @@ void writeSettingsFile(const SettingsValues& values)
     const QByteArray bytes = settingsText(values);
 
     // Written beside the old file and renamed over it; never written in place, so
-    // an interrupted write cannot leave a truncated file.
+    // an interrupted write cannot leave a truncated file. Unbuffered, because QSaveFile
+    // only counts the failures of its own writes: bytes left in a buffer for commit()
+    // to flush can fail to reach a full disk and the short file still replace the old one.
     QSaveFile file(name);
     file.setDirectWriteFallback(false);
     errno = 0;
-    if (!file.open(QIODevice::WriteOnly))
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         throw saveFileError(file, errno, QStringLiteral("create"));
     errno = 0;
     if (file.write(bytes) != bytes.size()) {
