@@ -28,6 +28,7 @@ Program::Program(SerialLink& link, const Clock& clock, QObject* parent)
     };
     beep = [] { QApplication::beep(); };
     programEnder = [] { QCoreApplication::exit(0); };
+    settingsWriter = [](const SettingsValues& values) { writeSettingsFile(values); };
     m_acquisition = std::make_unique<Acquisition>(m_module, m_link, m_clock, *m_main);
     wireMainWindow();
 }
@@ -110,10 +111,17 @@ void Program::stage3ResetsAndRecallList()
 
 void Program::LoadSettings()
 {
-    const LoadedSettings loaded = loadSettingsFile(valuesInForce());
-    if (loaded.writeFailure && !m_startUpFailure)
-        m_startUpFailure = loaded.writeFailure;
-    const SettingsRead& read = loaded.read;
+    const SettingsValues inForce = valuesInForce();
+    std::optional<QByteArray> bytes = readSettingsFile();
+    if (!bytes) {
+        SaveSettings(); // the values in force, here the defaults
+        bytes = readSettingsFile();
+    }
+    // A folder where no file can be made: what would have been written is read instead, so
+    // the values in force pass the reader's rules, and the next save tries again.
+    SettingsRead read = readSettings(bytes ? *bytes : settingsText(inForce), inForce);
+    if (!bytes)
+        read.complete = false;
     const SettingsValues& v = read.values;
 
     m_module.BaudRate = v.BaudRate;
@@ -206,7 +214,7 @@ SettingsValues Program::valuesInForce() const
 void Program::SaveSettings()
 {
     try {
-        writeSettingsFile(valuesInForce());
+        settingsWriter(valuesInForce());
     } catch (const RuntimeError& error) {
         if (m_startingUp) {
             if (!m_startUpFailure)

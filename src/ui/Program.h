@@ -34,6 +34,9 @@ public:
     std::function<void()> beep;
     // Ends the process at once. Default: asks the event loop to quit.
     std::function<void()> programEnder;
+    // Writes the whole settings file; throws RuntimeError when it cannot. Every save goes
+    // through it, the start-up recovery included. Default: writeSettingsFile.
+    std::function<void(const SettingsValues&)> settingsWriter;
 
     // The load handler of the main window. False when loading failed: the failure box
     // has been shown and the program must end.
