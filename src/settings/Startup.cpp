@@ -50,11 +50,12 @@ bool ensureFirstRunMarker(const Clock& clock)
     if (marker.exists() || marker.isSymLink())
         return false;
 
-    // Written aside and renamed into place, so the marker is either whole or absent.
+    // Written aside and renamed into place, so the marker is either whole or absent;
+    // unbuffered, so a write that a full disk refuses is seen before the rename.
     QSaveFile file(name);
     const QByteArray text = firstRunMarkerText(clock.now());
     errno = 0;
-    const bool written = file.open(QIODevice::WriteOnly) && file.write(text) == text.size() && file.commit();
+    const bool written = file.open(QIODevice::WriteOnly | QIODevice::Unbuffered) && file.write(text) == text.size() && file.commit();
     if (!written) {
         markerFailure() = saveFileError(file, errno, QStringLiteral("create"));
         file.cancelWriting();

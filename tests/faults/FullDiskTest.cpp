@@ -75,7 +75,7 @@ TEST(FullDisk, LoggingAndSavingAreReportedAndLeaveOnlyWholeRecordsAndAWholeSetti
     EXPECT_TRUE(h.reports[0].description.contains(settingsFileName())) << h.reports[0].description.toStdString();
     EXPECT_TRUE(h.reports[0].description.contains(QLatin1String("full"))) << h.reports[0].description.toStdString();
     EXPECT_EQ(disk.read(settingsFileName()), settingsBefore);
-    EXPECT_EQ(disk.entries(), filesWhenFull) << "a half-written copy of the settings was left behind";
+    EXPECT_EQ(disk.entries().join(QLatin1Char(',')), filesWhenFull.join(QLatin1Char(','))) << "a half-written copy of the settings was left behind";
     EXPECT_TRUE(h.program.acquisition().isRunning());
 
     // The log fills what is left of its last page, then an append fails.
@@ -125,5 +125,26 @@ TEST(FullDisk, LoggingAndSavingAreReportedAndLeaveOnlyWholeRecordsAndAWholeSetti
     EXPECT_TRUE(settingsAfter.endsWith("\r\n"));
     EXPECT_EQ(lines[2].toStdString(), ("-" + QByteArray::number(600 + 37 * 3) + "\tBias").toStdString());
     h.clickMain(QStringLiteral("StopIt"));
+    EXPECT_EQ(h.programEnds, 0);
+}
+
+TEST(FullDisk, AFirstStartOnAFullDiskSaysSoOnceAndLeavesNoHalfWrittenFiles)
+{
+    REQUIRE_SCRATCH_DISKS();
+    ScratchDisk disk(64 * 1024);
+    ASSERT_TRUE(disk.isValid());
+    ASSERT_GT(disk.fill(), 0);
+    ScriptedSerialLink link;
+    ManualClock clock(kAfternoon);
+    ProgramHarness h(link, clock);
+
+    ASSERT_TRUE(h.startUp());
+    ASSERT_EQ(h.reports.size(), 1u);
+    EXPECT_EQ(h.reports[0].number.toStdString(), "Error number 57");
+    EXPECT_TRUE(h.reports[0].description.contains(QLatin1String("full"))) << h.reports[0].description.toStdString();
+    EXPECT_EQ(h.boxes.size(), 1u); // the welcome: still a first run
+    // Neither an empty marker (which would make the next start look like a later one) nor an
+    // empty settings file.
+    EXPECT_EQ(disk.entries().join(QLatin1Char(',')).toStdString(), "");
     EXPECT_EQ(h.programEnds, 0);
 }

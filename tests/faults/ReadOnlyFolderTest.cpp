@@ -137,7 +137,7 @@ TEST(ReadOnlyFolder, EverySaveAndStartAreReportedWhileRecallStillReadsTheLogs)
     h.clickMain(QStringLiteral("StopIt"));
     EXPECT_TRUE(h.mainShows(QStringLiteral("StartIt")));
 
-    EXPECT_EQ(disk.entries(), filesBefore);
+    EXPECT_EQ(disk.entries().join(QLatin1Char(',')), filesBefore.join(QLatin1Char(',')));
     EXPECT_EQ(disk.read(settingsFileName()), settings);
     EXPECT_EQ(h.programEnds, 0);
 }
