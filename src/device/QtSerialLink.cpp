@@ -3,9 +3,40 @@
 #include "device/SerialPortErrors.h"
 #include "device/SerialPortMap.h"
 
+#include <QFile>
+
+#include <cerrno>
+#include <fcntl.h>
 #include <unistd.h>
 
 namespace corvane {
+
+namespace {
+
+// Whether this process may open the device at all, which tells a missing right apart from
+// a port another program holds (QSerialPort calls both a permission error). The mode bits
+// alone cannot say: root passes them, and a device on a disk mounted nodev, or one a
+// security module guards, refuses the open all the same. So a device the mode lets us read
+// is opened once, without waiting and without becoming our terminal: a port that is only
+// locked or held exclusively by another program opens (or reads busy), a forbidden one
+// does not.
+bool mayOpen(const QString& device)
+{
+    const QByteArray path = QFile::encodeName(device);
+    if (::access(path.constData(), R_OK) != 0)
+        return false;
+    int fd;
+    do {
+        fd = ::open(path.constData(), O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    } while (fd < 0 && errno == EINTR);
+    if (fd >= 0) {
+        ::close(fd);
+        return true;
+    }
+    return errno != EACCES && errno != EPERM;
+}
+
+} // namespace
 
 QtSerialLink::QtSerialLink(QObject* parent)
     : SerialLink(parent),
@@ -64,8 +95,7 @@ void QtSerialLink::setOpen(bool open)
         const QSerialPort::SerialPortError error = m_port.error();
         const QString qtText = m_port.errorString();
         m_port.clearError();
-        const bool readable = ::access(device.toLocal8Bit().constData(), R_OK) == 0;
-        throw portOpenError(m_portNumber, device, error, readable, qtText);
+        throw portOpenError(m_portNumber, device, error, mayOpen(device), qtText);
     }
     m_openDevice = device;
 }

@@ -47,13 +47,14 @@ void enterPrivateMountNamespace()
 
 std::optional<QString> scratchDisksUnavailable() { return unavailableReason(); }
 
-ScratchDisk::ScratchDisk(qint64 sizeBytes) : m_dir(std::make_unique<QTemporaryDir>()), m_previous(QDir::currentPath())
+ScratchDisk::ScratchDisk(qint64 sizeBytes, bool noDevices) : m_dir(std::make_unique<QTemporaryDir>()), m_previous(QDir::currentPath())
 {
     if (!m_dir->isValid())
         return;
     const QByteArray options = "size=" + QByteArray::number(sizeBytes) + ",mode=0755";
     const QByteArray where = QFile::encodeName(m_dir->path());
-    if (::mount("corvane-scratch", where.constData(), "tmpfs", MS_NOSUID, options.constData()) != 0)
+    m_flags = MS_NOSUID | (noDevices ? MS_NODEV : 0);
+    if (::mount("corvane-scratch", where.constData(), "tmpfs", m_flags, options.constData()) != 0)
         return;
     m_mounted = QDir::setCurrent(m_dir->path());
 }
@@ -72,7 +73,7 @@ QString ScratchDisk::path() const { return m_dir->path(); }
 bool ScratchDisk::remount(bool readOnly)
 {
     const QByteArray where = QFile::encodeName(m_dir->path());
-    unsigned long flags = MS_REMOUNT | MS_BIND | MS_NOSUID;
+    unsigned long flags = MS_REMOUNT | MS_BIND | m_flags;
     if (readOnly)
         flags |= MS_RDONLY;
     return ::mount(nullptr, where.constData(), nullptr, flags, nullptr) == 0;

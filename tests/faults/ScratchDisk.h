@@ -21,7 +21,8 @@ std::optional<QString> scratchDisksUnavailable();
 // A tmpfs of a given size, made the working folder while the object lives.
 class ScratchDisk {
 public:
-    explicit ScratchDisk(qint64 sizeBytes);
+    // noDevices: device files on it cannot be opened (mounted nodev), whatever their mode.
+    explicit ScratchDisk(qint64 sizeBytes, bool noDevices = false);
     ~ScratchDisk();
     ScratchDisk(const ScratchDisk&) = delete;
     ScratchDisk& operator=(const ScratchDisk&) = delete;
@@ -46,6 +47,7 @@ private:
 
     std::unique_ptr<QTemporaryDir> m_dir;
     QString m_previous;
+    unsigned long m_flags = 0;
     bool m_mounted = false;
 };
 
