@@ -1,4 +1,5 @@
 #include "RunProgram.h"
+#include "TestControl.h"
 
 #include "core/Clock.h"
 #include "device/QtSerialLink.h"
@@ -40,6 +41,8 @@ int runProgram(int argc, char** argv, bool demo)
 
     corvane::Program program(*link, clock);
     program.programEnder = endAtOnce;
+    // Before the start-up, so that a test can answer the welcome box it shows.
+    const auto testControl = corvane::TestControl::fromEnvironment(endAtOnce);
     if (!program.startUp())
         endAtOnce();
     program.mainWindow().showMaximisedFixed();

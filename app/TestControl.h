@@ -1,0 +1,60 @@
+#pragma once
+// A hook for end-to-end tests: when CORVANE_TEST_CONTROL names a socket path, the program
+// listens there (user-only permissions) for one-line commands that work its windows by
+// object name, as a person at the screen would. Without the variable nothing is listened to
+// and the program is unchanged.
+//
+// Commands, one per line; every command gets one reply line, "ok" or "ok <text>" or
+// "error <reason>". Texts in replies have backslash, CR and LF written as \\, \r and \n.
+//   click <name>             a click on a visible, enabled button, option or check box
+//   text <name>              the caption, text box content or box text
+//   settext <name> <text>    replaces a text box's content as typing would
+//   visible <name>           "true" or "false"
+//   checked <name>           "true" or "false" for an option or check box
+//   grab <window> <png path> saves a picture of a window
+//   quit                     ends the program as Quit does
+//
+// A name is an object name ("StartIt"), or a window's object name, "/" and a control's object
+// name ("CorvaneRecall/StartIt") where both windows have a control of that name. "modal" is
+// the modal box now shown, and "modal/OK" the button captioned OK in it, since those boxes
+// have no names of their own.
+#include <QObject>
+#include <QStringList>
+#include <functional>
+#include <memory>
+
+class QLocalServer;
+class QLocalSocket;
+class QWidget;
+
+namespace corvane {
+
+class TestControl : public QObject {
+    Q_OBJECT
+public:
+    // Listening on the path in CORVANE_TEST_CONTROL, or nothing when the variable is unset.
+    // A path that cannot be listened on is said on standard error and gives nothing.
+    static std::unique_ptr<TestControl> fromEnvironment(std::function<void()> quit);
+
+    TestControl(const QString& socketPath, std::function<void()> quit);
+    ~TestControl() override;
+
+    bool isListening() const;
+    QString errorText() const;
+
+    // The reply line (without its line end) to one command line; the command's effect
+    // (a click) may follow once the reply has been sent.
+    QString answer(const QString& line, std::function<void()>& afterReply);
+
+private:
+    void acceptConnections();
+    void readCommands(QLocalSocket* socket);
+
+    std::unique_ptr<QLocalServer> m_server;
+    std::function<void()> m_quit;
+};
+
+// The widget a command name stands for, or nullptr; why it was not found goes to why.
+QWidget* findControl(const QString& name, QString* why = nullptr);
+
+} // namespace corvane
