@@ -109,6 +109,19 @@ TEST_P(DeviceUnplugged, WhileRunningItIsReportedWithoutSpinningAndAStartAfterRep
     h.clickMain(QStringLiteral("StopIt"));
     EXPECT_TRUE(h.mainShows(QStringLiteral("StartIt")));
 
+    // Start again before the cable is back: the open is retried, then reported.
+    AcquisitionTiming quickRetries = h.program.acquisition().timing();
+    quickRetries.retryIntervalMs = 10;
+    h.program.acquisition().setTiming(quickRetries);
+    h.clickMain(QStringLiteral("StartIt"));
+    ASSERT_TRUE(waitUntil([&] { return h.reports.size() == 2u; })) << "Start without a device was never reported";
+    EXPECT_EQ(h.reports[1].number.toStdString(), "Error number 68");
+    EXPECT_TRUE(h.reports[1].description.contains(devicePath)) << h.reports[1].description.toStdString();
+    EXPECT_TRUE(h.reports[1].description.contains(QLatin1String("device unavailable")))
+        << h.reports[1].description.toStdString();
+    EXPECT_FALSE(h.program.acquisition().isRunning());
+    h.clickMain(QStringLiteral("StopIt"));
+
     device = std::make_unique<PseudoTerminal>(); // plugged back in: a new device file
     ASSERT_TRUE(device->isValid());
     h.clickMain(QStringLiteral("StartIt"));
@@ -121,7 +134,7 @@ TEST_P(DeviceUnplugged, WhileRunningItIsReportedWithoutSpinningAndAStartAfterRep
     ASSERT_TRUE(waitUntil([&] { return crlfLines(folder.read(kTodaysLog)).size() >= expected.size(); }))
         << "no reading logged after the replug";
     EXPECT_EQ(asText(crlfLines(folder.read(kTodaysLog))), asText(expected));
-    EXPECT_EQ(h.reports.size(), 1u);
+    EXPECT_EQ(h.reports.size(), 2u);
 
     h.clickMain(QStringLiteral("StopIt"));
     ASSERT_TRUE(waitUntil([&] { return !link.isOpen(); }));

@@ -102,13 +102,18 @@ TEST(ReadOnlyFolder, EverySaveAndStartAreReportedWhileRecallStillReadsTheLogs)
     ASSERT_EQ(h.reports.size(), 2u);
     expectSettingsRefused(h.reports.back(), "Set Zero");
 
+    h.clickMain(QStringLiteral("Option3(1)"));
+    ASSERT_EQ(h.reports.size(), 3u);
+    expectSettingsRefused(h.reports.back(), "110 V");
+    EXPECT_EQ(h.program.module().VoltsRms, 110);
+
     h.clickMain(QStringLiteral("Recall"));
     ASSERT_TRUE(h.program.recallWindow().isVisible());
     h.clickRecall(QStringLiteral("SaveDates"));
-    ASSERT_EQ(h.reports.size(), 3u);
+    ASSERT_EQ(h.reports.size(), 4u);
     expectSettingsRefused(h.reports.back(), "Save Dates");
     h.clickRecall(QStringLiteral("Command1"));
-    ASSERT_EQ(h.reports.size(), 4u);
+    ASSERT_EQ(h.reports.size(), 5u);
     expectSettingsRefused(h.reports.back(), "Save Cost");
 
     // Reading needs no writing: yesterday's log is drawn and costed as ever.
@@ -116,7 +121,7 @@ TEST(ReadOnlyFolder, EverySaveAndStartAreReportedWhileRecallStillReadsTheLogs)
     h.setRecallText(QStringLiteral("Text1(3)"), QStringLiteral("12-17-2007"));
     h.clickRecall(QStringLiteral("StartIt"));
     ASSERT_TRUE(waitUntil([&] { return !h.program.recallPass().isRunning(); }));
-    EXPECT_EQ(h.reports.size(), 4u) << h.reports.back().description.toStdString();
+    EXPECT_EQ(h.reports.size(), 5u) << h.reports.back().description.toStdString();
     EXPECT_EQ(h.program.recallWindow().caption(QStringLiteral("Label2")).toStdString(), "File = Mains12-17-2007.txt");
     EXPECT_EQ(h.program.recallWindow().traceBox()->linesSinceClear(), 3);
     EXPECT_GT(h.program.module().TotalCost, 0);
@@ -124,7 +129,7 @@ TEST(ReadOnlyFolder, EverySaveAndStartAreReportedWhileRecallStillReadsTheLogs)
 
     // Start cannot create today's log: after its retries the failure is reported, naming the log.
     h.clickMain(QStringLiteral("StartIt"));
-    ASSERT_TRUE(waitUntil([&] { return h.reports.size() == 5u; }, 5000)) << "Start was never reported";
+    ASSERT_TRUE(waitUntil([&] { return h.reports.size() == 6u; }, 5000)) << "Start was never reported";
     const ShownReport& start = h.reports.back();
     EXPECT_TRUE(start.description.contains(QLatin1String("Mains12-18-2007.txt"))) << start.description.toStdString();
     EXPECT_TRUE(start.description.contains(QLatin1String("read-only"))) << start.description.toStdString();
@@ -133,7 +138,7 @@ TEST(ReadOnlyFolder, EverySaveAndStartAreReportedWhileRecallStillReadsTheLogs)
     EXPECT_FALSE(h.program.acquisition().isRunning());
     EXPECT_FALSE(link.isOpen()); // the port is opened only once the log is there
     runEventLoopFor(300);
-    EXPECT_EQ(h.reports.size(), 5u) << "the failed Start went on reporting";
+    EXPECT_EQ(h.reports.size(), 6u) << "the failed Start went on reporting";
     h.clickMain(QStringLiteral("StopIt"));
     EXPECT_TRUE(h.mainShows(QStringLiteral("StartIt")));
 
