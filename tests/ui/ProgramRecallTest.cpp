@@ -1,0 +1,368 @@
+// Recall through the windows of a started program: the Recall command, the date modes over
+// logs written into the working folder, the unit filter, both trace modes, the costs, and
+// a long pass that leaves both windows usable.
+#include "ProgramTestSupport.h"
+#include "support/TestFolder.h"
+
+#include "recall/RecallPass.h"
+#include "ui/TraceBox.h"
+
+#include <QCheckBox>
+#include <QDir>
+#include <QListWidget>
+#include <QRadioButton>
+
+using namespace corvane;
+using namespace corvane::test;
+
+namespace {
+
+struct Record {
+    const char* time; // hh:mm:ss
+    qint64 total;
+    qint64 samples;
+    int unit;
+};
+
+// A first record of a unit in a file with this raw average shows at 550 with the default
+// bias of -410 and multiplier 1; 1510 shows at 1100.
+constexpr qint64 kAverageFor550 = 960;
+constexpr qint64 kAverageFor1100 = 1510;
+
+class ProgramRecallTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        folder.write("CorvaneClear.txt", "x\r\n");
+        ASSERT_TRUE(run.startUp());
+    }
+
+    // A daily log of the date (mm-dd-yyyy), as the acquisition routine writes them.
+    void writeLog(const QString& date, const std::vector<Record>& records)
+    {
+        QByteArray bytes;
+        for (const Record& r : records)
+            bytes += date.toLatin1() + '\\' + r.time + '\\' + QByteArray::number(r.total) + '\\'
+                + QByteArray::number(r.samples) + '\\' + QByteArray::number(r.unit) + "\\\r\n";
+        folder.write(QStringLiteral("Mains%1.txt").arg(date), bytes);
+    }
+
+    // One record at 06:00 showing at 550: 10.8 kW/Hr at 240 V.
+    void writeSixOClockLog(const QString& date, int unit) { writeLog(date, {{"06:00:00", kAverageFor550 * 1000, 1000, unit}}); }
+
+    void openRecall()
+    {
+        run.clickMain("Recall");
+        ASSERT_TRUE(run.recall().isVisible());
+    }
+
+    void pass()
+    {
+        run.clickRecall("StartIt");
+        ASSERT_TRUE(waitUntil([&] { return !run.program.recallPass().isRunning(); }, 20000)) << "the pass never ended";
+    }
+
+    QString legend(int unit) { return run.recallCaption(QStringLiteral("Label1(%1)").arg(16 + unit)); }
+
+    // The units whose legend shows a cost.
+    std::vector<int> costedUnits()
+    {
+        std::vector<int> units;
+        for (int unit = 1; unit <= 15; ++unit)
+            if (legend(unit) != QString::number(unit))
+                units.push_back(unit);
+        return units;
+    }
+
+    QListWidget* list() { return run.recallControl<QListWidget>("List1"); }
+    int drawnLines() { return run.recall().traceBox()->linesSinceClear(); }
+
+    bool drawnAt(QPointF user, const QColor& colour)
+    {
+        const TraceBox* box = run.recall().traceBox();
+        const QPoint centre = box->toPixel(user).toPoint();
+        for (int dy = -1; dy <= 1; ++dy)
+            for (int dx = -1; dx <= 1; ++dx) {
+                const QPoint p = centre + QPoint(dx, dy);
+                if (box->drawing().rect().contains(p) && box->drawing().pixelColor(p) == colour)
+                    return true;
+            }
+        return false;
+    }
+
+    TestFolder folder;
+    ProgramRun run;
+};
+
+} // namespace
+
+// ---------------------------------------------------------------- the Recall command
+
+TEST_F(ProgramRecallTest, RecallCommandShowsAndPreparesTheWindow)
+{
+    run.module().StopFlag = 1; // as a Stop of acquisition leaves it
+    writeSixOClockLog("12-18-2007", 3);
+    openRecall();
+    EXPECT_EQ(run.module().StopFlag, 0);
+    EXPECT_EQ(run.recallCaption("Label2"), QStringLiteral("File = Mains12-18-2007.txt"));
+    EXPECT_EQ(run.module().ErrorContext, QStringLiteral("Mains12-18-2007.txt"));
+    EXPECT_EQ(run.recallCaption("Label1(0)"), QStringLiteral("12-18-2007"));
+    ASSERT_NE(list(), nullptr);
+    EXPECT_EQ(list()->item(0)->checkState(), Qt::Checked);
+    EXPECT_FALSE(list()->isVisible());
+    EXPECT_TRUE(run.recallControl<QRadioButton>("Option1(0)")->isChecked());
+    EXPECT_TRUE(run.recallControl<QCheckBox>("Continuous")->isChecked());
+    for (int unit = 1; unit <= 16; ++unit) {
+        EXPECT_EQ(legend(unit), QString::number(unit));
+        EXPECT_EQ(run.recallControl<QLabel>(QStringLiteral("Label1(%1)").arg(16 + unit))->palette().color(QPalette::WindowText),
+                  run.module().UnitColours[std::size_t(unit & 7)])
+            << unit;
+    }
+
+    // The next Recall command prepares the window afresh: the costs of a pass give way
+    // to the unit numbers, and "All Units" is ticked again.
+    pass();
+    EXPECT_EQ(legend(3), QStringLiteral("3 \xA3" "0.10"));
+    list()->item(0)->setCheckState(Qt::Unchecked);
+    run.clickRecall("ExitIt");
+    openRecall();
+    EXPECT_EQ(legend(3), QStringLiteral("3"));
+    EXPECT_EQ(list()->item(0)->checkState(), Qt::Checked);
+}
+
+TEST_F(ProgramRecallTest, FileLineFollowsTheDateMode)
+{
+    openRecall();
+    const char* expected[] = {"File = Mains12-18-2007.txt", "File = Mains11-22-2007.txt", "File = Mains12-01-2007.txt",
+                              "File = Mains12-24-2007.txt"};
+    run.setRecallText("Text1(3)", "12-24-2007");
+    EXPECT_EQ(run.recallCaption("Label2"), QString::fromLatin1(expected[0])) << "typing changes nothing by itself";
+    for (int mode : {1, 2, 3, 0}) {
+        run.clickRecall(QStringLiteral("Option1(%1)").arg(mode));
+        EXPECT_EQ(run.recallCaption("Label2"), QString::fromLatin1(expected[mode])) << mode;
+    }
+    run.setRecallText("Text1(3)", "3-9-2008");
+    run.clickRecall("Option1(3)");
+    EXPECT_EQ(run.recallCaption("Label2"), QStringLiteral("File = Mains3-9-2008.txt"));
+}
+
+// ---------------------------------------------------------------- date modes and missing files
+
+TEST_F(ProgramRecallTest, EachDateModeReadsItsFiles)
+{
+    writeSixOClockLog("11-22-2007", 3);
+    writeSixOClockLog("11-25-2007", 4);
+    writeSixOClockLog("12-01-2007", 2);
+    writeSixOClockLog("12-02-2007", 5);
+    writeSixOClockLog("12-03-2007", 6);
+    writeSixOClockLog("12-18-2007", 1);
+    writeSixOClockLog("12-19-2007", 7); // after today: no mode reaches it
+
+    struct Case {
+        int mode;
+        std::vector<int> units;
+        const char* total;
+        const char* lastFileLine;
+    } cases[] = {
+        {0, {1}, "\xA3" "1.29", "File = Mains12-18-2007.txt"},
+        {1, {2, 3, 4, 5}, "\xA3" "5.18", "File = Mains12-02-2007.txt"},
+        {2, {1, 2, 5, 6}, "\xA3" "5.18", "File = Mains12-18-2007.txt"},
+        {3, {2}, "\xA3" "1.29", "File = Mains12-01-2007.txt"},
+    };
+    openRecall();
+    run.setRecallText("KwHrCost", "12");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mode);
+        run.clickRecall(QStringLiteral("Option1(%1)").arg(c.mode));
+        pass();
+        EXPECT_EQ(costedUnits(), c.units);
+        for (int unit : c.units)
+            EXPECT_EQ(legend(unit), QString::number(unit) + QStringLiteral(" \xA3" "1.29"));
+        EXPECT_EQ(run.recallCaption("Label8"), QString::fromLatin1(c.total));
+        EXPECT_EQ(run.recallCaption("Label2"), QString::fromLatin1(c.lastFileLine));
+        EXPECT_EQ(drawnLines(), int(c.units.size()));
+    }
+    EXPECT_EQ(run.reportCount, 0);
+}
+
+TEST_F(ProgramRecallTest, MissingFileInTheOneFileModes)
+{
+    writeSixOClockLog("12-01-2007", 2);
+    openRecall();
+    pass(); // no log today
+    run.setRecallText("Text1(3)", "12-05-2007");
+    run.clickRecall("Option1(3)");
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        if (round == 1)
+            pass();
+        EXPECT_EQ(run.recallCaption("Label2"), round == 0 ? QStringLiteral("File = Mains12-05-2007.txt")
+                                                          : QStringLiteral("No file found"));
+        EXPECT_EQ(run.recallCaption("Label8"), QString());
+        EXPECT_TRUE(costedUnits().empty());
+        EXPECT_EQ(drawnLines(), 0);
+    }
+    EXPECT_EQ(run.reportCount, 0);
+}
+
+TEST_F(ProgramRecallTest, UnreadableLogIsReportedWithItsName)
+{
+    ASSERT_TRUE(QDir(folder.path()).mkdir("Mains12-18-2007.txt"));
+    openRecall();
+    pass();
+    EXPECT_EQ(run.reportCount, 1);
+    const auto shown = run.shownReport();
+    ASSERT_TRUE(shown.has_value());
+    EXPECT_EQ(shown->context, QStringLiteral("Mains12-18-2007.txt"));
+    EXPECT_EQ(run.recallCaption("Label8"), QString()) << "no totals after a failure";
+    EXPECT_TRUE(run.module().ErrorContext.isEmpty());
+}
+
+// ---------------------------------------------------------------- units and traces
+
+TEST_F(ProgramRecallTest, UnitFilter)
+{
+    writeLog("12-18-2007", {{"06:00:00", kAverageFor550 * 1000, 1000, 2},
+                            {"06:00:00", kAverageFor550 * 1000, 1000, 5},
+                            {"06:00:00", kAverageFor550 * 1000, 1000, 7}});
+    openRecall();
+    run.clickRecall("Check1");
+    ASSERT_TRUE(list()->isVisible());
+    list()->item(0)->setCheckState(Qt::Unchecked);
+    list()->item(2)->setCheckState(Qt::Checked);
+    list()->item(5)->setCheckState(Qt::Checked);
+    pass();
+    EXPECT_EQ(costedUnits(), (std::vector<int>{2, 5}));
+    EXPECT_EQ(drawnLines(), 2);
+
+    list()->item(2)->setCheckState(Qt::Unchecked);
+    list()->item(5)->setCheckState(Qt::Unchecked);
+    pass();
+    EXPECT_TRUE(costedUnits().empty());
+    EXPECT_EQ(drawnLines(), 0);
+    EXPECT_EQ(run.recallCaption("Label8"), QStringLiteral("\xA3" "0.00"));
+
+    run.clickRecall("Check1");
+    EXPECT_FALSE(list()->isVisible());
+    EXPECT_EQ(list()->item(0)->checkState(), Qt::Unchecked) << "hiding keeps the ticks";
+}
+
+TEST_F(ProgramRecallTest, ContinuousLinesAndOneMinuteStrokes)
+{
+    // Unit 1 at 550 at 10:00 and 10:01, then again at 10:30.
+    writeLog("12-18-2007", {{"10:00:00", kAverageFor550 * 100, 100, 1},
+                            {"10:01:00", kAverageFor550 * 200, 200, 1},
+                            {"10:30:00", kAverageFor550 * 300, 300, 1}});
+    openRecall();
+    const QColor colour = run.module().UnitColours[1];
+
+    pass();
+    EXPECT_EQ(drawnLines(), 3);
+    EXPECT_TRUE(drawnAt(QPointF(300, 550), colour)) << "the first record is joined to the left edge";
+    EXPECT_TRUE(drawnAt(QPointF(615, 550), colour));
+
+    run.clickRecall("Continuous");
+    pass();
+    EXPECT_EQ(drawnLines(), 3);
+    EXPECT_FALSE(drawnAt(QPointF(300, 550), colour));
+    EXPECT_TRUE(drawnAt(QPointF(599.5, 550), colour));
+    EXPECT_FALSE(drawnAt(QPointF(615, 550), colour)) << "records far apart leave a gap";
+    EXPECT_TRUE(drawnAt(QPointF(629.5, 550), colour));
+}
+
+// ---------------------------------------------------------------- costs
+
+TEST_F(ProgramRecallTest, CostExamplesToTheCent)
+{
+    std::vector<Record> hour;
+    static std::vector<QByteArray> times;
+    times.clear();
+    for (int minute = 1; minute <= 60; ++minute)
+        times.push_back(QByteArray(QTime(0, 0).addSecs(60 * minute).toString("hh:mm:ss").toLatin1()));
+    for (int i = 0; i < 60; ++i)
+        hour.push_back({times[std::size_t(i)].constData(), kAverageFor1100 * 100 * (i + 1), 100 * (i + 1), 4});
+
+    struct Case {
+        const char* name;
+        std::vector<Record> records;
+        int unit;
+        const char* voltage;
+        const char* cost;
+        const char* shown;
+    } cases[] = {
+        {"one record at 06:00 at 550", {{"06:00:00", kAverageFor550 * 1000, 1000, 3}}, 3, "Option3(0)", "12", "1.29"},
+        {"the same at 110 V", {{"06:00:00", kAverageFor550 * 1000, 1000, 3}}, 3, "Option3(1)", "12", "0.59"},
+        {"sixty minute records at 1100", hour, 4, "Option3(0)", "10", "0.36"},
+        {"a cost of letters", hour, 4, "Option3(0)", "abc", "0.00"},
+    };
+    openRecall();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeLog("12-18-2007", c.records);
+        run.clickRecall(c.voltage);
+        run.setRecallText("KwHrCost", c.cost);
+        pass();
+        const QString amount = QStringLiteral("\xA3") + QString::fromLatin1(c.shown);
+        EXPECT_EQ(run.recallCaption("Label8"), amount);
+        EXPECT_EQ(legend(c.unit), QString(c.shown) == "0.00" ? QString::number(c.unit)
+                                                              : QString::number(c.unit) + ' ' + amount);
+    }
+}
+
+// ---------------------------------------------------------------- a long pass
+
+TEST_F(ProgramRecallTest, LongPassLeavesBothWindowsResponsive)
+{
+    // Forty days of one record a minute for one unit, read in since mode.
+    for (int day = 1; day <= 40; ++day) {
+        const QDate date = QDate(2007, 11, 1).addDays(day - 1);
+        QByteArray bytes;
+        const QByteArray dateText = date.toString("MM-dd-yyyy").toLatin1();
+        for (int minute = 1; minute < 1440; ++minute)
+            bytes += dateText + '\\' + QTime(0, 0).addSecs(60 * minute).toString("hh:mm:ss").toLatin1() + '\\'
+                + QByteArray::number(kAverageFor550 * 10 * minute) + '\\' + QByteArray::number(10 * minute) + "\\1\\\r\n";
+        folder.write(QStringLiteral("Mains%1.txt").arg(QString::fromLatin1(dateText)), bytes);
+    }
+    openRecall();
+    run.setRecallText("Text1(2)", "11-01-2007");
+    run.clickRecall("Option1(2)");
+    int finished = 0;
+    QObject::connect(&run.program.recallPass(), &RecallPass::finished, [&] { ++finished; });
+
+    // Undisturbed first, for the figures a pass gives.
+    pass();
+    const QString total = run.recallCaption("Label8");
+    const int lines = drawnLines();
+    ASSERT_EQ(lines, 40 * 1439);
+    ASSERT_FALSE(total.isEmpty());
+    ASSERT_EQ(finished, 1);
+
+    // Then with the user busy in both windows while it runs.
+    bool timerRanDuringPass = false;
+    bool clickRanDuringPass = false;
+    bool acquisitionRanDuringPass = false;
+    auto* check1 = run.recallControl<QCheckBox>("Check1");
+    QObject::connect(check1, &QCheckBox::toggled, [&] { clickRanDuringPass = run.program.recallPass().isRunning(); });
+    run.clickRecall("StartIt");
+    ASSERT_TRUE(run.program.recallPass().isRunning());
+    QTimer::singleShot(0, [&] {
+        timerRanDuringPass = run.program.recallPass().isRunning();
+        run.clickRecall("StartIt"); // ignored while the pass runs
+        // Live acquisition started and stopped from the main window meanwhile.
+        run.clickMain("StartIt");
+        run.clickMain("StopIt");
+        acquisitionRanDuringPass = run.program.recallPass().isRunning();
+    });
+    QMetaObject::invokeMethod(check1, "click", Qt::QueuedConnection);
+    ASSERT_TRUE(waitUntil([&] { return !run.program.recallPass().isRunning(); }, 20000));
+
+    EXPECT_TRUE(timerRanDuringPass);
+    EXPECT_TRUE(clickRanDuringPass);
+    EXPECT_TRUE(acquisitionRanDuringPass);
+    EXPECT_EQ(finished, 2) << "the second Start did not start a pass of its own";
+    EXPECT_EQ(run.recallCaption("Label8"), total);
+    EXPECT_EQ(drawnLines(), lines);
+    EXPECT_EQ(run.module().StopFlag, 1);
+    EXPECT_EQ(run.ends, 0) << "the Stop of acquisition did not end the program";
+    EXPECT_TRUE(waitUntil([&] { return !run.program.acquisition().isRunning(); }));
+}
