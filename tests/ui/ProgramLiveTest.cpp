@@ -323,6 +323,25 @@ TEST_F(ProgramLiveTest, LineFailureIsReportedAndStopThenStartWorksAgain)
     stop();
 }
 
+TEST_F(ProgramLiveTest, PortThatWillNotOpenIsReportedAfterItsRetries)
+{
+    run.link.failNextOpens(1000, RuntimeError(68, QStringLiteral("Device unavailable: /dev/ttyS0 is busy")));
+    run.clickMain("StartIt");
+    ASSERT_TRUE(waitUntil([&] { return run.reportCount == 1; })) << "the retries never gave up";
+    EXPECT_GT(run.link.failedOpens(), 1) << "a failing open is tried again first";
+    ASSERT_TRUE(run.shownReport().has_value());
+    EXPECT_EQ(run.shownReport()->description, QStringLiteral("Device unavailable: /dev/ttyS0 is busy"));
+    EXPECT_EQ(run.shownReport()->context, QStringLiteral("Problem at Pullin routine"));
+    EXPECT_TRUE(folder.exists(kToday)) << "the log was made before the port was tried";
+    const int tries = run.link.failedOpens();
+    runEventLoopFor(100);
+    EXPECT_EQ(run.link.failedOpens(), tries) << "no more tries after the report";
+
+    run.clickMain("StopIt");
+    EXPECT_TRUE(run.mainShows("StartIt"));
+    EXPECT_EQ(run.reportCount, 1);
+}
+
 TEST_F(ProgramLiveTest, StopFlagAtTheEndOfAPacketEndsTheProgram)
 {
     start();

@@ -67,9 +67,16 @@ TEST(ProgramStartUpTest, FirstStartWritesMarkerAndDefaultsTwiceAndWelcomesOnce)
 {
     TestFolder folder;
     ProgramRun run;
+    QStringList biasWhileSaving;
+    const auto write = run.program.settingsWriter;
+    run.program.settingsWriter = [&, write](const SettingsValues& values) {
+        biasWhileSaving << run.mainCaption("BiasVal");
+        write(values);
+    };
     ASSERT_TRUE(run.startUp());
 
     EXPECT_EQ(folder.read("CorvaneClear.txt"), QByteArray("Corvane first loaded 12-18-2007 14:05:33\r\n"));
+    EXPECT_EQ(biasWhileSaving, (QStringList{"Bias -410", "Bias -410"}));
     EXPECT_EQ(folder.read("CorvaneSettings.txt"), storedFile());
 
     // Once by the recovery for the missing file, once more by the choice of "Com 1", which
