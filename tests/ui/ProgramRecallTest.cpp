@@ -348,6 +348,7 @@ TEST_F(ProgramRecallTest, LongPassLeavesBothWindowsResponsive)
     QTimer::singleShot(0, [&] {
         timerRanDuringPass = run.program.recallPass().isRunning();
         run.clickRecall("StartIt"); // ignored while the pass runs
+        run.clickRecall("SaveDates"); // the settings file has a handle of its own
         // Live acquisition started and stopped from the main window meanwhile.
         run.clickMain("StartIt");
         run.clickMain("StopIt");
@@ -365,4 +366,6 @@ TEST_F(ProgramRecallTest, LongPassLeavesBothWindowsResponsive)
     EXPECT_EQ(run.module().StopFlag, 1);
     EXPECT_EQ(run.ends, 0) << "the Stop of acquisition did not end the program";
     EXPECT_TRUE(waitUntil([&] { return !run.program.acquisition().isRunning(); }));
+    EXPECT_EQ(lineOf(folder.read("CorvaneSettings.txt"), 10), QByteArray("11-01-2007\tDisplay date setting"));
+    EXPECT_EQ(run.reportCount, 0);
 }
