@@ -209,26 +209,19 @@ std::optional<QByteArray> readSettingsFile()
     return bytes;
 }
 
-LoadedSettings loadSettingsFile(const SettingsValues& inForce)
+SettingsRead loadSettingsFile(const SettingsValues& inForce, const std::function<void()>& save)
 {
-    LoadedSettings loaded;
     std::optional<QByteArray> bytes = readSettingsFile();
     if (!bytes) {
-        try {
-            writeSettingsFile(inForce);
-        } catch (const RuntimeError& e) {
-            loaded.writeFailure = e;
-        }
+        save();
         bytes = readSettingsFile();
     }
-    if (bytes) {
-        loaded.read = readSettings(*bytes, inForce);
-    } else {
-        // Read what would have been written, so the values in force pass the same rules.
-        loaded.read = readSettings(settingsText(inForce), inForce);
-        loaded.read.complete = false;
-    }
-    return loaded;
+    if (bytes)
+        return readSettings(*bytes, inForce);
+    // Read what would have been written, so the values in force pass the same rules.
+    SettingsRead read = readSettings(settingsText(inForce), inForce);
+    read.complete = false;
+    return read;
 }
 
 } // namespace corvane

@@ -7,6 +7,7 @@
 #include <QByteArray>
 #include <QString>
 #include <array>
+#include <functional>
 #include <cstdint>
 #include <optional>
 
@@ -63,18 +64,14 @@ void writeSettingsFile(const SettingsValues& values);
 // The file's bytes, or nothing when it is absent or cannot be read. Throws nothing.
 std::optional<QByteArray> readSettingsFile();
 
-// The reader's whole recovery: a file that cannot be read is written from the values in
-// force and read again. When even that fails (a read-only or vanished folder) the values
-// in force stand, complete is false, and the write's error is handed back, since nothing
-// settles a message for it; the program carries on either way.
+// The reader's whole recovery: a file that cannot be read is saved from the values in
+// force (through save, the program's own writer, which reports its own failures) and read
+// again. When even that fails (a read-only or vanished folder) the values in force stand
+// and complete is false, so the next save tries again; the program carries on either way.
 //
 // The caller then applies the values, selects the 110 V buttons when select110V (the
 // recall window's first), selects PortUsed(portButton), whose handlers save as a click
 // would, and saves once more when the file was not complete.
-struct LoadedSettings {
-    SettingsRead read;
-    std::optional<RuntimeError> writeFailure;
-};
-LoadedSettings loadSettingsFile(const SettingsValues& inForce);
+SettingsRead loadSettingsFile(const SettingsValues& inForce, const std::function<void()>& save);
 
 } // namespace corvane

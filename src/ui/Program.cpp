@@ -111,17 +111,7 @@ void Program::stage3ResetsAndRecallList()
 
 void Program::LoadSettings()
 {
-    const SettingsValues inForce = valuesInForce();
-    std::optional<QByteArray> bytes = readSettingsFile();
-    if (!bytes) {
-        SaveSettings(); // the values in force, here the defaults
-        bytes = readSettingsFile();
-    }
-    // A folder where no file can be made: what would have been written is read instead, so
-    // the values in force pass the reader's rules, and the next save tries again.
-    SettingsRead read = readSettings(bytes ? *bytes : settingsText(inForce), inForce);
-    if (!bytes)
-        read.complete = false;
+    const SettingsRead read = loadSettingsFile(valuesInForce(), [this] { SaveSettings(); });
     const SettingsValues& v = read.values;
 
     m_module.BaudRate = v.BaudRate;

@@ -373,18 +373,24 @@ TEST(SettingsFiles, AVanishedWorkingFolderGivesARuntimeError)
 TEST(LoadSettings, AMissingFileIsWrittenFromTheValuesInForceAndRead)
 {
     test::TestFolder folder;
-    const LoadedSettings loaded = loadSettingsFile(SettingsValues{});
+    int saves = 0;
+    const auto save = [&] {
+        ++saves;
+        writeSettingsFile(SettingsValues{});
+    };
+    const SettingsRead loaded = loadSettingsFile(SettingsValues{}, save);
+    EXPECT_EQ(saves, 1);
     EXPECT_EQ(folder.read(QStringLiteral("CorvaneSettings.txt")), kDefaultFile);
-    EXPECT_EQ(loaded.read.values, SettingsValues{});
-    EXPECT_TRUE(loaded.read.complete);
-    EXPECT_EQ(loaded.read.portButton, 0);
-    EXPECT_FALSE(loaded.writeFailure.has_value());
+    EXPECT_EQ(loaded.values, SettingsValues{});
+    EXPECT_TRUE(loaded.complete);
+    EXPECT_EQ(loaded.portButton, 0);
 
     // A file already there is read, not rewritten.
     folder.write(QStringLiteral("CorvaneSettings.txt"), withLine(3, "-498\tBias").left(60));
-    const LoadedSettings second = loadSettingsFile(SettingsValues{});
-    EXPECT_EQ(second.read.values.BiasValue, -498);
-    EXPECT_FALSE(second.read.complete);
+    const SettingsRead second = loadSettingsFile(SettingsValues{}, save);
+    EXPECT_EQ(saves, 1);
+    EXPECT_EQ(second.values.BiasValue, -498);
+    EXPECT_FALSE(second.complete);
     EXPECT_EQ(folder.read(QStringLiteral("CorvaneSettings.txt")), withLine(3, "-498\tBias").left(60));
 }
 
@@ -395,10 +401,17 @@ TEST(LoadSettings, AFileThatCannotBeCreatedLeavesTheValuesInForce)
     SettingsValues inForce;
     inForce.BiasValue = -498;
     inForce.ComPort = 2;
-    const LoadedSettings loaded = loadSettingsFile(inForce);
-    ASSERT_TRUE(loaded.writeFailure.has_value());
-    EXPECT_TRUE(loaded.writeFailure->description().contains(QStringLiteral("CorvaneSettings.txt")));
-    EXPECT_EQ(loaded.read.values, inForce);
-    EXPECT_EQ(loaded.read.portButton, 1);
-    EXPECT_FALSE(loaded.read.complete);
+    std::optional<RuntimeError> failure;
+    const SettingsRead loaded = loadSettingsFile(inForce, [&] {
+        try {
+            writeSettingsFile(inForce);
+        } catch (const RuntimeError& e) {
+            failure = e;
+        }
+    });
+    ASSERT_TRUE(failure.has_value());
+    EXPECT_TRUE(failure->description().contains(QStringLiteral("CorvaneSettings.txt")));
+    EXPECT_EQ(loaded.values, inForce);
+    EXPECT_EQ(loaded.portButton, 1);
+    EXPECT_FALSE(loaded.complete);
 }
