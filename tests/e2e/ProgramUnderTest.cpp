@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcessEnvironment>
 #include <QThread>
 #include <gtest/gtest.h>
@@ -39,7 +40,9 @@ QString unescapeReply(const QString& text)
 ProgramUnderTest::ProgramUnderTest(const QString& name) : m_name(name)
 {
     m_socketPath = m_socketFolder.filePath(QStringLiteral("control"));
-    m_consolePath = artifactsFolder() + QLatin1Char('/') + name + QStringLiteral("-console.txt");
+    // Kept for CI beside the screenshots; a build folder this user cannot write keeps it here.
+    const QString folder = QFileInfo(artifactsFolder()).isWritable() ? artifactsFolder() : m_socketFolder.path();
+    m_consolePath = folder + QLatin1Char('/') + name + QStringLiteral("-console.txt");
 }
 
 ProgramUnderTest::~ProgramUnderTest()
