@@ -107,6 +107,8 @@ void TraceBox::paintEvent(QPaintEvent*)
     QPainter p(this);
     const QRect in = inside();
     if (m_bordered) {
+        // The box paints every pixel itself, its edge included.
+        p.fillRect(rect(), palette().color(QPalette::Window));
         QStyleOptionFrame frame;
         frame.initFrom(this);
         frame.rect = rect();
