@@ -1,14 +1,22 @@
 // How fast a recall pass reads a year of daily logs, against `wc -l` over the same files,
 // and whether its memory stays flat from a week to a year.
 //
-//   bench_recall [--days N]     (default 365: 15 units, a record per unit per minute)
+//   bench_recall [--days N] [--window]
+//     --days N   how many days of logs (default 365: 15 units, a record per unit per minute)
+//     --window   draw into the real recall window (offscreen) instead of a counting view
 #include "core/Clock.h"
 #include "core/CorvaneModule.h"
 #include "logfile/DailyLog.h"
 #include "recall/RecallPass.h"
 #include "recall/RecallView.h"
+#include "settings/Startup.h"
 
-#include <QCoreApplication>
+#include "ui/RecallWindow.h"
+#include "ui/RecallWindowView.h"
+#include "ui/TraceBox.h"
+
+#include <QApplication>
+#include <QRadioButton>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -18,6 +26,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <unistd.h>
 
@@ -111,13 +120,31 @@ struct PassFigures {
     long peakKb = 0;
 };
 
+bool drawInWindow = false;
+
 PassFigures timePass(const QDate& first, const QDate& last)
 {
     CorvaneModule module;
     ManualClock clock(QDateTime(last, QTime(23, 59, 59)));
-    CountingView view;
-    view.boxes.since = dateText(QDateTime(first, QTime(0, 0)));
-    RecallPass pass(module, clock, view);
+    const QString since = dateText(QDateTime(first, QTime(0, 0)));
+    CountingView counting;
+    counting.boxes.since = since;
+    std::unique_ptr<RecallWindow> window;
+    std::unique_ptr<RecallWindowView> windowView;
+    RecallView* view = &counting;
+    if (drawInWindow) {
+        window = std::make_unique<RecallWindow>(module);
+        window->fillUnitList(unitListItems());
+        window->prepare(since);
+        window->setDateText(2, since);
+        window->setCostText(QStringLiteral("12"));
+        window->findChild<QRadioButton*>(QStringLiteral("Option1(2)"))->setChecked(true);
+        window->show();
+        windowView = std::make_unique<RecallWindowView>(
+            *window, [](const RuntimeError& e) { std::fprintf(stderr, "error %d\n", e.number()); }, [] {});
+        view = windowView.get();
+    }
+    RecallPass pass(module, clock, *view);
     QEventLoop loop;
     QObject::connect(&pass, &RecallPass::finished, &loop, &QEventLoop::quit);
 
@@ -129,7 +156,7 @@ PassFigures timePass(const QDate& first, const QDate& last)
         loop.exec();
     PassFigures figures;
     figures.seconds = double(timer.nsecsElapsed()) / 1e9;
-    figures.lines = view.lines;
+    figures.lines = window ? window->traceBox()->linesSinceClear() : counting.lines;
     figures.peakKb = resettable ? peakKilobytes() : -1;
     return figures;
 }
@@ -153,12 +180,17 @@ double timeWc(const QStringList& files)
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
     int days = 365;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--days") == 0 && i + 1 < argc)
             days = std::max(1, std::atoi(argv[++i]));
+        else if (std::strcmp(argv[i], "--window") == 0)
+            drawInWindow = true;
     }
+    std::printf("Drawing into %s\n", drawInWindow ? "the recall window (offscreen)" : "a counting view");
     const int weekDays = std::min(7, days);
 
     QTemporaryDir folder;

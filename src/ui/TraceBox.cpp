@@ -34,11 +34,14 @@ QRect TraceBox::inside() const
     return m_bordered ? rect().adjusted(kBorder, kBorder, -kBorder, -kBorder) : rect();
 }
 
+TraceBox::~TraceBox() = default;
+
 void TraceBox::ensureImage()
 {
     const QSize size = inside().size().expandedTo(QSize(1, 1));
     if (m_image.size() == size)
         return;
+    endPainting();
     QImage grown(size, QImage::Format_RGB32);
     grown.fill(m_background);
     if (!m_image.isNull()) {
@@ -51,6 +54,7 @@ void TraceBox::ensureImage()
 void TraceBox::clear()
 {
     ensureImage();
+    endPainting();
     m_image.fill(m_background);
     m_lines = 0;
     update();
@@ -69,15 +73,41 @@ QPointF TraceBox::toUser(QPointF pixel) const
     return QPointF(local.x() * m_userWidth / qMax(1, in.width()), local.y() * m_userHeight / qMax(1, in.height()));
 }
 
-void TraceBox::drawLine(QPointF from, QPointF to, const QColor& colour)
+QPainter& TraceBox::painter()
 {
     ensureImage();
-    QPainter p(&m_image);
+    if (!m_painter)
+        m_painter = std::make_unique<QPainter>(&m_image);
+    return *m_painter;
+}
+
+void TraceBox::endPainting() const { m_painter.reset(); }
+
+const QImage& TraceBox::drawing() const
+{
+    endPainting();
+    return m_image;
+}
+
+void TraceBox::drawLine(QPointF from, QPointF to, const QColor& colour)
+{
+    QPainter& p = painter();
     p.setPen(QPen(colour, 1));
     p.drawLine(toPixel(from), toPixel(to));
     ++m_lines;
-    const QRectF dirty = QRectF(toPixel(from), toPixel(to)).normalized().adjusted(-2, -2, 2, 2);
-    update(dirty.toAlignedRect().translated(inside().topLeft()));
+    m_dirty |= QRectF(toPixel(from), toPixel(to)).normalized().adjusted(-2, -2, 2, 2).toAlignedRect();
+    if (!m_flushPosted) {
+        m_flushPosted = true;
+        QMetaObject::invokeMethod(this, &TraceBox::flushDrawing, Qt::QueuedConnection);
+    }
+}
+
+void TraceBox::flushDrawing()
+{
+    m_flushPosted = false;
+    endPainting();
+    update(m_dirty.translated(inside().topLeft()));
+    m_dirty = QRect();
 }
 
 void TraceBox::setMarker(const QLineF& userLine, const QColor& colour, int widthPixels)
@@ -104,6 +134,7 @@ void TraceBox::resizeEvent(QResizeEvent*) { ensureImage(); }
 void TraceBox::paintEvent(QPaintEvent*)
 {
     ensureImage();
+    endPainting();
     QPainter p(this);
     const QRect in = inside();
     if (m_bordered) {

@@ -5,6 +5,9 @@
 #include <QImage>
 #include <QLineF>
 #include <QWidget>
+#include <memory>
+
+class QPainter;
 
 namespace corvane {
 
@@ -12,6 +15,7 @@ class TraceBox : public QWidget {
     Q_OBJECT
 public:
     TraceBox(double userWidth, double userHeight, bool bordered, QWidget* parent);
+    ~TraceBox() override;
 
     void setUserScale(double userWidth, double userHeight);
     double userWidth() const { return m_userWidth; }
@@ -31,7 +35,7 @@ public:
     QPointF toUser(QPointF pixel) const;
     QPointF toPixel(QPointF user) const;
     // The drawing as it stands, for tests and screenshots.
-    const QImage& drawing() const { return m_image; }
+    const QImage& drawing() const;
     // How many lines have been drawn since the last clear.
     int linesSinceClear() const { return m_lines; }
 
@@ -47,12 +51,20 @@ protected:
 private:
     QRect inside() const;
     void ensureImage();
+    // Lines come in bursts (a recall draws thousands per slice): they share one painter and
+    // one repaint of the area they touched, both settled when the event loop next turns.
+    QPainter& painter();
+    void endPainting() const;
+    void flushDrawing();
 
     double m_userWidth;
     double m_userHeight;
     bool m_bordered;
     QColor m_background = QColor(192, 192, 192);
     QImage m_image;
+    mutable std::unique_ptr<QPainter> m_painter;
+    QRect m_dirty;
+    bool m_flushPosted = false;
     QLineF m_marker;
     QColor m_markerColour = Qt::red;
     int m_markerWidth = 10;
