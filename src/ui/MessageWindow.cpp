@@ -5,6 +5,7 @@
 #include "ui/CaptionButton.h"
 #include "ui/Controls.h"
 #include "ui/Twips.h"
+#include "ui/UiFonts.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -28,12 +29,14 @@ QPointer<CorvaneShowError>& current()
     return window;
 }
 
-QLabel* addLabel(QWidget* parent, const char* name, const QString& text, Place place, bool bold = false)
+QLabel* addLabel(QWidget* parent, const char* name, const QString& text, Place place, bool heading = false)
 {
     LabelStyle style;
-    style.bold = bold;
     style.align = Qt::AlignHCenter;
     QLabel* label = makeLabel(parent, QString::fromLatin1(name), text, place, style);
+    // The two headings are set larger than the rest, but not in bold.
+    if (heading)
+        label->setFont(largeFont());
     label->setWordWrap(true);
     return label;
 }
@@ -72,6 +75,7 @@ CorvaneShowError::CorvaneShowError(QWidget* owner)
     m_explanation = addLabel(this, "Label1", QStringLiteral("Label1"), {480, 3120, 2775, 1200});
     addLabel(this, "Label6", QStringLiteral("Click OK to continue"), {3720, 960, 855, 495});
     m_ok = makeButton(this, QStringLiteral("Exit"), QStringLiteral("OK"), Colour::Green, {3840, 240, 615, 495});
+    m_ok->setFont(plainFont()); // the window's own font: unlike the main window's buttons, not bold
     connect(m_ok, &QPushButton::clicked, this, &QWidget::hide);
 
     const QScreen* screen = owner ? owner->screen() : QGuiApplication::primaryScreen();

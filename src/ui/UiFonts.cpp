@@ -16,6 +16,7 @@ static QFont face(int pixelSize, bool bold)
 
 QFont plainFont() { return face(11, false); }
 QFont boldFont() { return face(13, true); }
+QFont largeFont() { return face(13, false); }
 
 void applyApplicationLook()
 {

@@ -7,6 +7,8 @@ namespace corvane {
 
 QFont plainFont();
 QFont boldFont();
+// The bold face's size without the bold, for headings drawn large but plain.
+QFont largeFont();
 // Application-wide look: the plain font and a style that honours control colours.
 void applyApplicationLook();
 

@@ -3,6 +3,7 @@
 #include "core/CorvaneModule.h"
 #include "core/ErrorReport.h"
 #include "ui/CaptionButton.h"
+#include "ui/UiFonts.h"
 
 #include <QApplication>
 #include <QGuiApplication>
@@ -60,7 +61,7 @@ TEST_F(MessageWindowTest, LayoutAsDrawn)
     const QRect screen = QGuiApplication::primaryScreen()->geometry();
     EXPECT_LE((window.geometry().center() - screen.center()).manhattanLength(), 1);
 
-    const struct { const char* name; QRect place; const char* text; bool bold; } labels[] = {
+    const struct { const char* name; QRect place; const char* text; bool heading; } labels[] = {
         {"Label4", {32, 16, 185, 17}, "SYSTEM MESSAGE", true},
         {"Label2", {32, 32, 185, 33}, "Label2", false},
         {"Label3", {32, 64, 185, 33}, "Label3", false},
@@ -74,13 +75,16 @@ TEST_F(MessageWindowTest, LayoutAsDrawn)
         ASSERT_NE(label, nullptr) << l.name;
         EXPECT_EQ(label->geometry(), l.place) << l.name;
         EXPECT_EQ(label->text(), QString::fromLatin1(l.text)) << l.name;
-        EXPECT_EQ(label->font().bold(), l.bold) << l.name;
+        // The headings are larger than the window's own font, and nothing is bold.
+        EXPECT_EQ(label->font(), l.heading ? largeFont() : plainFont()) << l.name;
+        EXPECT_FALSE(label->font().bold()) << l.name;
         EXPECT_TRUE(label->alignment() & Qt::AlignHCenter) << l.name;
         EXPECT_TRUE(label->wordWrap()) << l.name;
     }
     const auto* ok = window.findChild<CaptionButton*>(QStringLiteral("Exit"));
     ASSERT_NE(ok, nullptr);
     EXPECT_EQ(ok->text(), QStringLiteral("OK"));
+    EXPECT_EQ(ok->font(), plainFont());
     EXPECT_EQ(ok->geometry(), QRect(256, 16, 41, 33));
     EXPECT_EQ(ok->palette().color(QPalette::Button), QColor(0, 255, 0));
 
