@@ -57,6 +57,11 @@ QRadioButton* makeOption(QWidget* parent, const QString& name, const QString& te
     auto* option = new QRadioButton(text, parent);
     place(option, name, p);
     option->setFont(plainFont());
+    // An option button is drawn on its own button face, also inside a coloured frame.
+    QPalette pal = option->palette();
+    pal.setColor(QPalette::Window, parent->palette().color(QPalette::Button));
+    option->setPalette(pal);
+    option->setAutoFillBackground(true);
     if (!tooltip.isEmpty())
         option->setToolTip(tooltip);
     return option;

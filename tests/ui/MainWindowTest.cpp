@@ -159,6 +159,9 @@ TEST_F(MainWindowTest, WindowAndSampleOfControlsAsLaidOut)
             auto* option = qobject_cast<QRadioButton*>(w);
             ASSERT_NE(option, nullptr);
             EXPECT_EQ(option->text(), row.text);
+            // On its own button face, not the colour of the frame it lies in (Frame2 is grey).
+            EXPECT_EQ(option->palette().color(QPalette::Window), buttonFace);
+            EXPECT_TRUE(option->autoFillBackground());
             break;
         }
         case Kind::TextBox: {
