@@ -41,50 +41,46 @@ QLabel* makeLabel(QWidget* parent, const QString& name, const QString& text, Pla
     return label;
 }
 
+// A control with a caption or text: placed, named, in the plain font, with its tooltip.
+template <typename Control, typename... Extra>
+static Control* makeCaptioned(QWidget* parent, const QString& name, const QString& text, Place p,
+                              const QString& tooltip, Extra&&... extra)
+{
+    auto* control = new Control(text, std::forward<Extra>(extra)..., parent);
+    place(control, name, p);
+    control->setFont(plainFont());
+    if (!tooltip.isEmpty())
+        control->setToolTip(tooltip);
+    return control;
+}
+
 CaptionButton* makeButton(QWidget* parent, const QString& name, const QString& text, const QColor& colour, Place p,
                           const QString& tooltip)
 {
-    auto* button = new CaptionButton(text, colour, parent);
-    place(button, name, p);
+    auto* button = makeCaptioned<CaptionButton>(parent, name, text, p, tooltip, colour);
     button->setFont(boldFont());
-    if (!tooltip.isEmpty())
-        button->setToolTip(tooltip);
     return button;
 }
 
 QRadioButton* makeOption(QWidget* parent, const QString& name, const QString& text, Place p, const QString& tooltip)
 {
-    auto* option = new QRadioButton(text, parent);
-    place(option, name, p);
-    option->setFont(plainFont());
+    auto* option = makeCaptioned<QRadioButton>(parent, name, text, p, tooltip);
     // An option button is drawn on its own button face, also inside a coloured frame.
     QPalette pal = option->palette();
     pal.setColor(QPalette::Window, parent->palette().color(QPalette::Button));
     option->setPalette(pal);
     option->setAutoFillBackground(true);
-    if (!tooltip.isEmpty())
-        option->setToolTip(tooltip);
     return option;
 }
 
 QCheckBox* makeCheck(QWidget* parent, const QString& name, const QString& text, Place p, const QString& tooltip)
 {
-    auto* check = new QCheckBox(text, parent);
-    place(check, name, p);
-    check->setFont(plainFont());
-    if (!tooltip.isEmpty())
-        check->setToolTip(tooltip);
-    return check;
+    return makeCaptioned<QCheckBox>(parent, name, text, p, tooltip);
 }
 
 QLineEdit* makeTextBox(QWidget* parent, const QString& name, const QString& text, Place p, const QString& tooltip)
 {
-    auto* box = new QLineEdit(text, parent);
-    place(box, name, p);
-    box->setFont(plainFont());
-    if (!tooltip.isEmpty())
-        box->setToolTip(tooltip);
-    return box;
+    return makeCaptioned<QLineEdit>(parent, name, text, p, tooltip);
 }
 
 QWidget* makeFrame(QWidget* parent, const QString& name, Place p, const QColor& background)

@@ -82,19 +82,7 @@ protected:
         return shown;
     }
 
-    // Whether the trace box has the colour at a point (in its coordinates) or a pixel next to it.
-    bool drawnAt(QPointF user, const QColor& colour)
-    {
-        const TraceBox* box = run.main().traceBox();
-        const QPoint centre = box->toPixel(user).toPoint();
-        for (int dy = -1; dy <= 1; ++dy)
-            for (int dx = -1; dx <= 1; ++dx) {
-                const QPoint p = centre + QPoint(dx, dy);
-                if (box->drawing().rect().contains(p) && box->drawing().pixelColor(p) == colour)
-                    return true;
-            }
-        return false;
-    }
+    bool drawnAt(QPointF user, const QColor& colour) { return corvane::test::drawnAt(run.main().traceBox(), user, colour); }
 
     TestFolder folder;
     ProgramRun run;

@@ -77,18 +77,7 @@ protected:
     QListWidget* list() { return run.recallControl<QListWidget>("List1"); }
     int drawnLines() { return run.recall().traceBox()->linesSinceClear(); }
 
-    bool drawnAt(QPointF user, const QColor& colour)
-    {
-        const TraceBox* box = run.recall().traceBox();
-        const QPoint centre = box->toPixel(user).toPoint();
-        for (int dy = -1; dy <= 1; ++dy)
-            for (int dx = -1; dx <= 1; ++dx) {
-                const QPoint p = centre + QPoint(dx, dy);
-                if (box->drawing().rect().contains(p) && box->drawing().pixelColor(p) == colour)
-                    return true;
-            }
-        return false;
-    }
+    bool drawnAt(QPointF user, const QColor& colour) { return corvane::test::drawnAt(run.recall().traceBox(), user, colour); }
 
     TestFolder folder;
     ProgramRun run;

@@ -10,6 +10,7 @@
 #include "ui/MessageWindow.h"
 #include "ui/Program.h"
 #include "ui/RecallWindow.h"
+#include "ui/TraceBox.h"
 
 #include <QAbstractButton>
 #include <QCoreApplication>
@@ -227,6 +228,20 @@ inline QByteArray lineOf(const QByteArray& file, int n)
     if (line.endsWith('\r'))
         line.chop(1);
     return line;
+}
+
+// Whether a trace box has the colour at a point (in its coordinates) or a pixel next to it.
+inline bool drawnAt(const corvane::TraceBox* box, QPointF user, const QColor& colour)
+{
+    const QImage& drawing = box->drawing();
+    const QPoint centre = box->toPixel(user).toPoint();
+    for (int dy = -1; dy <= 1; ++dy)
+        for (int dx = -1; dx <= 1; ++dx) {
+            const QPoint p = centre + QPoint(dx, dy);
+            if (drawing.rect().contains(p) && drawing.pixelColor(p) == colour)
+                return true;
+        }
+    return false;
 }
 
 } // namespace corvane::test
