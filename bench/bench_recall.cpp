@@ -55,7 +55,6 @@ public:
     {
         std::fprintf(stderr, "error %d: %s\n", error.number(), qPrintable(error.description()));
     }
-    void endProgram() override {}
 
 private:
     QString m_cost = QStringLiteral("12");
@@ -141,7 +140,7 @@ PassFigures timePass(const QDate& first, const QDate& last)
         window->findChild<QRadioButton*>(QStringLiteral("Option1(2)"))->setChecked(true);
         window->show();
         windowView = std::make_unique<RecallWindowView>(
-            *window, [](const RuntimeError& e) { std::fprintf(stderr, "error %d\n", e.number()); }, [] {});
+            *window, [](const RuntimeError& e) { std::fprintf(stderr, "error %d\n", e.number()); });
         view = windowView.get();
     }
     RecallPass pass(module, clock, *view);

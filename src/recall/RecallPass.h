@@ -32,7 +32,7 @@ public:
     const UnitTables& tables() const { return m_trace.tables(); }
 
 signals:
-    // The pass is over: totals shown, "No file found", a reported failure, or the program's end.
+    // The pass is over: totals shown, "No file found" or a reported failure.
     void finished();
 
 private:

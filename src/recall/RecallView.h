@@ -37,8 +37,6 @@ public:
     virtual void setCaption(const QString& controlName, const QString& text) = 0;
     // Shows the message window and fills it through WaitResponse (which empties ErrorContext).
     virtual void reportError(const RuntimeError& error) = 0;
-    // Ends the whole program at once, as Quit does.
-    virtual void endProgram() = 0;
 };
 
 } // namespace corvane

@@ -101,8 +101,7 @@ void Program::stage3ResetsAndRecallList()
     m_module.Live = UnitTables(); // every entry 0..16, TraceLastY -1
     m_recall = std::make_unique<RecallWindow>(m_module);
     m_recall->fillUnitList(unitListItems());
-    m_recallView = std::make_unique<RecallWindowView>(*m_recall, [this](const RuntimeError& e) { report(e); },
-                                                      [this] { endProgram(); });
+    m_recallView = std::make_unique<RecallWindowView>(*m_recall, [this](const RuntimeError& e) { report(e); });
     m_pass = std::make_unique<RecallPass>(m_module, m_clock, *m_recallView);
     wireRecallWindow();
     m_module.BaudRate = 2400;

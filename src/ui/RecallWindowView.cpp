@@ -5,9 +5,8 @@
 
 namespace corvane {
 
-RecallWindowView::RecallWindowView(RecallWindow& window, std::function<void(const RuntimeError&)> reporter,
-                                   std::function<void()> ender)
-    : m_window(window), m_reporter(std::move(reporter)), m_ender(std::move(ender))
+RecallWindowView::RecallWindowView(RecallWindow& window, std::function<void(const RuntimeError&)> reporter)
+    : m_window(window), m_reporter(std::move(reporter))
 {
 }
 
@@ -33,6 +32,5 @@ void RecallWindowView::drawLine(QPointF from, QPointF to, const QColor& colour)
 void RecallWindowView::setLegend(int unit, const QString& caption) { m_window.setLegendCaption(unit, caption); }
 void RecallWindowView::setCaption(const QString& controlName, const QString& text) { m_window.setCaption(controlName, text); }
 void RecallWindowView::reportError(const RuntimeError& error) { m_reporter(error); }
-void RecallWindowView::endProgram() { m_ender(); }
 
 } // namespace corvane

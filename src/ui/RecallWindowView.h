@@ -10,8 +10,7 @@ class RecallWindow;
 
 class RecallWindowView final : public RecallView {
 public:
-    RecallWindowView(RecallWindow& window, std::function<void(const RuntimeError&)> reporter,
-                     std::function<void()> ender);
+    RecallWindowView(RecallWindow& window, std::function<void(const RuntimeError&)> reporter);
 
     DateMode dateMode() const override;
     DateBoxes dateBoxes() const override;
@@ -25,12 +24,10 @@ public:
     void setLegend(int unit, const QString& caption) override;
     void setCaption(const QString& controlName, const QString& text) override;
     void reportError(const RuntimeError& error) override;
-    void endProgram() override;
 
 private:
     RecallWindow& m_window;
     std::function<void(const RuntimeError&)> m_reporter;
-    std::function<void()> m_ender;
 };
 
 } // namespace corvane

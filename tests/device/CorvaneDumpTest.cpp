@@ -1,3 +1,4 @@
+#include "support/TestData.h"
 #include "device/PacketEncoder.h"
 
 #include "PseudoTerminal.h"
@@ -11,15 +12,9 @@ using corvane::test::PseudoTerminal;
 using corvane::test::TestFolder;
 using corvane::test::waitFor;
 
-namespace {
+using corvane::test::bytesOf;
 
-QByteArray bytesOf(std::initializer_list<int> codes)
-{
-    QByteArray out;
-    for (int c : codes)
-        out.append(char(c));
-    return out;
-}
+namespace {
 
 // The example packets of the protocol, each after a little noise, and a block cut off at the end.
 QByteArray examplePackets()

@@ -1,3 +1,4 @@
+#include "support/TestData.h"
 #include "device/PacketDecoder.h"
 #include "device/PacketEncoder.h"
 #include "device/PacketText.h"
@@ -11,15 +12,9 @@
 
 using namespace corvane;
 
-namespace {
+using corvane::test::bytesOf;
 
-QByteArray bytesOf(std::initializer_list<int> codes)
-{
-    QByteArray out;
-    for (int c : codes)
-        out.append(char(c));
-    return out;
-}
+namespace {
 
 std::vector<std::string> texts(const std::vector<Packet>& packets)
 {

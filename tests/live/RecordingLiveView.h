@@ -1,5 +1,6 @@
 #pragma once
 // A LiveView that remembers what the acquisition routine did to the window.
+#include "support/TestData.h"
 #include "core/CorvaneModule.h"
 #include "live/LiveView.h"
 
@@ -9,12 +10,6 @@
 #include <vector>
 
 namespace corvane::test {
-
-struct DrawnLine {
-    QPointF from;
-    QPointF to;
-    QColor colour;
-};
 
 struct ReportedError {
     int number;

@@ -1,5 +1,6 @@
 #pragma once
 // A recall window that records what a pass does to it and answers from plain fields.
+#include "support/TestData.h"
 #include "recall/RecallView.h"
 
 #include <QLineF>
@@ -9,12 +10,6 @@
 #include <vector>
 
 namespace corvane::test {
-
-struct DrawnLine {
-    QPointF from;
-    QPointF to;
-    QColor colour;
-};
 
 class FakeRecallView : public RecallView {
 public:
@@ -33,7 +28,6 @@ public:
     std::map<int, QString> legend;
     std::map<QString, std::vector<QString>> captions; // every caption a label was given, in order
     std::vector<RuntimeError> errors;
-    int programEnds = 0;
 
     DateMode dateMode() const override { return mode; }
     DateBoxes dateBoxes() const override { return boxes; }
@@ -57,7 +51,6 @@ public:
     void setLegend(int unit, const QString& caption) override { legend[unit] = caption; }
     void setCaption(const QString& controlName, const QString& text) override { captions[controlName].push_back(text); }
     void reportError(const RuntimeError& error) override { errors.push_back(error); }
-    void endProgram() override { ++programEnds; }
 
     QString lastCaption(const QString& controlName) const
     {

@@ -350,7 +350,6 @@ TEST(RecallPass, AStopOfLiveAcquisitionDuringThePassLetsThePassGoOn)
     f.pass.setSliceMilliseconds(0);
     QTimer::singleShot(0, [&] { f.module.StopFlag = 1; });
     f.run();
-    EXPECT_EQ(f.view.programEnds, 0);
     EXPECT_EQ(f.view.lines.size(), 1440u) << "every record drawn";
     EXPECT_FALSE(f.view.captions[QStringLiteral("Label8")].back().isEmpty()) << "totals shown";
 }
