@@ -1,7 +1,7 @@
-#include "support/TestData.h"
 #include "device/PacketEncoder.h"
 
 #include "PseudoTerminal.h"
+#include "support/TestData.h"
 #include "support/TestFolder.h"
 
 #include <QProcess>

@@ -1,8 +1,8 @@
-#include "support/TestData.h"
 #include "device/PacketDecoder.h"
 #include "device/PacketEncoder.h"
 #include "device/PacketText.h"
 #include "device/SerialLink.h"
+#include "support/TestData.h"
 
 #include <gtest/gtest.h>
 

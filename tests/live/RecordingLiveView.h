@@ -1,8 +1,8 @@
 #pragma once
 // A LiveView that remembers what the acquisition routine did to the window.
-#include "support/TestData.h"
 #include "core/CorvaneModule.h"
 #include "live/LiveView.h"
+#include "support/TestData.h"
 
 #include <QMap>
 #include <QString>

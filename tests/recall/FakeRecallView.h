@@ -1,7 +1,7 @@
 #pragma once
 // A recall window that records what a pass does to it and answers from plain fields.
-#include "support/TestData.h"
 #include "recall/RecallView.h"
+#include "support/TestData.h"
 
 #include <QLineF>
 #include <functional>
