@@ -2,18 +2,12 @@
 // The energy each drawn record stands for and what it costs, added up per unit over a
 // recall pass, and the money texts the legend and the total show.
 #include "core/CorvaneModule.h"
+#include "recall/RecordEnergy.h"
 
 #include <QString>
-#include <array>
-#include <limits>
 #include <optional>
 
 namespace corvane {
-
-// The cost of one drawn record in currency units: display value v held from the unit's
-// previous drawn minute p up to minute m, at voltsRms, with kwHrCost hundredths of the
-// currency per kW/Hr. Nothing when m lies before p.
-std::optional<double> recordCost(double v, double m, double p, double voltsRms, double kwHrCost);
 
 // Two decimals, cut not rounded: 1.296 -> "1.29", 0 -> "0.00". A negative amount is
 // written as "-" and the text of its size.
@@ -36,21 +30,8 @@ public:
     QString totalCaption(const QString& currency) const;
 
 private:
-    // The same arithmetic as recordCost, with the parts that repeat from record to record
-    // remembered: a pass prices millions of records.
-    double amps(double v);
-    double hours(double m, double p) const;
-
-    struct AmpsEntry {
-        double v;
-        double amps;
-    };
-
     CorvaneModule& m_module;
-    std::array<AmpsEntry, 1024> m_amps;
-    std::array<double, 1441> m_hours; // whole minutes 0..1440 in hours
-    double m_rateOf = std::numeric_limits<double>::quiet_NaN();
-    double m_rate = 0;
+    RecordEnergy m_energy;
 };
 
 } // namespace corvane
