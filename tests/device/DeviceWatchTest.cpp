@@ -1,0 +1,90 @@
+#include "device/DeviceWatch.h"
+
+#include "PseudoTerminal.h"
+#include "support/TestFolder.h"
+
+#include <QFile>
+#include <memory>
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+using namespace corvane;
+using corvane::test::PseudoTerminal;
+using corvane::test::waitFor;
+
+namespace {
+
+bool pointLink(const QString& link, const QString& target)
+{
+    QFile::remove(link);
+    return ::symlink(QFile::encodeName(target).constData(), QFile::encodeName(link).constData()) == 0;
+}
+
+} // namespace
+
+TEST(DeviceFilePresent, FollowsLinksAndWantsACharacterDevice)
+{
+    corvane::test::TestFolder folder;
+    PseudoTerminal pty;
+    ASSERT_TRUE(pty.isValid());
+    const QString link = folder.path() + "/port";
+    const QString chain = folder.path() + "/port-of-port";
+    ASSERT_TRUE(pointLink(link, pty.slavePath()));
+    ASSERT_TRUE(pointLink(chain, link));
+
+    EXPECT_TRUE(deviceFilePresent(pty.slavePath()));
+    EXPECT_TRUE(deviceFilePresent(link));
+    EXPECT_TRUE(deviceFilePresent(chain));
+    EXPECT_FALSE(deviceFilePresent(folder.path()));           // a folder
+    folder.write("plain", "x");
+    EXPECT_FALSE(deviceFilePresent(folder.path() + "/plain"));    // a plain file
+    EXPECT_FALSE(deviceFilePresent(folder.path() + "/nothing"));
+    EXPECT_FALSE(deviceFilePresent(QString()));
+
+    const QString slave = pty.slavePath();
+    pty.closeMaster(); // the pseudo-terminal's node goes with its master
+    EXPECT_FALSE(deviceFilePresent(slave));
+    EXPECT_FALSE(deviceFilePresent(link)); // dangling
+}
+
+TEST(DeviceWatch, SaysPresentOnlyOnceTheLinkNamesADeviceAgain)
+{
+    corvane::test::TestFolder folder;
+    const QString link = folder.path() + "/monitor";
+    auto first = std::make_unique<PseudoTerminal>();
+    ASSERT_TRUE(first->isValid());
+    ASSERT_TRUE(pointLink(link, first->slavePath()));
+    first->closeMaster();
+
+    DeviceWatch watch;
+    watch.setIntervalMs(100);
+    int presents = 0;
+    QObject::connect(&watch, &DeviceWatch::present, [&] { ++presents; });
+    watch.watch(link);
+    EXPECT_FALSE(waitFor([&] { return presents > 0; }, 350));
+
+    // A new pseudo-terminal, and the link pointed at it.
+    PseudoTerminal second;
+    ASSERT_TRUE(second.isValid());
+    ASSERT_TRUE(pointLink(link, second.slavePath()));
+    EXPECT_TRUE(waitFor([&] { return presents > 0; }, 2000));
+
+    watch.stop();
+    EXPECT_FALSE(watch.isWatching());
+    const int seen = presents;
+    EXPECT_FALSE(waitFor([&] { return presents > seen; }, 350));
+}
+
+TEST(DeviceWatch, LooksAgainAtEveryTickWhileTheDeviceIsThere)
+{
+    // An open that fails while the device settles must get another chance without a new plug-in.
+    PseudoTerminal pty;
+    ASSERT_TRUE(pty.isValid());
+    DeviceWatch watch;
+    watch.setIntervalMs(50);
+    int presents = 0;
+    QObject::connect(&watch, &DeviceWatch::present, [&] { ++presents; });
+    watch.watch(pty.slavePath());
+    EXPECT_TRUE(waitFor([&] { return presents >= 3; }, 2000));
+}
