@@ -52,10 +52,9 @@ TEST(DeviceWatch, SaysPresentOnlyOnceTheLinkNamesADeviceAgain)
 {
     corvane::test::TestFolder folder;
     const QString link = folder.path() + "/monitor";
-    auto first = std::make_unique<PseudoTerminal>();
-    ASSERT_TRUE(first->isValid());
-    ASSERT_TRUE(pointLink(link, first->slavePath()));
-    first->closeMaster();
+    // Dangling, as a by-id link is while its adapter is out. (Not a closed pseudo-terminal's
+    // node: another program may be given the same number at once.)
+    ASSERT_TRUE(pointLink(link, folder.path() + "/unplugged"));
 
     DeviceWatch watch;
     watch.setIntervalMs(100);
