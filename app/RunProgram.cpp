@@ -1,5 +1,4 @@
 #include "RunProgram.h"
-#include "TestControl.h"
 
 #include "core/Clock.h"
 #include "device/QtSerialLink.h"
@@ -11,7 +10,8 @@
 #include <QApplication>
 #include <cstdio>
 #include <cstdlib>
-#include <memory>
+
+namespace corvane {
 
 namespace {
 
@@ -26,25 +26,26 @@ namespace {
 
 } // namespace
 
-int runProgram(int argc, char** argv, bool demo)
+int runProgram(int argc, char** argv, const ProgramOptions& options, const ProgramAddition& addition)
 {
     QApplication app(argc, argv);
-    QApplication::setApplicationName(demo ? QStringLiteral("corvane-demo") : QStringLiteral("corvane"));
-    corvane::applyApplicationLook();
+    QApplication::setApplicationName(options.demo ? QStringLiteral("corvane-demo") : QStringLiteral("corvane"));
+    applyApplicationLook();
 
-    corvane::SystemClock clock;
-    std::unique_ptr<corvane::SerialLink> link;
-    if (demo)
-        link = std::make_unique<corvane::SimulatedMonitor>(clock);
+    SystemClock clock;
+    std::unique_ptr<SerialLink> link;
+    if (options.demo)
+        link = std::make_unique<SimulatedMonitor>(clock);
     else
-        link = std::make_unique<corvane::QtSerialLink>();
+        link = std::make_unique<QtSerialLink>();
 
-    corvane::Program program(*link, clock);
+    Program program(*link, clock);
     program.programEnder = endAtOnce;
-    // Before the start-up, so that a test can answer the welcome box it shows.
-    const auto testControl = corvane::TestControl::fromEnvironment(endAtOnce);
+    const std::unique_ptr<QObject> added = addition ? addition(endAtOnce) : nullptr;
     if (!program.startUp())
         endAtOnce();
     program.mainWindow().showMaximisedFixed();
     return app.exec();
 }
+
+} // namespace corvane

@@ -1,5 +1,26 @@
 #pragma once
 // The whole program: the application, the serial line (real or simulated) and the windows.
+// corvane, corvane-demo and the test build corvane-e2e all run through here, so they show the
+// same windows; they differ only in their options and in what a variant adds beside them.
+#include <QObject>
+#include <functional>
+#include <memory>
 
-// Runs until the program ends; returns the exit status. demo: against a simulated monitor.
-int runProgram(int argc, char** argv, bool demo);
+namespace corvane {
+
+// How one run of the program is set up. A new command-line option of the program becomes a
+// field here, read in the variant's main(), so every variant starts the same way.
+struct ProgramOptions {
+    // Against a simulated monitor in place of the serial port.
+    bool demo = false;
+};
+
+// Something a variant keeps beside the windows for the whole run (the test build's control
+// channel). Made after the windows and before the start-up, so it can answer the boxes the
+// start-up shows; given the way the program ends at once. Nothing is kept when it gives null.
+using ProgramAddition = std::function<std::unique_ptr<QObject>(std::function<void()> endProgram)>;
+
+// Runs until the program ends; returns the exit status.
+int runProgram(int argc, char** argv, const ProgramOptions& options, const ProgramAddition& addition = {});
+
+} // namespace corvane

@@ -1,3 +1,8 @@
 #include "RunProgram.h"
 
-int main(int argc, char** argv) { return runProgram(argc, argv, true); }
+int main(int argc, char** argv)
+{
+    corvane::ProgramOptions options;
+    options.demo = true;
+    return corvane::runProgram(argc, argv, options);
+}

@@ -1,3 +1,3 @@
 #include "RunProgram.h"
 
-int main(int argc, char** argv) { return runProgram(argc, argv, false); }
+int main(int argc, char** argv) { return corvane::runProgram(argc, argv, corvane::ProgramOptions{}); }

@@ -312,12 +312,10 @@ TEST_F(LiveRun, ReadingsAreShownLoggedAndRecalledWithTheirCost)
         << "a failure was reported: " << program.text(QStringLiteral("CorvaneShowError/Label2")).toStdString();
 
     // Pictures of both windows for whoever reads the CI run.
-    const QString mainPng = artifactsFolder() + QStringLiteral("/e2e-main-window.png");
-    const QString recallPng = artifactsFolder() + QStringLiteral("/e2e-recall-window.png");
-    QFile::remove(mainPng);
-    QFile::remove(recallPng);
-    program.grab(QStringLiteral("CorvaneMain"), mainPng);
-    program.grab(QStringLiteral("CorvaneRecall"), recallPng);
+    QFile::remove(artifactsFolder() + QStringLiteral("/e2e-main-window.png"));
+    QFile::remove(artifactsFolder() + QStringLiteral("/e2e-recall-window.png"));
+    const QString mainPng = program.grab(QStringLiteral("CorvaneMain"), QStringLiteral("e2e-main-window.png"));
+    const QString recallPng = program.grab(QStringLiteral("CorvaneRecall"), QStringLiteral("e2e-recall-window.png"));
     for (const QString& png : {mainPng, recallPng}) {
         const QImage picture(png);
         EXPECT_FALSE(picture.isNull()) << png.toStdString();

@@ -1,11 +1,12 @@
 #include "ProgramUnderTest.h"
 
+#include "support/WaitUntil.h"
+
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcessEnvironment>
-#include <QThread>
 #include <gtest/gtest.h>
 
 namespace corvane::test {
@@ -43,6 +44,7 @@ ProgramUnderTest::ProgramUnderTest(const QString& name) : m_name(name)
     // Kept for CI beside the screenshots; a build folder this user cannot write keeps it here.
     const QString folder = QFileInfo(artifactsFolder()).isWritable() ? artifactsFolder() : m_socketFolder.path();
     m_consolePath = folder + QLatin1Char('/') + name + QStringLiteral("-console.txt");
+    m_pictureFolder = folder;
 }
 
 ProgramUnderTest::~ProgramUnderTest()
@@ -58,14 +60,14 @@ bool ProgramUnderTest::start(const QString& workFolder, const QStringList& prefi
 {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    env.insert(QStringLiteral("CORVANE_TEST_CONTROL"), m_socketPath);
     m_process.setProcessEnvironment(env);
     m_process.setWorkingDirectory(workFolder);
     m_process.setProcessChannelMode(QProcess::MergedChannels);
     m_process.setStandardOutputFile(m_consolePath, QIODevice::Truncate);
 
     QStringList command = prefix;
-    command << programPath();
+    command << programPath() << QStringLiteral("--control") << m_socketPath << QStringLiteral("--pictures")
+            << m_pictureFolder;
     m_process.start(command.front(), command.mid(1));
     if (!m_process.waitForStarted(5000)) {
         m_failure = QStringLiteral("cannot start %1: %2").arg(command.front(), m_process.errorString());
@@ -76,23 +78,23 @@ bool ProgramUnderTest::start(const QString& workFolder, const QStringList& prefi
 
 bool ProgramUnderTest::connectChannel(int timeoutMs)
 {
-    QElapsedTimer clock;
-    clock.start();
-    while (clock.elapsed() < timeoutMs) {
-        if (QFile::exists(m_socketPath)) {
+    const bool connected = waitUntil(
+        [&] {
+            if (!QFile::exists(m_socketPath))
+                return false;
             m_channel.connectToServer(m_socketPath);
             if (m_channel.waitForConnected(500))
                 return true;
             m_channel.abort();
-        }
-        // Doubles as the pause between tries.
-        if (m_process.waitForFinished(50)) {
-            m_failure = QStringLiteral("the program ended (status %1) before its control channel opened")
-                            .arg(m_process.exitCode());
             return false;
-        }
-    }
-    m_failure = QStringLiteral("the control channel did not open within %1 ms").arg(timeoutMs);
+        },
+        timeoutMs);
+    if (connected)
+        return true;
+    if (exitCode())
+        m_failure = QStringLiteral("the program ended (status %1) before its control channel opened").arg(*exitCode());
+    else
+        m_failure = QStringLiteral("the control channel did not open within %1 ms").arg(timeoutMs);
     return false;
 }
 
@@ -175,24 +177,23 @@ bool ProgramUnderTest::checked(const QString& name)
     return okPayload(command, ask(command)) == QLatin1String("true");
 }
 
-void ProgramUnderTest::grab(const QString& window, const QString& pngPath)
+QString ProgramUnderTest::grab(const QString& window, const QString& pngName)
 {
-    const QString command = QStringLiteral("grab %1 %2").arg(window, pngPath);
+    const QString command = QStringLiteral("grab %1 %2").arg(window, pngName);
     okPayload(command, ask(command));
+    return QDir(m_pictureFolder).filePath(pngName);
 }
 
 bool ProgramUnderTest::waitUntil(const std::function<bool()>& done, int timeoutMs)
 {
-    QElapsedTimer clock;
-    clock.start();
-    while (!done()) {
-        if (clock.elapsed() > timeoutMs)
-            return false;
-        // The pause between looks, which also notices a program that has ended.
-        if (m_process.state() == QProcess::NotRunning || m_process.waitForFinished(25))
-            return false;
-    }
-    return true;
+    bool ended = false;
+    const bool held = test::waitUntil(
+        [&] {
+            ended = m_process.state() == QProcess::NotRunning;
+            return ended || done();
+        },
+        timeoutMs);
+    return held && !ended;
 }
 
 } // namespace corvane::test

@@ -1,6 +1,7 @@
 #pragma once
-// The built program as a separate process, worked through its test control channel: the
-// test clicks, types and reads the windows by control name, as a person at the screen would.
+// The test build of the program (corvane-e2e) as a separate process, worked through its control
+// channel: the test clicks, types and reads the windows by control name, as a person at the
+// screen would.
 #include <QByteArray>
 #include <QLocalSocket>
 #include <QProcess>
@@ -13,7 +14,7 @@
 namespace corvane::test {
 
 // Where the build put things, from CMake.
-QString programPath();      // the corvane binary
+QString programPath();      // the corvane-e2e binary
 QString artifactsFolder();  // screenshots and program logs kept for CI
 QString ptyLauncherPath();  // with-pty-as-port.sh
 
@@ -45,7 +46,8 @@ public:
     QString text(const QString& name);
     bool visible(const QString& name);
     bool checked(const QString& name);
-    void grab(const QString& window, const QString& pngPath);
+    // Saves a picture of the window in the artifacts folder; where it went.
+    QString grab(const QString& window, const QString& pngName);
 
     // Polls until done() holds; false after timeoutMs or when the program has ended.
     bool waitUntil(const std::function<bool()>& done, int timeoutMs = 5000);
@@ -58,6 +60,7 @@ private:
     QTemporaryDir m_socketFolder;
     QString m_socketPath;
     QString m_consolePath;
+    QString m_pictureFolder;
     QProcess m_process;
     QLocalSocket m_channel;
     QString m_failure;

@@ -5,12 +5,9 @@
 #include "ui/RecallWindow.h"
 
 #include <QAbstractButton>
-#include <QElapsedTimer>
-#include <QEventLoop>
 #include <QLabel>
 #include <QLineEdit>
 #include <QRegularExpression>
-#include <QTimer>
 #include <gtest/gtest.h>
 
 namespace corvane::test {
@@ -79,25 +76,6 @@ bool ProgramHarness::mainShows(const QString& name) const
     MainWindow& main = const_cast<Program&>(program).mainWindow();
     const QWidget* control = main.findChild<QWidget*>(name);
     return control && control->isVisibleTo(&main);
-}
-
-bool waitUntil(const std::function<bool()>& done, int timeoutMs)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!done()) {
-        if (clock.elapsed() > timeoutMs)
-            return false;
-        runEventLoopFor(5);
-    }
-    return true;
-}
-
-void runEventLoopFor(int ms)
-{
-    QEventLoop loop;
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-    loop.exec();
 }
 
 QList<QByteArray> crlfLines(const QByteArray& bytes)

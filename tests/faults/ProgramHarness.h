@@ -2,6 +2,8 @@
 // The whole program as the user meets it, with the modal boxes, the beeps and the end of the
 // program caught so a test can run it unattended, and every message window report kept as
 // the window showed it.
+#include "support/WaitUntil.h"
+
 #include "core/Clock.h"
 #include "device/SerialLink.h"
 #include "ui/Program.h"
@@ -55,10 +57,6 @@ private:
     static void click(QWidget& window, const QString& name);
 };
 
-// Runs the event loop until done() holds or timeoutMs passes; tells which.
-bool waitUntil(const std::function<bool()>& done, int timeoutMs = 5000);
-// Runs the event loop for a while.
-void runEventLoopFor(int ms);
 // A log or settings file cut into its lines; each must end with CR LF, a line without it is
 // returned as it stands so a test sees it.
 QList<QByteArray> crlfLines(const QByteArray& bytes);

@@ -1,5 +1,6 @@
 #include "RecordingLiveView.h"
 #include "support/TestFolder.h"
+#include "support/WaitUntil.h"
 
 #include "core/Clock.h"
 #include "core/CorvaneModule.h"
@@ -9,14 +10,13 @@
 #include "live/Weekday.h"
 
 #include <QDir>
-#include <QElapsedTimer>
-#include <QEventLoop>
-#include <QTimer>
 #include <functional>
 #include <gtest/gtest.h>
 
 using namespace corvane;
 using corvane::test::RecordingLiveView;
+using corvane::test::runEventLoopFor;
+using corvane::test::waitUntil;
 
 namespace {
 
@@ -34,26 +34,6 @@ protected:
         timing.minBlockWaitMs = 40;
         acquisition.setTiming(timing);
         QObject::connect(&acquisition, &Acquisition::ended, [this] { ++endedCount; });
-    }
-
-    // Runs the event loop until the condition holds; false if it still fails after timeoutMs.
-    bool waitUntil(const std::function<bool()>& condition, int timeoutMs = 3000)
-    {
-        QElapsedTimer waited;
-        waited.start();
-        while (!condition()) {
-            if (waited.elapsed() > timeoutMs)
-                return false;
-            settle(2);
-        }
-        return true;
-    }
-
-    void settle(int ms)
-    {
-        QEventLoop loop;
-        QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-        loop.exec();
     }
 
     // Retries far enough apart that a test can act between two of them.
@@ -85,7 +65,7 @@ protected:
         link.deliver(bytes);
         ASSERT_TRUE(waitUntil([&] { return logLines(name).size() >= linesExpected; }))
             << "log has " << logLines(name).size() << " lines";
-        settle(5);
+        runEventLoopFor(5);
     }
 
     test::TestFolder folder;
@@ -226,10 +206,10 @@ TEST_F(AcquisitionTest, GarbageAndPacketsSplitAcrossReads)
     for (int code : {0, 15, 48, 200, 255, 32}) // 32: a reading kind for unit 0, dropped alone
         garbage.append(char(code));
     link.deliver(garbage + packet.left(5));
-    settle(10);
+    runEventLoopFor(10);
     EXPECT_TRUE(logLines().isEmpty());
     link.deliver(packet.mid(5, 6));
-    settle(10);
+    runEventLoopFor(10);
     deliverAndLog(packet.mid(11), 1);
     EXPECT_EQ(logLines(), (QList<QByteArray>{"12-18-2007\\14:05:33\\654321\\1234\\7\\\r"}));
 }
@@ -239,9 +219,9 @@ TEST_F(AcquisitionTest, BlockThatStopsMidwayIsDroppedAndTheNextPacketDecodes)
     module.BaudRate = 115200; // the rest of a block may take 40 ms (the least wait) at this rate
     startRunning();
     link.deliver(encodeReadingPacket(9, 111111, 111).left(9));
-    settle(200);
+    runEventLoopFor(200);
     deliverAndLog(encodeReadingPacket(10, 222222, 222), 1);
-    settle(20);
+    runEventLoopFor(20);
     EXPECT_EQ(logLines(), (QList<QByteArray>{"12-18-2007\\14:05:33\\222222\\222\\10\\\r"}));
 }
 
@@ -256,7 +236,7 @@ TEST_F(AcquisitionTest, StopClosesThePort)
 
     // Bytes arriving after the stop are left alone.
     link.deliver(encodeReadingPacket(1, 1000, 10));
-    settle(30);
+    runEventLoopFor(30);
     EXPECT_TRUE(logLines().isEmpty());
 }
 
@@ -270,7 +250,7 @@ TEST_F(AcquisitionTest, PortThatCannotBeOpenedIsReportedAfterBoundedRetries)
     EXPECT_EQ(view.errors[0].number, 68);
     EXPECT_EQ(view.errors[0].context.toStdString(), "Problem at Pullin routine");
     EXPECT_EQ(endedCount, 1);
-    settle(60);
+    runEventLoopFor(60);
     EXPECT_EQ(link.failedOpens(), acquisition.timing().retryTries) << "no tries after the report";
 
     // The next Start tries again.
@@ -286,7 +266,7 @@ TEST_F(AcquisitionTest, StopDuringTheRetriesEndsWithoutAReport)
     slowRetries();
     link.failNextOpens(1000, RuntimeError(68, QStringLiteral("Device unavailable")));
     acquisition.start();
-    settle(30);
+    runEventLoopFor(30);
     view.stopVisible = false;
     ASSERT_TRUE(waitUntil([this] { return !acquisition.isRunning(); }));
     EXPECT_TRUE(view.errors.empty());
@@ -316,11 +296,11 @@ TEST_F(AcquisitionTest, LogThatCannotBeAppendedToIsRetriedThenReported)
     ASSERT_TRUE(QFile::remove(QString::fromLatin1(kTodaysLog)));
     ASSERT_TRUE(here.mkdir(QString::fromLatin1(kTodaysLog)));
     link.deliver(encodeReadingPacket(1, 600 * 20, 20));
-    settle(40);
+    runEventLoopFor(40);
     EXPECT_EQ(logLines().size(), 0);
     ASSERT_TRUE(here.rmdir(QString::fromLatin1(kTodaysLog)));
     ASSERT_TRUE(waitUntil([this] { return logLines().size() == 1; }));
-    settle(10);
+    runEventLoopFor(10);
     EXPECT_EQ(logLines()[0], "12-18-2007\\14:05:33\\12000\\20\\1\\\r");
     EXPECT_EQ(view.lines.size(), 2u) << "displayed once logged";
     EXPECT_TRUE(view.errors.empty());
@@ -343,7 +323,7 @@ TEST_F(AcquisitionTest, FailureBeforeTheFirstReadingIsRetriedThenReported)
     startRunning();
     view.failingControl = QStringLiteral("Label1(2)");
     link.deliver(encodeTimePacket(2, 8, 15, 0));
-    settle(40);
+    runEventLoopFor(40);
     EXPECT_TRUE(acquisition.isRunning()) << "retried, not yet reported";
     ASSERT_TRUE(waitUntil([this] { return !acquisition.isRunning(); }));
     ASSERT_EQ(view.errors.size(), 1u);
@@ -376,7 +356,7 @@ TEST_F(AcquisitionTest, LineFailureIsReportedAndStartWorksAgain)
 
     // The window's Stop, then Start once the device is back.
     view.stopVisible = false;
-    settle(30);
+    runEventLoopFor(30);
     view.stopVisible = true;
     acquisition.start();
     ASSERT_TRUE(waitUntil([this] { return link.opens() == 2; }));
@@ -396,7 +376,7 @@ TEST_F(AcquisitionTest, MidnightSwitchesTheLogAndRestartsTheTraces)
     // A pass in the first minute switches the log name; the day name waits for a reading.
     clock.set(QDateTime(QDate(2007, 12, 19), QTime(0, 0, 5)));
     ASSERT_TRUE(waitUntil([this] { return module.LogFileName == QLatin1String("Mains12-19-2007.txt"); }));
-    settle(30);
+    runEventLoopFor(30);
     EXPECT_EQ(module.DayName.toStdString(), "Tue");
     EXPECT_EQ(view.caption("Label10").toStdString(), "Tue 12-19-2007 00:00:05");
     EXPECT_FALSE(folder.exists(QStringLiteral("Mains12-19-2007.txt")));

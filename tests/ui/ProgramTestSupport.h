@@ -2,6 +2,8 @@
 // The whole program run in the test process: a scripted serial line, a clock that stands
 // where it is put, and the modal boxes, beeps, settings writes, message window reports and
 // the end of the program caught and recorded in the order they happened.
+#include "support/WaitUntil.h"
+
 #include "core/Clock.h"
 #include "device/ScriptedSerialLink.h"
 #include "live/Acquisition.h"
@@ -14,8 +16,6 @@
 
 #include <QAbstractButton>
 #include <QCoreApplication>
-#include <QElapsedTimer>
-#include <QEventLoop>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -36,33 +36,6 @@ inline void PrintTo(const QByteArray& bytes, std::ostream* os) { *os << '"' << b
 QT_END_NAMESPACE
 
 namespace corvane::test {
-
-// Runs the event loop until done() holds or timeoutMs has passed; tells which.
-inline bool waitUntil(const std::function<bool()>& done, int timeoutMs = 5000)
-{
-    if (done())
-        return true;
-    QElapsedTimer elapsed;
-    elapsed.start();
-    QEventLoop loop;
-    QTimer look;
-    look.setInterval(2);
-    QObject::connect(&look, &QTimer::timeout, &loop, [&] {
-        if (done() || elapsed.elapsed() >= timeoutMs)
-            loop.quit();
-    });
-    look.start();
-    loop.exec();
-    return done();
-}
-
-// Runs the event loop for a while, so that timers of the program get their turns.
-inline void runEventLoopFor(int ms)
-{
-    QEventLoop loop;
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-    loop.exec();
-}
 
 // A scripted line that can look at the world at the moment the program opens it.
 class WatchedLink : public ScriptedSerialLink {

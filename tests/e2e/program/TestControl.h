@@ -1,8 +1,10 @@
 #pragma once
-// A hook for end-to-end tests: when CORVANE_TEST_CONTROL names a socket path, the program
-// listens there (user-only permissions) for one-line commands that work its windows by
-// object name, as a person at the screen would. Without the variable nothing is listened to
-// and the program is unchanged.
+// The control channel of the test build corvane-e2e: it listens on a socket path (user-only
+// permissions) for one-line commands that work the windows by object name, as a person at the
+// screen would. The installed programs have none of it.
+//
+// The path must be free: anything found there is left alone and the channel does not open,
+// except a socket nobody answers on, which an earlier run that was killed left behind.
 //
 // Commands, one per line; every command gets one reply line, "ok" or "ok <text>" or
 // "error <reason>". Texts in replies have backslash, CR and LF written as \\, \r and \n.
@@ -11,7 +13,8 @@
 //   settext <name> <text>    replaces a text box's content as typing would
 //   visible <name>           "true" or "false"
 //   checked <name>           "true" or "false" for an option or check box
-//   grab <window> <png path> saves a picture of a window
+//   grab <window> <name>     saves a PNG picture of a window as <name> in the picture folder;
+//                            a name with a path separator, or "." or "..", is refused
 //   quit                     ends the program as Quit does
 //
 // A name is an object name ("StartIt"), or a window's object name, "/" and a control's object
@@ -32,11 +35,8 @@ namespace corvane {
 class TestControl : public QObject {
     Q_OBJECT
 public:
-    // Listening on the path in CORVANE_TEST_CONTROL, or nothing when the variable is unset.
-    // A path that cannot be listened on is said on standard error and gives nothing.
-    static std::unique_ptr<TestControl> fromEnvironment(std::function<void()> quit);
-
-    TestControl(const QString& socketPath, std::function<void()> quit);
+    // pictureFolder: where grab saves; empty refuses every grab.
+    TestControl(const QString& socketPath, const QString& pictureFolder, std::function<void()> quit);
     ~TestControl() override;
 
     bool isListening() const;
@@ -49,8 +49,11 @@ public:
 private:
     void acceptConnections();
     void readCommands(QLocalSocket* socket);
+    QString grab(QWidget* window, const QString& name) const;
 
     std::unique_ptr<QLocalServer> m_server;
+    QString m_pictureFolder;
+    QString m_error;
     std::function<void()> m_quit;
 };
 

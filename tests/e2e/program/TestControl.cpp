@@ -7,11 +7,20 @@
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QMessageBox>
+#include <QDir>
+#include <QFile>
 #include <QPixmap>
 #include <QPointer>
+#include <QTemporaryFile>
 #include <QTimer>
 #include <QWidget>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 namespace corvane {
 
@@ -115,33 +124,83 @@ QWidget* findControl(const QString& name, QString* why)
     return onlyOne(found, name, why);
 }
 
-std::unique_ptr<TestControl> TestControl::fromEnvironment(std::function<void()> quit)
+namespace {
+
+bool addressFor(const QByteArray& path, sockaddr_un& address)
 {
-    const QString path = qEnvironmentVariable("CORVANE_TEST_CONTROL");
-    if (path.isEmpty())
-        return nullptr;
-    auto control = std::make_unique<TestControl>(path, std::move(quit));
-    if (!control->isListening()) {
-        std::fprintf(stderr, "corvane: cannot listen on %s: %s\n", qPrintable(path), qPrintable(control->errorText()));
-        return nullptr;
-    }
-    return control;
+    std::memset(&address, 0, sizeof address);
+    address.sun_family = AF_UNIX;
+    if (path.isEmpty() || std::size_t(path.size()) >= sizeof address.sun_path)
+        return false;
+    std::memcpy(address.sun_path, path.constData(), std::size_t(path.size()));
+    return true;
 }
 
-TestControl::TestControl(const QString& socketPath, std::function<void()> quit)
-    : m_server(std::make_unique<QLocalServer>()), m_quit(std::move(quit))
+// A socket file nobody answers on any more: what a run that was killed leaves behind.
+bool isDeadSocket(const QByteArray& path, const sockaddr_un& address)
 {
-    m_server->setSocketOptions(QLocalServer::UserAccessOption);
-    QLocalServer::removeServer(socketPath); // a socket left by an earlier run that was killed
+    struct stat status {};
+    if (::lstat(path.constData(), &status) != 0 || !S_ISSOCK(status.st_mode))
+        return false;
+    const int probe = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (probe < 0)
+        return false;
+    const bool refused = ::connect(probe, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0
+                         && errno == ECONNREFUSED;
+    ::close(probe);
+    return refused;
+}
+
+// A listening socket made at path, or -1 with the reason. bind() itself refuses a path that
+// exists, whatever is there, so nothing in its place is ever replaced.
+int listeningSocketAt(const QString& socketPath, QString& why)
+{
+    const QByteArray path = QFile::encodeName(socketPath);
+    sockaddr_un address;
+    if (!addressFor(path, address)) {
+        why = QStringLiteral("%1 is not a usable socket path").arg(socketPath);
+        return -1;
+    }
+    if (isDeadSocket(path, address))
+        ::unlink(path.constData());
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) {
+        why = QString::fromLocal8Bit(std::strerror(errno));
+        return -1;
+    }
+    if (::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
+        why = errno == EADDRINUSE ? QStringLiteral("%1 exists and is not a socket left by an earlier run").arg(socketPath)
+                                  : QString::fromLocal8Bit(std::strerror(errno));
+        ::close(fd);
+        return -1;
+    }
+    if (::chmod(path.constData(), S_IRUSR | S_IWUSR) != 0 || ::listen(fd, 8) != 0) {
+        why = QString::fromLocal8Bit(std::strerror(errno));
+        ::unlink(path.constData());
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+} // namespace
+
+TestControl::TestControl(const QString& socketPath, const QString& pictureFolder, std::function<void()> quit)
+    : m_server(std::make_unique<QLocalServer>()), m_pictureFolder(pictureFolder), m_quit(std::move(quit))
+{
     connect(m_server.get(), &QLocalServer::newConnection, this, &TestControl::acceptConnections);
-    m_server->listen(socketPath);
+    const int fd = listeningSocketAt(socketPath, m_error);
+    if (fd >= 0 && !m_server->listen(fd)) {
+        m_error = m_server->errorString();
+        ::close(fd);
+    }
 }
 
 TestControl::~TestControl() = default;
 
 bool TestControl::isListening() const { return m_server->isListening(); }
 
-QString TestControl::errorText() const { return m_server->errorString(); }
+QString TestControl::errorText() const { return m_error; }
 
 void TestControl::acceptConnections()
 {
@@ -236,14 +295,28 @@ QString TestControl::answer(const QString& line, std::function<void()>& afterRep
         edit->insert(argument);
         return QStringLiteral("ok");
     }
-    if (command == QLatin1String("grab")) {
-        if (argument.isEmpty())
-            return QStringLiteral("error grab needs a file to save to");
-        if (!w->grab().save(argument, "PNG"))
-            return QStringLiteral("error cannot write %1").arg(argument);
-        return QStringLiteral("ok");
-    }
+    if (command == QLatin1String("grab"))
+        return grab(w, argument);
     return QStringLiteral("error unknown command %1").arg(command); // a name in known with no case above
+}
+
+QString TestControl::grab(QWidget* window, const QString& name) const
+{
+    if (m_pictureFolder.isEmpty())
+        return QStringLiteral("error no picture folder was given");
+    if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String("..") || name.contains(QLatin1Char('/'))
+        || name.contains(QLatin1Char('\\')))
+        return QStringLiteral("error grab needs a plain file name, not '%1'").arg(name);
+    // Written beside and renamed into place: a link or pipe already at the name is replaced,
+    // never written through.
+    const QString target = QDir(m_pictureFolder).filePath(name);
+    QTemporaryFile file(QDir(m_pictureFolder).filePath(QStringLiteral(".grab-XXXXXX")));
+    if (!file.open() || !window->grab().save(&file, "PNG") || !file.flush())
+        return QStringLiteral("error cannot write %1: %2").arg(name, file.errorString());
+    if (::rename(QFile::encodeName(file.fileName()).constData(), QFile::encodeName(target).constData()) != 0)
+        return QStringLiteral("error cannot write %1: %2").arg(name, QString::fromLocal8Bit(std::strerror(errno)));
+    file.setAutoRemove(false);
+    return QStringLiteral("ok");
 }
 
 } // namespace corvane
