@@ -6,6 +6,7 @@
 #include "ui/TraceBox.h"
 #include "ui/Twips.h"
 #include "ui/UiFonts.h"
+#include "ui/WindowPlacement.h"
 
 #include <QButtonGroup>
 #include <QCloseEvent>
@@ -14,8 +15,6 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QRadioButton>
-#include <QScreen>
-#include <QStyle>
 #include <QtDebug>
 #include <algorithm>
 #include <cmath>
@@ -152,22 +151,10 @@ void MainWindow::endProgram()
 
 void MainWindow::showMaximisedFixed()
 {
-    const QScreen* where = screen();
-    if (where && !isVisible())
-        setGeometry(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, size(), where->availableGeometry()));
-    // The size is locked once the maximised size has arrived (resizeEvent), so the border
-    // cannot be dragged; the controls keep their places whatever that size is.
-    m_lockSizeWhenMaximised = true;
-    showMaximized();
-}
-
-void MainWindow::resizeEvent(QResizeEvent* event)
-{
-    QWidget::resizeEvent(event);
-    if (m_lockSizeWhenMaximised && (windowState() & Qt::WindowMaximized) && size() != kDesignSize) {
-        m_lockSizeWhenMaximised = false;
-        setFixedSize(size());
-    }
+    // The frame covers the work area, title bar and all, and its size cannot be dragged; the
+    // controls keep their places whatever that size is.
+    fillWorkAreaFixed(this);
+    show();
 }
 
 void MainWindow::closeEvent(QCloseEvent* event)

@@ -52,7 +52,8 @@ public:
     std::function<void()> saveSettings;
 
     // ---- Commands that belong to the window.
-    // Opens maximised with a border that cannot be dragged to another size.
+    // Opens over the whole work area of its screen with a border that cannot be dragged to
+    // another size, as a maximised window with a fixed border.
     void showMaximisedFixed();
     // Running hides Start, Recall, Quit and the port buttons and shows Stop; Idle the reverse.
     void setRunningState(bool running);
@@ -94,7 +95,6 @@ signals:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void buildTopRow();
@@ -128,7 +128,6 @@ private:
     std::array<QProgressBar*, 16> m_bars{}; // entries 1..15
     std::array<QLabel*, 16> m_swatches{};
     TraceBox* m_picture = nullptr;
-    bool m_lockSizeWhenMaximised = false;
 };
 
 } // namespace corvane

@@ -6,13 +6,13 @@
 #include "ui/Controls.h"
 #include "ui/Twips.h"
 #include "ui/UiFonts.h"
+#include "ui/WindowPlacement.h"
 
 #include <QApplication>
 #include <QCloseEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QPointer>
-#include <QScreen>
 
 namespace corvane {
 
@@ -78,9 +78,8 @@ CorvaneShowError::CorvaneShowError(QWidget* owner)
     m_ok->setFont(plainFont()); // the window's own font: unlike the main window's buttons, not bold
     connect(m_ok, &QPushButton::clicked, this, &QWidget::hide);
 
-    const QScreen* screen = owner ? owner->screen() : QGuiApplication::primaryScreen();
-    if (screen)
-        move(screen->geometry().center() - rect().center());
+    // Placed in the centre of the screen's work area when it is created, frame and all.
+    centreInWorkArea(this);
 }
 
 void CorvaneShowError::WaitResponse(CorvaneModule& module, const RuntimeError& error)

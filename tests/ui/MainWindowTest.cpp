@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QRadioButton>
+#include <QScreen>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -445,12 +446,13 @@ TEST_F(MainWindowTest, StartUpLayout)
     EXPECT_TRUE(colourNear(picture().drawing(), at(1380, 1190), Qt::black));
 }
 
-TEST_F(MainWindowTest, OpensMaximised)
+TEST_F(MainWindowTest, OpensOverTheWholeWorkArea)
 {
     window.showMaximisedFixed();
-    EXPECT_TRUE(window.windowState() & Qt::WindowMaximized);
     EXPECT_TRUE(window.isVisible());
-    QCoreApplication::processEvents(); // the maximised size arrives from the window system
+    // Placed as a maximised window is, but not maximised: window managers give a window that
+    // cannot be resized back its earlier place. tests/desktop looks at it under one.
+    EXPECT_EQ(window.frameGeometry(), window.screen()->availableGeometry());
     EXPECT_GT(window.width(), 794);
     EXPECT_EQ(window.minimumSize(), window.size()) << "the border cannot be dragged";
     EXPECT_EQ(window.maximumSize(), window.size());

@@ -1,0 +1,154 @@
+// The three windows on a real desktop: a virtual screen with the openbox window manager (see
+// with-window-manager.sh), looked at from outside the program, through the X server.
+#include "XWindowState.h"
+
+#include "core/CorvaneModule.h"
+#include "core/ErrorReport.h"
+#include "ui/Controls.h"
+#include "ui/MainWindow.h"
+#include "ui/MessageWindow.h"
+#include "ui/RecallWindow.h"
+#include "ui/Twips.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QGuiApplication>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <ostream>
+
+using namespace corvane;
+using namespace corvane::test;
+
+QT_BEGIN_NAMESPACE
+inline void PrintTo(const QRect& r, std::ostream* os)
+{
+    *os << r.x() << "," << r.y() << " " << r.width() << "x" << r.height();
+}
+QT_END_NAMESPACE
+
+namespace {
+
+// Runs the event loop until done() holds, looking every 50 ms, for at most timeoutMs.
+bool waitUntil(const std::function<bool()>& done, int timeoutMs = 5000)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!done()) {
+        if (clock.elapsed() > timeoutMs)
+            return false;
+        QEventLoop loop;
+        QTimer::singleShot(50, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
+    return true;
+}
+
+class WindowPlacementTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (QGuiApplication::platformName() != QLatin1String("xcb"))
+            GTEST_SKIP() << "needs an X desktop; run through with-window-manager.sh";
+        workArea = xWorkArea();
+        ASSERT_FALSE(workArea.isEmpty());
+    }
+
+    // The state once the window manager has framed the window and placed() holds, or the
+    // last state seen.
+    XWindowState settled(QWidget& window, const std::function<bool(const XWindowState&)>& placed)
+    {
+        XWindowState last;
+        waitUntil([&] {
+            const auto state = readXWindowState(window.winId());
+            if (!state)
+                return false;
+            last = *state;
+            return last.frame != last.client && placed(last);
+        });
+        return last;
+    }
+
+    QRect workArea;
+};
+
+bool inside(const QRect& inner, const QRect& outer) { return outer.contains(inner); }
+
+// The frame covers the area, short of it by at most the pixels that a scale factor rounds away
+// (a window's own pixel is two of the screen's at scale 2).
+bool covers(const QRect& frame, const QRect& area)
+{
+    const int slack = int(std::ceil(qApp->devicePixelRatio()));
+    return inside(frame, area) && frame.left() - area.left() <= slack && frame.top() - area.top() <= slack
+        && area.right() - frame.right() <= slack && area.bottom() - frame.bottom() <= slack;
+}
+
+} // namespace
+
+TEST_F(WindowPlacementTest, MainWindowCoversTheWorkAreaWithAFrameThatCannotBeResized)
+{
+    CorvaneModule module;
+    MainWindow window(module);
+    window.showMaximisedFixed();
+    const XWindowState state = settled(window, [&](const XWindowState& s) { return covers(s.frame, workArea); });
+
+    EXPECT_TRUE(covers(state.frame, workArea)) << "the frame, title bar and all, fills the work area: "
+                                               << ::testing::PrintToString(state.frame);
+    ASSERT_TRUE(state.minimumSize && state.maximumSize) << "the window manager is told the size is fixed";
+    EXPECT_EQ(*state.minimumSize, state.client.size());
+    EXPECT_EQ(*state.maximumSize, state.client.size());
+    EXPECT_FALSE(state.allowed.contains(QStringLiteral("_NET_WM_ACTION_RESIZE"))) << state.allowed.join(u' ').toStdString();
+    EXPECT_TRUE(state.allowed.contains(QStringLiteral("_NET_WM_ACTION_CLOSE")));
+
+    // The controls keep their places, in the window's own pixels whatever the scale.
+    EXPECT_EQ(window.findChild<QWidget*>(QStringLiteral("SetZero"))->geometry(), twipsRect(120, 0, 615, 495));
+    EXPECT_EQ(window.findChild<QWidget*>(QStringLiteral("Unload"))->geometry(), twipsRect(11280, 0, 615, 495));
+    EXPECT_EQ(window.findChild<QWidget*>(QStringLiteral("Picture1"))->geometry(), twipsRect(5760, 600, 6135, 6675));
+
+    // Shown again after being hidden, it comes back in the same place.
+    window.hide();
+    window.showMaximisedFixed();
+    const XWindowState again = settled(window, [&](const XWindowState& s) { return covers(s.frame, workArea); });
+    EXPECT_TRUE(covers(again.frame, workArea)) << ::testing::PrintToString(again.frame);
+}
+
+TEST_F(WindowPlacementTest, RecallWindowIsMaximisedAndStaysSizable)
+{
+    CorvaneModule module;
+    RecallWindow window(module);
+    window.showRecall();
+    const XWindowState state = settled(window, [&](const XWindowState& s) {
+        return s.wmState.contains(QStringLiteral("_NET_WM_STATE_MAXIMIZED_VERT")) && covers(s.frame, workArea);
+    });
+    EXPECT_TRUE(state.wmState.contains(QStringLiteral("_NET_WM_STATE_MAXIMIZED_VERT"))) << state.wmState.join(u' ').toStdString();
+    EXPECT_TRUE(state.wmState.contains(QStringLiteral("_NET_WM_STATE_MAXIMIZED_HORZ")));
+    EXPECT_TRUE(covers(state.frame, workArea)) << ::testing::PrintToString(state.frame);
+    EXPECT_TRUE(state.allowed.contains(QStringLiteral("_NET_WM_ACTION_RESIZE")));
+}
+
+TEST_F(WindowPlacementTest, MessageWindowIsCentredOnTheScreen)
+{
+    CorvaneModule module;
+    module.DefaultMessageText = defaultMessageText();
+    module.MessageText = module.DefaultMessageText;
+    messageWindowHooks().beep = [] {};
+    MainWindow owner(module);
+    owner.showMaximisedFixed();
+    settled(owner, [&](const XWindowState& s) { return covers(s.frame, workArea); });
+
+    reportError(module, RuntimeError(ErrorNumber::PathNotFound, QStringLiteral("Cannot open the folder")), &owner);
+    CorvaneShowError* window = messageWindow();
+    ASSERT_NE(window, nullptr);
+    auto centred = [&](const XWindowState& s) {
+        return (s.frame.center() - workArea.center()).manhattanLength() <= 2;
+    };
+    const XWindowState state = settled(*window, centred);
+    EXPECT_TRUE(centred(state)) << "frame centre " << state.frame.center().x() << "," << state.frame.center().y();
+    EXPECT_TRUE(inside(state.frame, workArea));
+    window->close();
+    messageWindowHooks() = {};
+}
