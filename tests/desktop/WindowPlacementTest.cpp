@@ -1,5 +1,6 @@
 // The three windows on a real desktop: a virtual screen with the openbox window manager (see
 // with-window-manager.sh), looked at from outside the program, through the X server.
+#include "PseudoTerminal.h"
 #include "XWindowState.h"
 
 #include "core/CorvaneModule.h"
@@ -11,10 +12,7 @@
 #include "ui/Twips.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
-#include <QEventLoop>
 #include <QGuiApplication>
-#include <QTimer>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -33,21 +31,6 @@ QT_END_NAMESPACE
 
 namespace {
 
-// Runs the event loop until done() holds, looking every 50 ms, for at most timeoutMs.
-bool waitUntil(const std::function<bool()>& done, int timeoutMs = 5000)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!done()) {
-        if (clock.elapsed() > timeoutMs)
-            return false;
-        QEventLoop loop;
-        QTimer::singleShot(50, &loop, &QEventLoop::quit);
-        loop.exec();
-    }
-    return true;
-}
-
 class WindowPlacementTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -63,13 +46,13 @@ protected:
     XWindowState settled(QWidget& window, const std::function<bool(const XWindowState&)>& placed)
     {
         XWindowState last;
-        waitUntil([&] {
+        waitFor([&] {
             const auto state = readXWindowState(window.winId());
             if (!state)
                 return false;
             last = *state;
             return last.frame != last.client && placed(last);
-        });
+        }, 5000);
         return last;
     }
 
