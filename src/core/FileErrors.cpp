@@ -1,5 +1,7 @@
 #include "core/FileErrors.h"
 
+#include "core/FolderFile.h"
+
 #include <cerrno>
 #include <cstring>
 
@@ -38,6 +40,10 @@ RuntimeError fileError(int errnoValue, const QString& operation, const QString& 
     case ETXTBSY:
         number = ErrorNumber::PathFileAccess;
         cause = QString::fromLocal8Bit(std::strerror(errnoValue)).toLower();
+        break;
+    case kNotARegularFile:
+        number = ErrorNumber::PathFileAccess;
+        cause = QStringLiteral("it is not a plain file (a pipe, a device or a socket)");
         break;
     default:
         cause = errnoValue ? QString::fromLocal8Bit(std::strerror(errnoValue)).toLower() : QStringLiteral("unknown cause");

@@ -2,6 +2,7 @@
 
 #include "core/Clock.h"
 #include "core/FileErrors.h"
+#include "core/FolderFile.h"
 #include "core/NumberText.h"
 #include "logfile/LogName.h"
 
@@ -11,14 +12,13 @@
 
 #include <cerrno>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace corvane {
 
 namespace {
-
-QByteArray nativeName(const QString& fileName) { return QFile::encodeName(fileName); }
 
 // ENOENT on a name with a folder part may mean the folder is missing, which the
 // acquisition loop must not mistake for "no log yet".
@@ -32,19 +32,44 @@ RuntimeError openError(int errnoValue, const QString& fileName)
     return fileError(errnoValue, QStringLiteral("open"), fileName);
 }
 
-int openRetrying(const QByteArray& name, int flags)
+int openLog(const QString& fileName, int flags)
 {
-    int fd;
-    do {
-        fd = ::open(name.constData(), flags | O_CLOEXEC, 0666);
-    } while (fd < 0 && errno == EINTR);
+    int error = 0;
+    const int fd = openFolderFile(fileName, flags, &error);
+    if (fd < 0)
+        throw openError(error, fileName);
     return fd;
 }
 
 void closeChecked(int fd, const QString& fileName)
 {
-    if (::close(fd) != 0 && errno != EINTR)
-        throw fileError(errno, QStringLiteral("close"), fileName);
+    if (const int error = closeFolderFile(fd))
+        throw fileError(error, QStringLiteral("close"), fileName);
+}
+
+// Held from before the log's last byte is looked at until the record is written, so a
+// second program appending to the same log cannot write between the look and the write
+// (its record would be taken for a torn one and closed off with a stray line end). The
+// lock goes with the descriptor's close. Never waited for: a writer holds it for one
+// write, so a lock found held is a failure the caller's retry clears a moment later, and a
+// program that keeps it held cannot freeze this one.
+void lockForAppend(int fd, const QString& fileName)
+{
+    int r;
+    do {
+        r = ::flock(fd, LOCK_EX | LOCK_NB);
+    } while (r != 0 && errno == EINTR);
+    if (r == 0)
+        return;
+    const int e = errno;
+    // A file system without locks (some network disks) still takes the append.
+    if (e == ENOLCK || e == EOPNOTSUPP || e == ENOSYS)
+        return;
+    ::close(fd);
+    if (e == EWOULDBLOCK)
+        throw RuntimeError(ErrorNumber::PathFileAccess,
+                           QStringLiteral("Cannot append to %1: another program is writing to it").arg(fileName));
+    throw fileError(e, QStringLiteral("lock"), fileName);
 }
 
 // What must go before a new record so that it starts a line of its own.
@@ -81,37 +106,27 @@ QByteArray recordText(const QDateTime& now, qint32 total, qint32 samples, int un
 
 void probeLog(const QString& fileName)
 {
-    const int fd = openRetrying(nativeName(fileName), O_RDONLY);
-    if (fd < 0)
-        throw openError(errno, fileName);
-    struct stat st {};
-    if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
-        ::close(fd);
-        throw fileError(EISDIR, QStringLiteral("open"), fileName);
-    }
-    closeChecked(fd, fileName);
+    closeChecked(openLog(fileName, O_RDONLY), fileName);
 }
 
 void createEmptyLog(const QString& fileName)
 {
-    const int fd = openRetrying(nativeName(fileName), O_WRONLY | O_CREAT);
-    if (fd < 0)
-        throw openError(errno, fileName);
-    closeChecked(fd, fileName);
+    closeChecked(openLog(fileName, O_WRONLY | O_CREAT), fileName);
 }
 
 void appendRecord(const QString& fileName, const QByteArray& record)
 {
-    const QByteArray name = nativeName(fileName);
     bool canRead = true;
-    int fd = openRetrying(name, O_RDWR | O_CREAT | O_APPEND);
-    if (fd < 0 && errno == EACCES) {
+    int error = 0;
+    int fd = openFolderFile(fileName, O_RDWR | O_CREAT | O_APPEND, &error);
+    if (fd < 0 && error == EACCES) {
         // A log we may write but not read: append without looking at its last line.
         canRead = false;
-        fd = openRetrying(name, O_WRONLY | O_CREAT | O_APPEND);
+        fd = openFolderFile(fileName, O_WRONLY | O_CREAT | O_APPEND, &error);
     }
     if (fd < 0)
-        throw openError(errno, fileName);
+        throw openError(error, fileName);
+    lockForAppend(fd, fileName);
 
     struct stat st {};
     if (::fstat(fd, &st) != 0) {

@@ -15,6 +15,9 @@ QString logFileName(const QDateTime& now);
 // date\time\total\samples\unit\ with no line end.
 QByteArray recordText(const QDateTime& now, qint32 total, qint32 samples, int unit);
 
+// The log must be a regular file (a symbolic link to one is followed); anything else, a
+// pipe, a device or a socket, fails with 75 before it is opened for reading or writing.
+
 // Opens the log for reading and closes it again. Throws RuntimeError: 53 when the file
 // does not exist, otherwise the mapped cause (a missing folder, a folder of that name, ...).
 void probeLog(const QString& fileName);
@@ -24,7 +27,10 @@ void createEmptyLog(const QString& fileName);
 
 // Appends record + CR LF, creating the log if need be. A last line torn by a power cut
 // is closed first so the new record stands on a line of its own; a write that fails
-// part-way is undone so no half record is left. Throws RuntimeError.
+// part-way is undone so no half record is left. The look at the last line and the write
+// are made under a lock on the log, so two programs appending to one log never take each
+// other's records for torn ones; a log another program is writing to at that instant is
+// a failure (75) to try again, never a wait. Throws RuntimeError.
 void appendRecord(const QString& fileName, const QByteArray& record);
 
 } // namespace corvane

@@ -1,6 +1,6 @@
 #include "recall/LogFileLines.h"
 
-#include <QFile>
+#include "core/FolderFile.h"
 
 #include <algorithm>
 
@@ -16,6 +16,11 @@
 
 namespace corvane {
 
+LogFileLines::LogFileLines(std::size_t blockSize, std::size_t maxLineLength)
+    : m_capacity(std::max(blockSize, maxLineLength + 1)), m_maxLine(maxLineLength)
+{
+}
+
 LogFileLines::~LogFileLines() { close(); }
 
 LogFileLines::Opened LogFileLines::open(const QString& fileName)
@@ -26,29 +31,16 @@ LogFileLines::Opened LogFileLines::open(const QString& fileName)
     m_atEof = false;
     m_skipLineFeed = false;
 
-    const QByteArray name = QFile::encodeName(fileName);
-    int fd;
-    do {
-        fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC);
-    } while (fd < 0 && errno == EINTR);
-    if (fd < 0) {
-        m_errno = errno;
+    const int fd = openFolderFile(fileName, O_RDONLY, &m_errno);
+    if (fd < 0)
         return m_errno == ENOENT ? Opened::Missing : Opened::Failed;
-    }
-    struct stat st {};
-    if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
-        m_errno = S_ISDIR(st.st_mode) ? EISDIR : errno;
-        ::close(fd);
-        return Opened::Failed;
-    }
     m_fd = fd;
 #ifdef POSIX_FADV_SEQUENTIAL
     ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
 #endif
-    if (m_capacity < kBlockSize) {
-        m_capacity = kBlockSize;
+    m_inLongLine = false;
+    if (m_buffer.empty())
         m_buffer.assign(m_capacity + kPadding, 0);
-    }
     return Opened::Ok;
 }
 
@@ -67,10 +59,6 @@ bool LogFileLines::refill()
         std::memmove(m_buffer.data(), m_buffer.data() + m_pos, m_end - m_pos);
         m_end -= m_pos;
         m_pos = 0;
-    }
-    if (m_end == m_capacity) {
-        m_capacity *= 2; // one line longer than a block
-        m_buffer.resize(m_capacity + kPadding, 0);
     }
     ssize_t got;
     do {
@@ -108,6 +96,19 @@ std::size_t LogFileLines::findLineEnd(std::size_t from) const
 #endif
 }
 
+void LogFileLines::passLineEnd(std::size_t at)
+{
+    m_pos = at + 1;
+    if (m_buffer[at] == '\r') {
+        if (m_pos < m_end) {
+            if (m_buffer[m_pos] == '\n')
+                ++m_pos;
+        } else {
+            m_skipLineFeed = true; // its LF, if any, is in the next block
+        }
+    }
+}
+
 LogFileLines::Next LogFileLines::nextLine(const char*& begin, const char*& end)
 {
     if (m_fd < 0)
@@ -126,23 +127,26 @@ LogFileLines::Next LogFileLines::nextLine(const char*& begin, const char*& end)
 
         const std::size_t at = findLineEnd(m_pos);
         if (at < m_end) {
+            const bool tooLong = m_inLongLine || at - m_pos > m_maxLine;
             const char* const data = m_buffer.data();
             begin = data + m_pos;
             end = data + at;
-            m_pos = at + 1;
-            if (data[at] == '\r') {
-                if (m_pos < m_end) {
-                    if (data[m_pos] == '\n')
-                        ++m_pos;
-                } else {
-                    m_skipLineFeed = true; // its LF, if any, is in the next block
-                }
-            }
-            return Next::Line;
+            m_inLongLine = false;
+            passLineEnd(at);
+            return tooLong ? Next::LongLine : Next::Line;
         }
         if (m_atEof) {
             m_pos = m_end; // a torn last line is not a record
+            m_inLongLine = false;
             return Next::End;
+        }
+        if (m_inLongLine || m_end - m_pos > m_maxLine) {
+            // Only the end of a long line matters: drop what has been read of it.
+            m_inLongLine = true;
+            m_pos = m_end = 0;
+            if (!refill())
+                return Next::Failed;
+            return Next::Pending;
         }
         if (!refill())
             return Next::Failed;

@@ -55,11 +55,13 @@ void RecallPass::runSlice()
     elapsed.start();
     int steps = 0;
     while (m_running) {
+        bool readABlock = false;
         if (m_stage == Stage::BeginFile)
             beginFile();
         else
-            readLine();
-        if (++steps == kStepsBetweenClockReads) {
+            readABlock = !readLine();
+        // A block read past inside a long line is a step of its own weight.
+        if (++steps == kStepsBetweenClockReads || readABlock) {
             steps = 0;
             if (elapsed.elapsed() >= m_sliceMs)
                 break;
@@ -95,7 +97,7 @@ void RecallPass::beginFile()
     nextFileOrTotals(); // from-to and since pass over a missing day silently
 }
 
-void RecallPass::readLine()
+bool RecallPass::readLine()
 {
     const char* begin = nullptr;
     const char* end = nullptr;
@@ -103,15 +105,20 @@ void RecallPass::readLine()
     case LogFileLines::Next::Line:
         if (const auto record = m_reader.takeLine(begin, end, LogFileLines::kReadableAfterLine))
             takeRecord(*record);
-        return;
+        return true;
+    case LogFileLines::Next::LongLine:
+        return true; // no record is that long: passed over like any line the reader cannot hold
+    case LogFileLines::Next::Pending:
+        return false;
     case LogFileLines::Next::End:
         m_file.close();
         nextFileOrTotals();
-        return;
+        return true;
     case LogFileLines::Next::Failed:
         fail(fileError(m_file.errorNumber(), QStringLiteral("read"), m_nameInHand));
-        return;
+        return true;
     }
+    return true;
 }
 
 void RecallPass::takeRecord(const LogRecord& record)

@@ -40,7 +40,8 @@ private:
 
     void runSlice();
     void beginFile();
-    void readLine();
+    // False when it only read one block past inside a long line.
+    bool readLine();
     void takeRecord(const LogRecord& record);
     void nextFileOrTotals();
     void showTotals();

@@ -1,15 +1,19 @@
 #include "settings/SettingsFile.h"
 
+#include "core/FileErrors.h"
+#include "core/FolderFile.h"
 #include "core/NumberText.h"
 #include "settings/SaveFileError.h"
 #include "settings/Windows1252.h"
 
 #include <QFile>
-#include <QFileInfo>
 #include <QSaveFile>
 #include <QVector>
 #include <cerrno>
 #include <cmath>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace corvane {
 
@@ -174,6 +178,12 @@ void writeSettingsFile(const SettingsValues& values)
     const QString name = settingsFileName();
     const QByteArray bytes = settingsText(values);
 
+    // The file is put in place by a rename, which would replace whatever has the name; a
+    // pipe, device or socket there is the user's, not a settings file to overwrite.
+    struct stat st {};
+    if (::stat(QFile::encodeName(name).constData(), &st) == 0 && !S_ISREG(st.st_mode))
+        throw fileError(S_ISDIR(st.st_mode) ? EISDIR : kNotARegularFile, QStringLiteral("create"), name);
+
     // Written beside the old file and renamed over it; never written in place, so
     // an interrupted write cannot leave a truncated file. Unbuffered, because QSaveFile
     // only counts the failures of its own writes: bytes left in a buffer for commit()
@@ -196,15 +206,26 @@ void writeSettingsFile(const SettingsValues& values)
 
 std::optional<QByteArray> readSettingsFile()
 {
-    const QString name = settingsFileName();
     // Only a plain file: opening a pipe or a device of that name could wait for ever.
-    if (!QFileInfo(name).isFile())
+    int error = 0;
+    const int fd = openFolderFile(settingsFileName(), O_RDONLY, &error);
+    if (fd < 0)
         return std::nullopt;
-    QFile file(name);
-    if (!file.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    QByteArray bytes = file.read(kMaxFileBytes);
-    if (file.error() != QFileDevice::NoError)
+    QByteArray bytes;
+    char chunk[16384];
+    bool failed = false;
+    while (bytes.size() < kMaxFileBytes) {
+        const ssize_t got = ::read(fd, chunk, std::size_t(std::min<qint64>(sizeof chunk, kMaxFileBytes - bytes.size())));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0) {
+            failed = got < 0;
+            break;
+        }
+        bytes.append(chunk, got);
+    }
+    closeFolderFile(fd);
+    if (failed)
         return std::nullopt;
     return bytes;
 }

@@ -1,4 +1,5 @@
 #include "RecordingLiveView.h"
+#include "support/HostileFiles.h"
 #include "support/TestFolder.h"
 #include "support/WaitUntil.h"
 
@@ -17,6 +18,7 @@ using namespace corvane;
 using corvane::test::RecordingLiveView;
 using corvane::test::runEventLoopFor;
 using corvane::test::waitUntil;
+namespace test = corvane::test;
 
 namespace {
 
@@ -283,6 +285,22 @@ TEST_F(AcquisitionTest, LogThatCannotBeCreatedIsReportedBeforeThePortOpens)
     EXPECT_NE(view.errors[0].number, 0);
     EXPECT_EQ(view.errors[0].context.toStdString(), "Problem at Pullin routine");
     EXPECT_EQ(link.opens(), 0);
+}
+
+TEST_F(AcquisitionTest, LogThatIsNotAPlainFileIsRetriedThenReportedWithoutWaiting)
+{
+    test::HangGuard guard(60); // the probe used to wait for ever in the open of a pipe
+    for (const test::Hostile kind : test::allHostileKinds()) {
+        ASSERT_TRUE(test::makeHostile(QString::fromLatin1(kTodaysLog), kind));
+        view.errors.clear();
+        acquisition.start();
+        ASSERT_TRUE(waitUntil([this] { return !acquisition.isRunning(); })) << test::hostileName(kind);
+        ASSERT_EQ(view.errors.size(), 1u);
+        EXPECT_EQ(view.errors[0].number, ErrorNumber::PathFileAccess) << test::hostileName(kind);
+        EXPECT_EQ(view.errors[0].context.toStdString(), "Problem at Pullin routine");
+        EXPECT_EQ(link.opens(), 0);
+        ASSERT_TRUE(QFile::remove(QString::fromLatin1(kTodaysLog)));
+    }
 }
 
 TEST_F(AcquisitionTest, LogThatCannotBeAppendedToIsRetriedThenReported)

@@ -2,16 +2,24 @@
 
 #include "core/Clock.h"
 #include "core/RuntimeError.h"
+#include "support/HostileFiles.h"
 #include "support/TestFolder.h"
 
 #include <QDir>
+#include <QRegularExpression>
 #include <gtest/gtest.h>
 
+#include <array>
 #include <csignal>
+#include <fcntl.h>
 #include <functional>
+#include <sys/file.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace corvane;
+namespace test = corvane::test;
 using corvane::test::TestFolder;
 
 namespace {
@@ -174,4 +182,100 @@ TEST(DailyLog, AWriteThatStopsPartWayLeavesTheLogAsItWas)
     EXPECT_EQ(folder.read(name), before);
     appendRecord(name, record);
     EXPECT_EQ(folder.read(name), before + record + "\r\n");
+}
+
+TEST(DailyLog, ALogThatIsNotAPlainFileIsRefusedAtOnceAndNotWritten)
+{
+    test::HangGuard guard(60); // the old probe waited for ever on a pipe
+    const QByteArray record = recordText(QDateTime(QDate(2007, 12, 18), QTime(1, 0)), 1, 1, 1);
+    for (const test::Hostile kind : test::allHostileKinds()) {
+        TestFolder folder;
+        const QString name = QStringLiteral("Mains12-18-2007.txt");
+        ASSERT_TRUE(test::makeHostile(name, kind)) << test::hostileName(kind);
+        EXPECT_EQ(errorNumberOf([&] { probeLog(name); }), ErrorNumber::PathFileAccess) << test::hostileName(kind);
+        EXPECT_EQ(errorNumberOf([&] { createEmptyLog(name); }), ErrorNumber::PathFileAccess) << test::hostileName(kind);
+        EXPECT_EQ(errorNumberOf([&] { appendRecord(name, record); }), ErrorNumber::PathFileAccess) << test::hostileName(kind);
+    }
+}
+
+TEST(DailyLog, ALinkToALogElsewhereIsFollowed)
+{
+    TestFolder folder;
+    ASSERT_TRUE(QDir(folder.path()).mkdir(QStringLiteral("other-disk")));
+    folder.write(QStringLiteral("other-disk/Mains12-18-2007.txt"), QByteArray());
+    ASSERT_EQ(::symlink("other-disk/Mains12-18-2007.txt", "Mains12-18-2007.txt"), 0);
+    const QString name = QStringLiteral("Mains12-18-2007.txt");
+    EXPECT_EQ(errorNumberOf([&] { probeLog(name); }), 0);
+    appendRecord(name, recordText(QDateTime(QDate(2007, 12, 18), QTime(14, 5, 33)), 123456, 1000, 5));
+    EXPECT_EQ(folder.read(QStringLiteral("other-disk/Mains12-18-2007.txt")),
+              QByteArray("12-18-2007\\14:05:33\\123456\\1000\\5\\\r\n"));
+}
+
+TEST(DailyLog, ALogAnotherProgramIsWritingIsAFailureToTryAgainNotAWait)
+{
+    TestFolder folder;
+    const QString name = QStringLiteral("Mains12-18-2007.txt");
+    const QByteArray record = recordText(QDateTime(QDate(2007, 12, 18), QTime(14, 5, 33)), 123456, 1000, 5);
+    const int other = ::open("Mains12-18-2007.txt", O_RDWR | O_CREAT, 0666);
+    ASSERT_GE(other, 0);
+    ASSERT_EQ(::flock(other, LOCK_EX), 0);
+    EXPECT_EQ(errorNumberOf([&] { appendRecord(name, record); }), ErrorNumber::PathFileAccess);
+    EXPECT_TRUE(folder.read(name).isEmpty());
+    ::close(other);
+    appendRecord(name, record);
+    EXPECT_EQ(folder.read(name), record + "\r\n");
+}
+
+// Two and more programs appending to one log as fast as they can, each retrying a record
+// it finds the log busy for, as the acquisition's retry mode does.
+TEST(DailyLog, ProgramsAppendingToOneLogKeepEveryRecordWholeWithNoEmptyLines)
+{
+    TestFolder folder;
+    const QString name = QStringLiteral("Mains12-18-2007.txt");
+    constexpr int kWriters = 4;
+    constexpr int kRecords = 4000;
+    std::vector<pid_t> children;
+    for (int w = 1; w <= kWriters; ++w) {
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            const QDateTime when(QDate(2007, 12, 18), QTime(14, 5, 33));
+            for (int i = 0; i < kRecords; ++i) {
+                const QByteArray record = recordText(when, 1000000 + i, i, w);
+                for (int tries = 0;; ++tries) {
+                    try {
+                        appendRecord(name, record);
+                        break;
+                    } catch (const RuntimeError&) {
+                        if (tries > 100000)
+                            ::_exit(2);
+                    }
+                }
+            }
+            ::_exit(0);
+        }
+        children.push_back(child);
+    }
+    for (const pid_t child : children) {
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+
+    const QByteArray log = folder.read(name);
+    ASSERT_TRUE(log.endsWith("\r\n"));
+    const QList<QByteArray> lines = log.left(log.size() - 1).split('\n');
+    ASSERT_EQ(lines.size(), kWriters * kRecords) << "an empty line or a lost record";
+    std::array<int, kWriters + 1> next{};
+    const QRegularExpression recordForm(QStringLiteral("^12-18-2007\\\\14:05:33\\\\(\\d+)\\\\(\\d+)\\\\(\\d+)\\\\\r$"));
+    for (const QByteArray& line : lines) {
+        const auto match = recordForm.match(QString::fromLatin1(line));
+        ASSERT_TRUE(match.hasMatch()) << "not a whole record: " << line.toStdString();
+        const int writer = match.captured(3).toInt();
+        const int i = match.captured(2).toInt();
+        ASSERT_TRUE(writer >= 1 && writer <= kWriters);
+        EXPECT_EQ(i, next[std::size_t(writer)]) << "each program's records in its order";
+        EXPECT_EQ(match.captured(1).toInt(), 1000000 + i);
+        next[std::size_t(writer)] = i + 1;
+    }
 }

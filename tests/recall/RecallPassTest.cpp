@@ -2,9 +2,11 @@
 
 #include "FakeRecallView.h"
 #include "QStringPrinting.h"
+#include "support/HostileFiles.h"
 #include "support/TestFolder.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -12,6 +14,7 @@
 using namespace corvane;
 using corvane::test::FakeRecallView;
 using corvane::test::TestFolder;
+namespace test = corvane::test;
 
 namespace {
 
@@ -352,4 +355,52 @@ TEST(RecallPass, AStopOfLiveAcquisitionDuringThePassLetsThePassGoOn)
     f.run();
     EXPECT_EQ(f.view.lines.size(), 1440u) << "every record drawn";
     EXPECT_FALSE(f.view.captions[QStringLiteral("Label8")].back().isEmpty()) << "totals shown";
+}
+
+TEST(RecallPass, ADayLogThatIsNotAPlainFileIsReportedAtOnceAndEndsThePass)
+{
+    test::HangGuard guard(120); // the pass used to wait for ever in the open of a pipe
+    for (const test::Hostile kind : test::allHostileKinds()) {
+        Fixture f;
+        f.view.mode = DateMode::Since;
+        f.view.boxes.since = QStringLiteral("12-17-2007");
+        ASSERT_TRUE(test::makeHostile(QStringLiteral("Mains12-17-2007.txt"), kind));
+        f.write("Mains12-18-2007.txt", steadyLog(1, rawFor(100), {5}));
+        f.run();
+        ASSERT_EQ(f.view.errors.size(), 1u) << test::hostileName(kind);
+        EXPECT_EQ(f.view.errors[0].number(), ErrorNumber::PathFileAccess);
+        EXPECT_TRUE(f.view.errors[0].description().contains(QStringLiteral("Mains12-17-2007.txt")));
+        EXPECT_EQ(f.module.ErrorContext, QStringLiteral("Mains12-17-2007.txt"));
+        EXPECT_TRUE(f.view.lines.empty());
+    }
+}
+
+TEST(RecallPass, AHugeFileWithNoLineEndsKeepsMemoryFlatAndTheWindowAnswering)
+{
+    // A gigabyte of zeros (a hole, so it takes no disk) between two records.
+    Fixture f;
+    const QByteArray first = line(1, 10 * rawFor(300), 10, 2);
+    const QByteArray last = "\r\n" + line(2, 20 * rawFor(300), 20, 2);
+    ASSERT_TRUE(test::makeSparseFile(QStringLiteral("Mains12-18-2007.txt"), qint64(1) << 30, first, last));
+
+    // A timer standing in for the window's events: how long did it ever wait for its turn?
+    QElapsedTimer sinceTick;
+    qint64 longestWait = 0;
+    QTimer tick;
+    tick.setInterval(20);
+    QObject::connect(&tick, &QTimer::timeout, [&] {
+        longestWait = std::max(longestWait, sinceTick.restart());
+    });
+    tick.start();
+    sinceTick.start();
+    const long memoryBefore = test::peakMemoryKb();
+    f.run();
+    const long memoryGrowth = test::peakMemoryKb() - memoryBefore;
+
+    EXPECT_TRUE(f.view.errors.empty());
+    ASSERT_EQ(f.view.lines.size(), 2u) << "the records on both sides of the long line are read";
+    EXPECT_EQ(f.view.lines[1].to, QPointF(2, 800));
+    EXPECT_FALSE(f.view.lastCaption(QStringLiteral("Label8")).isEmpty());
+    EXPECT_LT(memoryGrowth, 100 * 1024) << "kB";
+    EXPECT_LT(longestWait, 1000) << "ms the event loop waited for the pass";
 }

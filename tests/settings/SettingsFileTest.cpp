@@ -3,6 +3,7 @@
 #include "core/NumberText.h"
 #include "core/RuntimeError.h"
 #include "settings/Windows1252.h"
+#include "support/HostileFiles.h"
 #include "support/TestFolder.h"
 
 #include <QDir>
@@ -414,4 +415,40 @@ TEST(LoadSettings, AFileThatCannotBeCreatedLeavesTheValuesInForce)
     EXPECT_EQ(loaded.values, inForce);
     EXPECT_EQ(loaded.portButton, 1);
     EXPECT_FALSE(loaded.complete);
+}
+
+TEST(SettingsFiles, APipeDeviceOrSocketIsNeitherReadNorReplaced)
+{
+    test::HangGuard guard(60);
+    for (const test::Hostile kind : test::allHostileKinds()) {
+        test::TestFolder folder;
+        ASSERT_TRUE(test::makeHostile(settingsFileName(), kind)) << test::hostileName(kind);
+        EXPECT_EQ(readSettingsFile(), std::nullopt) << test::hostileName(kind);
+        try {
+            writeSettingsFile(SettingsValues{});
+            ADD_FAILURE() << test::hostileName(kind) << " was written over";
+        } catch (const RuntimeError& e) {
+            EXPECT_EQ(e.number(), ErrorNumber::PathFileAccess);
+            EXPECT_TRUE(e.description().contains(QStringLiteral("not a plain file"))) << e.description().toStdString();
+        }
+        const QFileInfo after(settingsFileName());
+        EXPECT_FALSE(after.isFile() && !after.isSymLink()) << test::hostileName(kind) << " replaced by a file";
+    }
+}
+
+TEST(SettingsFiles, ALinkToASettingsFileElsewhereIsReadAndWrittenThrough)
+{
+    test::TestFolder folder;
+    ASSERT_TRUE(QDir(folder.path()).mkdir(QStringLiteral("elsewhere")));
+    folder.write(QStringLiteral("elsewhere/CorvaneSettings.txt"), withLine(3, "-498\tBias"));
+    ASSERT_EQ(::symlink("elsewhere/CorvaneSettings.txt", "CorvaneSettings.txt"), 0);
+    const auto bytes = readSettingsFile();
+    ASSERT_TRUE(bytes);
+    EXPECT_EQ(readSettings(*bytes, SettingsValues{}).values.BiasValue, -498);
+
+    SettingsValues v;
+    v.BiasValue = -300;
+    writeSettingsFile(v);
+    EXPECT_TRUE(QFileInfo(QStringLiteral("CorvaneSettings.txt")).isSymLink()) << "the link stays";
+    EXPECT_EQ(folder.read(QStringLiteral("elsewhere/CorvaneSettings.txt")), settingsText(v));
 }

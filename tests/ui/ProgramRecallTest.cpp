@@ -2,6 +2,7 @@
 // logs written into the working folder, the unit filter, both trace modes, the costs, and
 // a long pass that leaves both windows usable.
 #include "ProgramTestSupport.h"
+#include "support/HostileFiles.h"
 #include "support/TestFolder.h"
 
 #include "recall/RecallPass.h"
@@ -9,6 +10,7 @@
 
 #include <QCheckBox>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QListWidget>
 #include <QRadioButton>
 
@@ -357,4 +359,37 @@ TEST_F(ProgramRecallTest, LongPassLeavesBothWindowsResponsive)
     EXPECT_TRUE(waitUntil([&] { return !run.program.acquisition().isRunning(); }));
     EXPECT_EQ(lineOf(folder.read("CorvaneSettings.txt"), 10), QByteArray("11-01-2007\tDisplay date setting"));
     EXPECT_EQ(run.reportCount, 0);
+}
+
+TEST_F(ProgramRecallTest, DuringAPassOverAnEnormousLogTheCloseBoxAndQuitStillEndTheProgram)
+{
+    // Today's log a gigabyte of zeros with no line end (a hole, taking no disk).
+    ASSERT_TRUE(makeSparseFile(QStringLiteral("Mains12-18-2007.txt"), qint64(1) << 30, QByteArray(), QByteArray("x")));
+    openRecall();
+    run.clickRecall("Option1(0)");
+
+    const struct {
+        const char* how;
+        std::function<void()> end;
+    } ways[] = {
+        {"the recall window's close box", [&] { run.recall().close(); }},
+        {"the main window's Quit", [&] { run.clickMain("Unload"); }},
+    };
+    for (const auto& way : ways) {
+        run.ends = 0;
+        run.recall().show();
+        run.clickRecall("StartIt");
+        ASSERT_TRUE(run.program.recallPass().isRunning());
+        QElapsedTimer sinceAsked;
+        QTimer::singleShot(50, [&] {
+            ASSERT_TRUE(run.program.recallPass().isRunning()) << "the pass is still reading";
+            sinceAsked.start();
+            way.end();
+        });
+        ASSERT_TRUE(waitUntil([&] { return run.ends > 0; }, 5000)) << way.how;
+        EXPECT_LT(sinceAsked.elapsed(), 1000) << way.how;
+        EXPECT_EQ(run.ends, 1) << way.how;
+        // The test's program goes on where the real one has ended; let its pass finish.
+        ASSERT_TRUE(waitUntil([&] { return !run.program.recallPass().isRunning(); }, 20000));
+    }
 }

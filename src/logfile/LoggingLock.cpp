@@ -1,0 +1,94 @@
+#include "logfile/LoggingLock.h"
+
+#include "core/FolderFile.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+namespace corvane {
+
+namespace {
+
+// The holder's line is short; a bigger lock file is not one a holder wrote.
+constexpr int kHolderLineLimit = 256;
+
+int lockNow(int fd)
+{
+    int r;
+    do {
+        r = ::flock(fd, LOCK_EX | LOCK_NB);
+    } while (r != 0 && errno == EINTR);
+    return r == 0 ? 0 : errno;
+}
+
+QString firstLine(int fd)
+{
+    char text[kHolderLineLimit];
+    ssize_t got;
+    do {
+        got = ::pread(fd, text, sizeof text, 0);
+    } while (got < 0 && errno == EINTR);
+    if (got <= 0)
+        return {};
+    qsizetype length = 0;
+    while (length < got && text[length] != '\n' && text[length] != '\r')
+        ++length;
+    return QString::fromUtf8(text, length).trimmed();
+}
+
+QByteArray asOneLine(const QString& text)
+{
+    QString line = text;
+    line.replace(QLatin1Char('\r'), QLatin1Char(' '));
+    line.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    return line.toUtf8().left(kHolderLineLimit - 1) + '\n';
+}
+
+} // namespace
+
+QString LoggingLock::fileName() { return QStringLiteral("CorvaneLogging.lock"); }
+
+LoggingLock::LoggingLock(const QString& holderLine) : m_holderLine(holderLine) {}
+
+LoggingLock::~LoggingLock() { release(); }
+
+LoggingLock::Taken LoggingLock::take()
+{
+    if (m_fd >= 0)
+        return Taken::Held;
+    m_otherHolder.clear();
+    m_errno = 0;
+    const int fd = openFolderFile(fileName(), O_RDWR | O_CREAT, &m_errno, 0644);
+    if (fd < 0)
+        return Taken::Failed;
+    const int error = lockNow(fd);
+    if (error == EWOULDBLOCK) {
+        m_otherHolder = firstLine(fd);
+        closeFolderFile(fd);
+        return Taken::HeldByOther;
+    }
+    if (error != 0) {
+        m_errno = error;
+        closeFolderFile(fd);
+        return Taken::Failed;
+    }
+    // Ours now: the line of a holder that ended without emptying the file goes first.
+    const QByteArray line = asOneLine(m_holderLine);
+    if (::ftruncate(fd, 0) == 0)
+        (void)!::pwrite(fd, line.constData(), std::size_t(line.size()), 0);
+    m_fd = fd;
+    return Taken::Held;
+}
+
+void LoggingLock::release()
+{
+    if (m_fd < 0)
+        return;
+    (void)!::ftruncate(m_fd, 0);
+    closeFolderFile(m_fd); // the lock goes with the descriptor
+    m_fd = -1;
+}
+
+} // namespace corvane

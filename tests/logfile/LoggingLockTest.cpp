@@ -1,0 +1,79 @@
+#include "logfile/LoggingLock.h"
+
+#include "core/FolderFile.h"
+#include "support/HostileFiles.h"
+#include "support/TestFolder.h"
+
+#include <QDir>
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+using namespace corvane;
+using corvane::test::TestFolder;
+namespace test = corvane::test;
+
+TEST(LoggingLock, OneHolderAtATimeAndTheOthersAreToldWhoItIs)
+{
+    TestFolder folder;
+    LoggingLock first(QStringLiteral("corvane pid 100 on /dev/ttyS0"));
+    LoggingLock second(QStringLiteral("corvane-logger pid 200 on /dev/ttyUSB0"));
+    EXPECT_EQ(first.take(), LoggingLock::Taken::Held);
+    EXPECT_EQ(first.take(), LoggingLock::Taken::Held) << "taking it again changes nothing";
+    EXPECT_EQ(folder.read(LoggingLock::fileName()), QByteArray("corvane pid 100 on /dev/ttyS0\n"));
+
+    EXPECT_EQ(second.take(), LoggingLock::Taken::HeldByOther);
+    EXPECT_FALSE(second.held());
+    EXPECT_EQ(second.otherHolder(), QStringLiteral("corvane pid 100 on /dev/ttyS0"));
+    EXPECT_EQ(folder.read(LoggingLock::fileName()), QByteArray("corvane pid 100 on /dev/ttyS0\n")) << "left as it was";
+
+    first.release();
+    EXPECT_EQ(second.take(), LoggingLock::Taken::Held);
+    EXPECT_TRUE(second.otherHolder().isEmpty());
+    EXPECT_EQ(folder.read(LoggingLock::fileName()), QByteArray("corvane-logger pid 200 on /dev/ttyUSB0\n"));
+}
+
+TEST(LoggingLock, AHolderThatDiedLeavesTheLockFree)
+{
+    TestFolder folder;
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        LoggingLock lock(QStringLiteral("corvane pid child"));
+        const bool held = lock.take() == LoggingLock::Taken::Held;
+        (void)!::write(ready[1], held ? "1" : "0", 1);
+        ::pause(); // killed while it holds the lock, as a crash would end it
+        ::_exit(0);
+    }
+    char held = 0;
+    ASSERT_EQ(::read(ready[0], &held, 1), 1);
+    ASSERT_EQ(held, '1');
+    LoggingLock mine(QStringLiteral("corvane pid parent"));
+    EXPECT_EQ(mine.take(), LoggingLock::Taken::HeldByOther);
+    EXPECT_EQ(mine.otherHolder(), QStringLiteral("corvane pid child"));
+    ::kill(child, SIGKILL);
+    ::waitpid(child, nullptr, 0);
+    EXPECT_EQ(mine.take(), LoggingLock::Taken::Held) << "the stale line is written over";
+    EXPECT_EQ(folder.read(LoggingLock::fileName()), QByteArray("corvane pid parent\n"));
+    ::close(ready[0]);
+    ::close(ready[1]);
+}
+
+TEST(LoggingLock, ALockFileThatCannotBeUsedFailsWithoutWaiting)
+{
+    test::HangGuard guard(60);
+    for (const test::Hostile kind : test::allHostileKinds()) {
+        TestFolder folder;
+        ASSERT_TRUE(test::makeHostile(LoggingLock::fileName(), kind));
+        LoggingLock lock(QStringLiteral("corvane"));
+        EXPECT_EQ(lock.take(), LoggingLock::Taken::Failed) << test::hostileName(kind);
+        EXPECT_EQ(lock.errorNumber(), kNotARegularFile);
+    }
+    TestFolder folder;
+    ASSERT_TRUE(QDir(folder.path()).removeRecursively());
+    LoggingLock lock(QStringLiteral("corvane"));
+    EXPECT_EQ(lock.take(), LoggingLock::Taken::Failed);
+}
