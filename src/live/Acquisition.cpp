@@ -243,6 +243,8 @@ void Acquisition::pollHead()
 
 bool Acquisition::handlePacket(const Packet& packet)
 {
+    if (!std::holds_alternative<RejectedPacket>(packet))
+        emit packetTaken();
     if (const auto* time = std::get_if<TimePacket>(&packet))
         return showTime(QStringLiteral("Label1(%1)").arg(time->unit), time->caption);
     if (const auto* reading = std::get_if<ReadingPacket>(&packet)) {

@@ -57,6 +57,9 @@ public slots:
 signals:
     // The routine has ended: stopped, reported a failure, or ended the program.
     void ended();
+    // A time or reading packet has been taken from the line (whatever becomes of it then):
+    // the line is working.
+    void packetTaken();
 
 private:
     enum class Mode { Retry, Report };

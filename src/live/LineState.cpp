@@ -74,13 +74,20 @@ void LineWatch::lost(const QDateTime& now, const QString& device, const QString&
 {
     if (m_phase == LinePhase::Idle || m_phase == LinePhase::Waiting)
         return; // one outage is one outage, however often the line fails while it lasts
+    note(LineEvent::Kind::Lost, QStringLiteral("Line lost on ") + device
+                                    + (cause.isEmpty() ? QString() : QStringLiteral(": ") + cause));
+    waitingFor(now, device);
+}
+
+void LineWatch::waitingFor(const QDateTime& now, const QString& device)
+{
+    if (m_phase == LinePhase::Idle || m_phase == LinePhase::Waiting)
+        return;
     m_phase = LinePhase::Waiting;
     m_device = device;
     m_lostAt = now;
     m_resumedAt = QDateTime();
     m_resumedNote.clear();
-    note(LineEvent::Kind::Lost, QStringLiteral("Line lost on ") + device
-                                    + (cause.isEmpty() ? QString() : QStringLiteral(": ") + cause));
     note(LineEvent::Kind::Waiting, waitingText(device));
 }
 

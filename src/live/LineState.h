@@ -51,6 +51,8 @@ public:
     void packetSeen(const QDateTime& now);
     // The line failed; the device at this path is awaited.
     void lost(const QDateTime& now, const QString& device, const QString& cause);
+    // The device is awaited without a loss to tell of (its open failed and was reported).
+    void waitingFor(const QDateTime& now, const QString& device);
     // The awaited device answered and the port is open again.
     void resumed(const QDateTime& now);
     // Back to Idle (Stop, or the end of the logger).

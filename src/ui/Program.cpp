@@ -3,10 +3,12 @@
 #include "core/Calibration.h"
 #include "core/NumberText.h"
 #include "live/Acquisition.h"
+#include "live/LineKeeper.h"
 #include "live/Weekday.h"
 #include "recall/DateSelection.h"
 #include "recall/RecallPass.h"
 #include "settings/Startup.h"
+#include "ui/LineStrip.h"
 #include "ui/MainWindow.h"
 #include "ui/MessageWindow.h"
 #include "ui/RecallWindow.h"
@@ -30,6 +32,9 @@ Program::Program(SerialLink& link, const Clock& clock, QObject* parent)
     programEnder = [] { QCoreApplication::exit(0); };
     settingsWriter = [](const SettingsValues& values) { writeSettingsFile(values); };
     m_acquisition = std::make_unique<Acquisition>(m_module, m_link, m_clock, *m_main);
+    m_keeper = std::make_unique<LineKeeper>(m_module, m_link, m_clock, *m_acquisition);
+    connect(m_keeper.get(), &LineKeeper::stripChanged, this,
+            [this](const QString& text) { showLineState(*m_main->label(QStringLiteral("Label3")), text); });
     wireMainWindow();
 }
 
@@ -279,8 +284,12 @@ void Program::mainVoltageSelection()
     SaveSettings();
 }
 
-void Program::startAcquisition() { m_acquisition->start(); }
+void Program::startAcquisition() { m_keeper->start(); }
 
-void Program::stopAcquisition() { m_acquisition->checkNow(); }
+void Program::stopAcquisition()
+{
+    m_keeper->stop();
+    m_acquisition->checkNow();
+}
 
 } // namespace corvane

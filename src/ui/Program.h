@@ -16,6 +16,7 @@
 namespace corvane {
 
 class Acquisition;
+class LineKeeper;
 class MainWindow;
 class RecallPass;
 class RecallWindow;
@@ -46,6 +47,7 @@ public:
     MainWindow& mainWindow() { return *m_main; }
     RecallWindow& recallWindow() { return *m_recall; }
     Acquisition& acquisition() { return *m_acquisition; }
+    LineKeeper& lineKeeper() { return *m_keeper; }
     RecallPass& recallPass() { return *m_pass; }
 
     // Rewrites the whole settings file from the values in force.
@@ -83,6 +85,7 @@ private:
     std::unique_ptr<RecallWindow> m_recall;
     std::unique_ptr<RecallWindowView> m_recallView;
     std::unique_ptr<Acquisition> m_acquisition;
+    std::unique_ptr<LineKeeper> m_keeper; // resumes after a lost line; the strip Label3
     std::unique_ptr<RecallPass> m_pass;
     // Start-up saves several times; a folder that cannot be written is said once.
     bool m_startingUp = false;

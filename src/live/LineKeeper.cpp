@@ -1,0 +1,173 @@
+#include "live/LineKeeper.h"
+
+#include "live/Acquisition.h"
+#include "live/PortControl.h"
+
+namespace corvane {
+
+LineKeeper::LineKeeper(CorvaneModule& module, SerialLink& link, const Clock& clock, Acquisition& acquisition,
+                       QObject* parent)
+    : QObject(parent), m_module(module), m_link(link), m_clock(clock), m_acquisition(acquisition),
+      m_watch(m_timing.watch)
+{
+    m_tick.setInterval(m_timing.tickMs);
+    m_deviceWatch.setIntervalMs(m_timing.lookMs);
+    m_afterEnd.setSingleShot(true);
+    m_afterEnd.setInterval(0);
+    connect(&m_tick, &QTimer::timeout, this, &LineKeeper::tick);
+    connect(&m_afterEnd, &QTimer::timeout, this, &LineKeeper::settleAfterEnd);
+    connect(&m_deviceWatch, &DeviceWatch::present, this, &LineKeeper::devicePresent);
+    connect(&m_link, &SerialLink::failed, this, &LineKeeper::lineFailed);
+    connect(&m_link, &SerialLink::readyRead, this, &LineKeeper::charactersArrived);
+    connect(&m_acquisition, &Acquisition::ended, this, &LineKeeper::acquisitionEnded);
+    connect(&m_acquisition, &Acquisition::packetTaken, this, [this] {
+        m_watch.packetSeen(m_clock.now());
+        publish();
+    });
+}
+
+LineKeeper::~LineKeeper() = default;
+
+void LineKeeper::setTiming(const LineKeeperTiming& timing)
+{
+    m_timing = timing;
+    m_watch = LineWatch(timing.watch);
+    m_tick.setInterval(timing.tickMs);
+    m_deviceWatch.setIntervalMs(timing.lookMs);
+}
+
+void LineKeeper::start()
+{
+    if (m_acquisition.isRunning())
+        return;
+    m_active = true;
+    m_waiting = false;
+    m_deviceWatch.stop();
+    m_afterEnd.stop();
+    rememberDevice();
+    m_watch.started(m_clock.now(), m_byPath ? m_device : linePortLabel(m_module.ComPort, m_device), lineBaud());
+    m_tick.start();
+    publish();
+    m_acquisition.start();
+}
+
+void LineKeeper::stop()
+{
+    const bool openedWhileWaiting = m_waiting && m_link.isOpen();
+    m_active = false;
+    m_waiting = false;
+    m_deviceWatch.stop();
+    m_tick.stop();
+    m_afterEnd.stop();
+    if (openedWhileWaiting) {
+        try {
+            ClosePort(m_link);
+        } catch (const RuntimeError&) {
+            // Closing a port nobody reads from cannot lose anything.
+        }
+    }
+    m_watch.stopped();
+    publish();
+}
+
+void LineKeeper::lineFailed(int, const QString& description)
+{
+    // While waiting, a reopened port that dies before it has said anything is the same outage.
+    if (!m_active || m_waiting)
+        return;
+    m_watch.lost(m_clock.now(), m_device, description);
+    beginWaiting();
+    publish();
+}
+
+void LineKeeper::acquisitionEnded()
+{
+    // The routine reports a lost line before the link's own signal may have reached the keeper:
+    // look at what ended it once that signal has been handled.
+    if (m_active)
+        m_afterEnd.start();
+}
+
+void LineKeeper::settleAfterEnd()
+{
+    if (!m_active || m_waiting || m_acquisition.isRunning())
+        return;
+    if (!m_link.isOpen()) {
+        // The port could not be opened (reported by the routine): wait for it to come.
+        m_watch.waitingFor(m_clock.now(), m_device);
+        beginWaiting();
+        publish();
+        return;
+    }
+    // A failure of the routine's own, with the line still open: nothing to wait for.
+    m_active = false;
+    m_tick.stop();
+    m_watch.stopped();
+    publish();
+    emit endedAfterError();
+}
+
+void LineKeeper::beginWaiting()
+{
+    m_waiting = true;
+    m_deviceWatch.watch(m_device);
+}
+
+void LineKeeper::devicePresent()
+{
+    if (!m_waiting || m_link.isOpen())
+        return;
+    try {
+        OpenPort(m_link, m_module);
+    } catch (const RuntimeError&) {
+        // Still settling, or held by another program: the next look tries again, unreported,
+        // since this outage has been reported once already.
+        return;
+    }
+    // Open; the device has answered once characters come (charactersArrived).
+}
+
+void LineKeeper::charactersArrived()
+{
+    if (!m_waiting || !m_link.isOpen())
+        return;
+    m_waiting = false;
+    m_deviceWatch.stop();
+    rememberDevice();
+    m_watch.resumed(m_clock.now());
+    publish();
+    // As a Start does: fresh per-unit tables, then the characters waiting are the first read.
+    m_acquisition.start();
+}
+
+void LineKeeper::tick()
+{
+    m_watch.tick(m_clock.now());
+    publish();
+}
+
+void LineKeeper::publish()
+{
+    for (const LineEvent& event : m_watch.takeEvents())
+        emit lineEvent(event);
+    const QString text = m_watch.stripText();
+    if (text != m_shownText) {
+        m_shownText = text;
+        emit stripChanged(text);
+    }
+}
+
+void LineKeeper::rememberDevice()
+{
+    const QString device = m_link.deviceName();
+    if (!device.isEmpty())
+        m_device = device;
+}
+
+qint32 LineKeeper::lineBaud() const
+{
+    const qint32 baud = baudFromTable(m_module.BaudRate);
+    return baud ? baud : 2400; // a rate outside the table leaves the line at the one it had
+}
+
+} // namespace corvane

@@ -1,0 +1,92 @@
+#pragma once
+// Keeps an acquisition going through an unplugged cable, and says what the line is doing.
+//
+// The acquisition routine reports a failed line once, as it always has, and ends with Stop
+// still shown. From there the keeper watches for the device and, once it answers again (the
+// port reopens and characters arrive), starts the routine afresh: the same set-up as a
+// Start, so the per-unit tables are cleared and no interval is averaged across the gap,
+// and the waiting characters are the first it reads. A device that opens but dies again
+// before it has sent anything is the same outage: nothing more is reported. A Start whose
+// port cannot be opened is reported once by the routine and then waited for the same way.
+// Stop ends the waiting at any moment.
+//
+// The strip text and the events come from LineWatch; the window shows the one, the headless
+// logger prints the other.
+#include "core/Clock.h"
+#include "core/CorvaneModule.h"
+#include "device/DeviceWatch.h"
+#include "device/SerialLink.h"
+#include "live/LineState.h"
+
+#include <QObject>
+#include <QTimer>
+
+namespace corvane {
+
+class Acquisition;
+
+struct LineKeeperTiming {
+    LineWatchTiming watch;
+    int tickMs = 1000;  // how often the silence is measured
+    int lookMs = 1000;  // how often a lost device is looked for (a folder change looks sooner)
+};
+
+class LineKeeper : public QObject {
+    Q_OBJECT
+public:
+    LineKeeper(CorvaneModule& module, SerialLink& link, const Clock& clock, Acquisition& acquisition,
+               QObject* parent = nullptr);
+    ~LineKeeper() override;
+
+    void setTiming(const LineKeeperTiming& timing);
+    // The port was named by its device path, not by COM1/COM2: the texts name the path alone.
+    void setChosenByPath(bool byPath) { m_byPath = byPath; }
+
+    // The Start command's routine: starts the acquisition and watches its line.
+    void start();
+    // Stop: back to Idle from any phase. A port the keeper opened while waiting is closed; the
+    // routine, if it runs, closes its own at its next Stop test.
+    void stop();
+
+    bool isActive() const { return m_active; }
+    bool isWaiting() const { return m_waiting; }
+    QString stripText() const { return m_watch.stripText(); }
+    // The device watched for, as the texts name it.
+    QString device() const { return m_device; }
+
+signals:
+    void stripChanged(const QString& text);
+    void lineEvent(const LineEvent& event);
+    // The routine ended after a failure that is not the line's (a log that cannot be written):
+    // the port is left as it was and nothing is waited for.
+    void endedAfterError();
+
+private:
+    void lineFailed(int errorNumber, const QString& description);
+    void acquisitionEnded();
+    void settleAfterEnd();
+    void beginWaiting();
+    void devicePresent();
+    void charactersArrived();
+    void tick();
+    void publish();
+    void rememberDevice();
+    qint32 lineBaud() const;
+
+    CorvaneModule& m_module;
+    SerialLink& m_link;
+    const Clock& m_clock;
+    Acquisition& m_acquisition;
+    LineKeeperTiming m_timing;
+    LineWatch m_watch;
+    DeviceWatch m_deviceWatch;
+    QTimer m_tick;
+    QTimer m_afterEnd;
+    QString m_device;
+    QString m_shownText;
+    bool m_byPath = false;
+    bool m_active = false;
+    bool m_waiting = false;
+};
+
+} // namespace corvane
