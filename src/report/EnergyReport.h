@@ -1,0 +1,58 @@
+#pragma once
+// Energy and cost per unit over a list of days, grouped by day, ISO week or month:
+// the rows of corvane-report and of the recall window's CSV export.
+#include "report/CircuitNames.h"
+#include "report/DayEnergy.h"
+#include "report/ReportPeriod.h"
+#include "report/Tariff.h"
+
+#include <QDate>
+#include <QString>
+#include <optional>
+#include <vector>
+
+namespace corvane {
+
+struct ReportRequest {
+    QString folder;          // where the daily logs lie
+    std::vector<QDate> days; // in date order
+    Grouping grouping = Grouping::Day;
+    ReportSettings settings;
+    std::optional<Tariff> tariff;
+    CircuitNames circuits;
+    std::array<bool, 16> units = allUnits(); // which units are read
+
+    static std::array<bool, 16> allUnits()
+    {
+        std::array<bool, 16> all;
+        all.fill(true);
+        return all;
+    }
+};
+
+struct ReportRow {
+    QString period;
+    int unit = 0; // 0 for the period's total row
+    QString name; // the circuit's name, or "total"
+    UnitEnergy energy;
+};
+
+struct UnreadableDay {
+    QDate date;
+    QString problem;
+};
+
+struct ReportResult {
+    std::vector<ReportRow> rows; // per period: its units in number order, then its total
+    std::vector<QDate> missing;  // days without a log
+    std::vector<UnreadableDay> unreadable;
+};
+
+// The days from first to last, both included.
+std::vector<QDate> daysFrom(const QDate& first, const QDate& last);
+
+QString logPathOf(const QString& folder, const QDate& date);
+
+ReportResult energyReport(const ReportRequest& request);
+
+} // namespace corvane

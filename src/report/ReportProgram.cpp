@@ -1,0 +1,246 @@
+#include "report/ReportProgram.h"
+
+#include "core/NumberText.h"
+#include "report/EnergyReport.h"
+#include "report/ReportFormat.h"
+#include "report/SmallFile.h"
+#include "settings/SettingsFile.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include <cmath>
+#include <map>
+#include <optional>
+
+namespace corvane {
+
+namespace {
+
+struct Options {
+    QString data;
+    QString from;
+    QString to;
+    QString by = QStringLiteral("day");
+    QString format = QStringLiteral("table");
+    std::optional<QString> cost;
+    std::optional<QString> tariff;
+    std::optional<QString> circuits;
+    bool help = false;
+};
+
+// Thrown for anything the user asked for that cannot be done as asked: status 2.
+struct BadRequest {
+    QString message;
+};
+
+Options parseOptions(const QStringList& arguments)
+{
+    Options options;
+    const std::map<QString, QString Options::*> plain{
+        {QStringLiteral("--data"), &Options::data}, {QStringLiteral("--from"), &Options::from},
+        {QStringLiteral("--to"), &Options::to},     {QStringLiteral("--by"), &Options::by},
+        {QStringLiteral("--format"), &Options::format}};
+    const std::map<QString, std::optional<QString> Options::*> optional{
+        {QStringLiteral("--cost"), &Options::cost},
+        {QStringLiteral("--tariff"), &Options::tariff},
+        {QStringLiteral("--circuits"), &Options::circuits}};
+    for (int i = 0; i < arguments.size(); ++i) {
+        QString name = arguments[i];
+        std::optional<QString> value;
+        if (name == QLatin1String("--help") || name == QLatin1String("-h")) {
+            options.help = true;
+            continue;
+        }
+        const int equals = name.indexOf(QLatin1Char('='));
+        if (name.startsWith(QLatin1String("--")) && equals > 0) {
+            value = name.mid(equals + 1);
+            name = name.left(equals);
+        }
+        const bool known = plain.count(name) || optional.count(name);
+        if (!known)
+            throw BadRequest{QStringLiteral("unknown option \"%1\"").arg(arguments[i])};
+        if (!value) {
+            if (i + 1 >= arguments.size())
+                throw BadRequest{QStringLiteral("%1 needs a value").arg(name)};
+            value = arguments[++i];
+        }
+        if (plain.count(name))
+            options.*plain.at(name) = *value;
+        else
+            options.*optional.at(name) = *value;
+    }
+    return options;
+}
+
+QDate dateOption(const QString& name, const QString& text)
+{
+    const auto date = parseDateText(text);
+    if (!date)
+        throw BadRequest{QStringLiteral("%1 \"%2\" is not a date written mm-dd-yyyy").arg(name, text)};
+    return *date;
+}
+
+QString pathFrom(const QString& folder, const QString& path) { return QDir::cleanPath(QDir(folder).absoluteFilePath(path)); }
+
+// An optional file of the data folder, or one named on the command line, which must then
+// be there.
+std::optional<QByteArray> readOwnFile(const QString& path, bool named, const QString& what)
+{
+    const SmallFile file = readSmallFile(path);
+    switch (file.status) {
+    case SmallFile::Status::Ok:
+        return file.bytes;
+    case SmallFile::Status::Missing:
+        if (named)
+            throw BadRequest{QStringLiteral("%1 %2 does not exist").arg(what, path)};
+        return std::nullopt;
+    case SmallFile::Status::Failed:
+        break;
+    }
+    throw BadRequest{QStringLiteral("cannot read %1 %2: %3").arg(what, path, file.problem)};
+}
+
+QString lineErrorText(const QString& path, const LineError& error)
+{
+    return QStringLiteral("%1:%2: %3").arg(path).arg(error.line).arg(error.message);
+}
+
+// The calibration and cost of the settings file, as the program reads it at start-up.
+ReportSettings settingsOf(const QString& folder, QString& note)
+{
+    const QString path = QDir(folder).filePath(settingsFileName());
+    const SmallFile file = readSmallFile(path, 4 * 1024 * 1024);
+    SettingsValues values;
+    if (file.status == SmallFile::Status::Ok)
+        values = readSettings(file.bytes, SettingsValues{}).values;
+    else if (file.status == SmallFile::Status::Missing)
+        note = QStringLiteral("corvane-report: no %1: the cost, bias, multiplier and voltage are the program's defaults\n").arg(path);
+    else
+        note = QStringLiteral("corvane-report: cannot read %1 (%2): the program's defaults are used\n").arg(path, file.problem);
+    ReportSettings settings;
+    settings.biasValue = values.BiasValue;
+    settings.multiplyValue = values.MultiplyValue;
+    settings.voltsRms = values.VoltsRms;
+    settings.kwHrCost = leadingNumber(values.KwHrCost);
+    return settings;
+}
+
+// "01-02-2025, 01-05-2025 to 01-09-2025": runs of days in one go.
+QString dayListText(const std::vector<QDate>& days)
+{
+    QStringList parts;
+    for (std::size_t i = 0; i < days.size();) {
+        std::size_t j = i;
+        while (j + 1 < days.size() && days[j + 1] == days[j].addDays(1))
+            ++j;
+        parts << (i == j ? dateTextOf(days[i]) : dateTextOf(days[i]) + QStringLiteral(" to ") + dateTextOf(days[j]));
+        i = j + 1;
+    }
+    return parts.join(QStringLiteral(", "));
+}
+
+ReportProgramResult run(const QStringList& arguments, const QString& workingFolder)
+{
+    ReportProgramResult result;
+    const Options options = parseOptions(arguments);
+    if (options.help) {
+        result.out = reportUsage().toUtf8();
+        return result;
+    }
+    if (options.from.isEmpty())
+        throw BadRequest{QStringLiteral("--from is needed")};
+    const QDate from = dateOption(QStringLiteral("--from"), options.from);
+    const QDate to = options.to.isEmpty() ? from : dateOption(QStringLiteral("--to"), options.to);
+    if (to < from)
+        throw BadRequest{QStringLiteral("--to %1 lies before --from %2").arg(options.to, options.from)};
+    const auto grouping = parseGrouping(options.by);
+    if (!grouping)
+        throw BadRequest{QStringLiteral("--by takes day, week or month, not \"%1\"").arg(options.by)};
+    const auto format = parseReportFormat(options.format);
+    if (!format)
+        throw BadRequest{QStringLiteral("--format takes table, csv or json, not \"%1\"").arg(options.format)};
+
+    const QString folder = pathFrom(workingFolder, options.data.isEmpty() ? QStringLiteral(".") : options.data);
+    if (!QFileInfo(folder).isDir())
+        throw BadRequest{QStringLiteral("--data %1 is not a folder").arg(folder)};
+
+    QString note;
+    ReportRequest request;
+    request.folder = folder;
+    request.days = daysFrom(from, to);
+    request.grouping = *grouping;
+    request.settings = settingsOf(folder, note);
+    if (options.cost) {
+        bool ok = false;
+        const double cost = options.cost->toDouble(&ok);
+        if (!ok || !std::isfinite(cost))
+            throw BadRequest{QStringLiteral("--cost \"%1\" is not a number").arg(*options.cost)};
+        request.settings.kwHrCost = cost;
+    }
+
+    const QString tariffPath = options.tariff ? pathFrom(workingFolder, *options.tariff) : QDir(folder).filePath(tariffFileName());
+    if (const auto bytes = readOwnFile(tariffPath, bool(options.tariff), QStringLiteral("the tariff"))) {
+        auto parsed = Tariff::parse(*bytes);
+        if (const LineError* error = std::get_if<LineError>(&parsed))
+            throw BadRequest{lineErrorText(tariffPath, *error)};
+        request.tariff = std::get<Tariff>(std::move(parsed));
+    }
+    const QString circuitsPath =
+        options.circuits ? pathFrom(workingFolder, *options.circuits) : QDir(folder).filePath(circuitsFileName());
+    if (const auto bytes = readOwnFile(circuitsPath, bool(options.circuits), QStringLiteral("the circuit names"))) {
+        request.circuits = parseCircuitNames(*bytes);
+        if (!request.circuits.errors.empty())
+            throw BadRequest{lineErrorText(circuitsPath, request.circuits.errors.front())};
+    }
+
+    const ReportResult report = energyReport(request);
+    result.out = formatReport(report.rows, *format);
+    QString err = note;
+    if (!report.missing.empty())
+        err += QStringLiteral("corvane-report: no log for %1 %2: %3\n")
+                   .arg(report.missing.size())
+                   .arg(report.missing.size() == 1 ? QStringLiteral("day") : QStringLiteral("days"))
+                   .arg(dayListText(report.missing));
+    for (const UnreadableDay& day : report.unreadable) {
+        err += QStringLiteral("corvane-report: cannot read %1: %2\n").arg(logPathOf(folder, day.date), day.problem);
+        result.status = 1;
+    }
+    result.err = err.toUtf8();
+    return result;
+}
+
+} // namespace
+
+QString reportUsage()
+{
+    return QStringLiteral(
+        "usage: corvane-report [--data DIR] --from MM-DD-YYYY [--to MM-DD-YYYY]\n"
+        "                      [--by day|week|month] [--format table|csv|json]\n"
+        "                      [--cost C] [--tariff FILE] [--circuits FILE]\n"
+        "\n"
+        "Energy and cost per unit from the daily logs in DIR (default: this folder).\n"
+        "  --to        last day (default: the --from day)\n"
+        "  --by        one row per unit and day, ISO week (2025-W07) or month (MM-YYYY)\n"
+        "  --cost      cost of a kW/Hr in hundredths of the currency (default: the settings file)\n"
+        "  --tariff    tariff file (default: DIR/CorvaneTariff.txt when it is there)\n"
+        "  --circuits  unit names, number TAB name (default: DIR/CorvaneCircuits.txt when it is there)\n"
+        "Columns: period,unit,name,kwh,cost,logged_kwh,logged_hours,tariff_cost; kwh and cost as\n"
+        "the recall window counts them, logged_* only over the time the logging covered.\n");
+}
+
+ReportProgramResult runReportProgram(const QStringList& arguments, const QString& workingFolder)
+{
+    try {
+        return run(arguments, workingFolder);
+    } catch (const BadRequest& bad) {
+        ReportProgramResult result;
+        result.status = 2;
+        result.err = (QStringLiteral("corvane-report: ") + bad.message + QStringLiteral("\n")
+                      + QStringLiteral("Try corvane-report --help\n"))
+                         .toUtf8();
+        return result;
+    }
+}
+
+} // namespace corvane

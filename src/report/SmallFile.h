@@ -1,0 +1,19 @@
+#pragma once
+// Reads one of the small text files that sit beside the logs (settings, tariff, circuit
+// names) without trusting the folder: a pipe or a device of that name is refused rather
+// than waited on, and a huge file is refused rather than read into memory.
+#include <QByteArray>
+#include <QString>
+
+namespace corvane {
+
+struct SmallFile {
+    enum class Status { Ok, Missing, Failed };
+    Status status = Status::Missing;
+    QByteArray bytes;
+    QString problem; // why it failed: "not a regular file", "larger than 1 MiB", strerror
+};
+
+SmallFile readSmallFile(const QString& path, qint64 maxBytes = 1024 * 1024);
+
+} // namespace corvane

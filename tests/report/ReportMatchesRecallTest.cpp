@@ -1,0 +1,149 @@
+// The report's cost of a day is what the recall window shows for that day: both run over
+// the same logs with the same settings.
+#include "ReportLogs.h"
+#include "recall/FakeRecallView.h"
+#include "recall/QStringPrinting.h"
+
+#include "recall/RecallPass.h"
+#include "report/EnergyReport.h"
+#include "settings/SettingsFile.h"
+
+#include <QEventLoop>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+using namespace corvane;
+using namespace corvane::test;
+
+namespace {
+
+const QDate kFirst(2025, 12, 30);
+const QDate kLast(2026, 1, 1);
+
+SettingsValues storedSettings()
+{
+    SettingsValues values;
+    values.BiasValue = -400;
+    values.MultiplyValue = 1.07;
+    values.VoltsRms = 110;
+    values.KwHrCost = QStringLiteral("13.7");
+    return values;
+}
+
+// Three days of four units, with what the reader passes over mixed in: averages below
+// the bias and above its limit, a record with no new samples, values clipped at the top,
+// gaps and records out of order.
+void writeLogs(const TestFolder& folder)
+{
+    LogWriter w;
+    for (QDate d = kFirst; d <= kLast; d = d.addDays(1)) {
+        const int shift = int(kFirst.daysTo(d));
+        QByteArray log;
+        log += w.records(d, 1, rawFor(550), minutesFromTo(0, 90 + shift));
+        log += w.records(d, 3, rawFor(123 + shift), minutesFromTo(360, 500, 7));
+        log += w.records(d, 3, 300, {510});          // below the bias: passed over
+        log += w.records(d, 3, 5000, {520});         // above the limit: passed over
+        log += w.records(d, 7, rawFor(1090), {600, 605, 840, 841}); // clipped at 1.07
+        log += w.records(d, 15, rawFor(37), {1200, 1190, 1439});   // one out of order
+        folder.write(logName(d), log);
+    }
+    // A record repeating the last Samples of unit 1: not drawn, not costed.
+    QByteArray last = folder.read(logName(kLast));
+    const QList<QByteArray> lines = last.split('\n');
+    last += lines[lines.size() - 2] + '\n';
+    folder.write(logName(kLast), last);
+    folder.write(settingsFileName(), settingsText(storedSettings()));
+}
+
+struct RecallRun {
+    CorvaneModule module;
+    ManualClock clock{QDateTime(QDate(2026, 1, 2), QTime(12, 0))};
+    FakeRecallView view;
+    RecallPass pass{module, clock, view};
+
+    RecallRun()
+    {
+        const SettingsValues values = storedSettings();
+        module.BiasValue = values.BiasValue;
+        module.MultiplyValue = values.MultiplyValue;
+        module.VoltsRms = values.VoltsRms;
+        view.cost = values.KwHrCost;
+    }
+    void run()
+    {
+        QEventLoop loop;
+        QObject::connect(&pass, &RecallPass::finished, &loop, &QEventLoop::quit);
+        QTimer::singleShot(20000, &loop, &QEventLoop::quit);
+        pass.Recall();
+        if (pass.isRunning())
+            loop.exec();
+        ASSERT_FALSE(pass.isRunning());
+        ASSERT_TRUE(view.errors.empty());
+    }
+};
+
+// "3 £1.29" -> "1.29"
+QString legendMoney(const QString& caption) { return caption.section(QStringLiteral("£"), 1); }
+
+} // namespace
+
+TEST(ReportMatchesRecall, EachDaysCostIsTheRecallWindowsToTheCent)
+{
+    TestFolder folder;
+    writeLogs(folder);
+    const auto result = report(folder, {QStringLiteral("--from"), dateTextOf(kFirst), QStringLiteral("--to"),
+                                        dateTextOf(kLast), QStringLiteral("--format"), QStringLiteral("csv")});
+    ASSERT_EQ(result.status, 0) << result.err.constData();
+    const auto rows = csvRows(result.out);
+
+    int compared = 0;
+    for (QDate d = kFirst; d <= kLast; d = d.addDays(1)) {
+        RecallRun recall;
+        recall.view.mode = DateMode::SelectedDate;
+        recall.view.boxes.selected = dateTextOf(d);
+        recall.run();
+        for (const QStringList& row : rows) {
+            if (row[0] != dateTextOf(d))
+                continue;
+            if (row[1].isEmpty()) {
+                EXPECT_EQ(QStringLiteral("£") + row[4], recall.view.lastCaption(QStringLiteral("Label8"))) << row.join(QLatin1Char(',')).toStdString();
+                continue;
+            }
+            const int unit = row[1].toInt();
+            if (recall.module.UnitCost[std::size_t(unit)] > 0) {
+                EXPECT_EQ(row[4], legendMoney(recall.view.legend[unit])) << row.join(QLatin1Char(',')).toStdString();
+                ++compared;
+            }
+        }
+    }
+    EXPECT_EQ(compared, 12) << "four units on each of three days";
+}
+
+TEST(ReportMatchesRecall, CostsAreTheSameSumsNotJustTheSameCents)
+{
+    TestFolder folder;
+    writeLogs(folder);
+    const SettingsValues values = storedSettings();
+    ReportRequest request;
+    request.folder = folder.path();
+    request.days = daysFrom(kFirst, kLast);
+    request.grouping = Grouping::Week; // the three days are all in 2026-W01
+    request.settings = {values.BiasValue, values.MultiplyValue, values.VoltsRms, 13.7};
+    const ReportResult report = energyReport(request);
+
+    RecallRun recall;
+    recall.view.mode = DateMode::FromTo;
+    recall.view.boxes.from = dateTextOf(kFirst);
+    recall.view.boxes.to = dateTextOf(kLast);
+    recall.run();
+
+    ASSERT_FALSE(report.rows.empty());
+    for (const ReportRow& row : report.rows) {
+        EXPECT_EQ(row.period, QStringLiteral("2026-W01"));
+        if (row.unit == 0)
+            EXPECT_EQ(row.energy.cost, recall.module.TotalCost);
+        else
+            EXPECT_EQ(row.energy.cost, recall.module.UnitCost[std::size_t(row.unit)]) << "unit " << row.unit;
+    }
+    EXPECT_EQ(report.rows.size(), 5u) << "four units and the total";
+}

@@ -1,0 +1,124 @@
+// corvane-report from its arguments to its output and exit status.
+#include "ReportLogs.h"
+#include "recall/QStringPrinting.h"
+
+#include "report/CircuitNames.h"
+
+#include <QDir>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+using namespace corvane;
+using namespace corvane::test;
+
+namespace {
+
+const QDate kDay(2025, 2, 12);
+
+void writeDay(const TestFolder& folder)
+{
+    LogWriter w;
+    folder.write(logName(kDay), w.records(kDay, 3, rawFor(550), {360, 361}) + w.records(kDay, 12, rawFor(100), {720, 721}));
+}
+
+} // namespace
+
+TEST(ReportProgram, BadOptionsAreNamedAndEndWithStatusTwo)
+{
+    TestFolder folder;
+    writeDay(folder);
+    const struct {
+        QStringList arguments;
+        const char* message;
+    } cases[] = {
+        {{}, "--from is needed"},
+        {{"--from", "2-12-2025"}, "--from \"2-12-2025\" is not a date"},
+        {{"--from", "02-12-2025", "--to", "02-11-2025"}, "lies before --from"},
+        {{"--from", "02-12-2025", "--by", "year"}, "--by takes day, week or month"},
+        {{"--from", "02-12-2025", "--format", "xml"}, "--format takes table, csv or json"},
+        {{"--from", "02-12-2025", "--cost", "cheap"}, "--cost \"cheap\" is not a number"},
+        {{"--from", "02-12-2025", "--colour"}, "unknown option \"--colour\""},
+        {{"--from"}, "--from needs a value"},
+        {{"--from", "02-12-2025", "--data", "nowhere"}, "is not a folder"},
+        {{"--from", "02-12-2025", "--tariff", "none.txt"}, "the tariff"},
+    };
+    for (const auto& c : cases) {
+        const auto result = report(folder, c.arguments);
+        EXPECT_EQ(result.status, 2) << c.arguments.join(' ').toStdString();
+        EXPECT_TRUE(result.err.contains(c.message)) << result.err.constData();
+        EXPECT_TRUE(result.out.isEmpty());
+    }
+    EXPECT_EQ(report(folder, {"--help"}).status, 0);
+}
+
+TEST(ReportProgram, CircuitNamesInTheCsvAndJson)
+{
+    TestFolder folder;
+    writeDay(folder);
+    folder.write(circuitsFileName(), "# our circuits\n3\tKitchen, ring\r\n12\tHeat \"pump\"\n");
+    const auto csv = report(folder, {"--from", "02-12-2025", "--format", "csv", "--cost", "12"});
+    ASSERT_EQ(csv.status, 0) << csv.err.constData();
+    const QStringList lines = QString::fromUtf8(csv.out).split('\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 4);
+    EXPECT_EQ(lines[0], QStringLiteral("period,unit,name,kwh,cost,logged_kwh,logged_hours,tariff_cost"));
+    // 7.5 A at 240 V from midnight to 06:01: 10.83 kW/Hr at 12.
+    EXPECT_EQ(lines[1], QStringLiteral("02-12-2025,3,\"Kitchen, ring\",10.830,1.29,0.030,0.02,0.00"));
+    EXPECT_TRUE(lines[2].startsWith(QStringLiteral("02-12-2025,12,\"Heat \"\"pump\"\"\",")));
+    EXPECT_TRUE(lines[3].startsWith(QStringLiteral("02-12-2025,,total,"))) << lines[3].toStdString();
+
+    const auto json = report(folder, {"--from", "02-12-2025", "--format", "json", "--cost", "12"});
+    const QJsonArray rows = QJsonDocument::fromJson(json.out).object().value(QStringLiteral("rows")).toArray();
+    ASSERT_EQ(rows.size(), 3);
+    EXPECT_EQ(rows[0].toObject().value(QStringLiteral("name")).toString(), QStringLiteral("Kitchen, ring"));
+    EXPECT_EQ(rows[0].toObject().value(QStringLiteral("cost")).toDouble(), 1.29);
+    EXPECT_TRUE(rows[2].toObject().value(QStringLiteral("unit")).isNull());
+
+    folder.write(circuitsFileName(), "3\tKitchen\n16\tNo such unit\n");
+    const auto bad = report(folder, {"--from", "02-12-2025"});
+    EXPECT_EQ(bad.status, 2);
+    EXPECT_TRUE(bad.err.contains("CorvaneCircuits.txt:2: ")) << bad.err.constData();
+}
+
+TEST(ReportProgram, CircuitFileLines)
+{
+    const CircuitNames names = parseCircuitNames("1\tLights\n\n# comment\n2 Oven\n3\t\n4\tLights\n1\tAgain\n5\t\x01x\n");
+    EXPECT_EQ(names.of(1), QStringLiteral("Lights"));
+    EXPECT_EQ(names.of(4), QStringLiteral("Lights"));
+    EXPECT_TRUE(names.of(2).isEmpty());
+    std::vector<int> lines;
+    for (const LineError& e : names.errors)
+        lines.push_back(e.line);
+    EXPECT_EQ(lines, (std::vector<int>{4, 5, 7, 8}));
+}
+
+TEST(ReportProgram, SettingsGiveTheDefaultsAndAHostileFolderHoldsNothingUp)
+{
+    TestFolder folder;
+    writeDay(folder);
+    // Cost 24 and 110 V from the settings file: half the cost of 12 at 240 V, near enough.
+    folder.write(QStringLiteral("CorvaneSettings.txt"),
+                 "2400\tBaudrate\r\n1\tComport val + 1\r\n-410\tBias\r\n110\tVolts RMS\r\n24\tkW Hr cost\r\n"
+                 "\xA3\tCurrency unit\r\n1\tMultiply value\r\n11-22-2007\tDisplay date setting\r\n"
+                 "12-02-2007\tDisplay date setting\r\n12-01-2007\tDisplay date setting\r\n12-01-2007\tDisplay date setting\r\n");
+    const auto result = report(folder, {"--from", "02-12-2025", "--format", "csv"});
+    ASSERT_EQ(result.status, 0);
+    EXPECT_TRUE(result.err.isEmpty()) << result.err.constData();
+    EXPECT_TRUE(result.out.contains("\n02-12-2025,3,,4.964,1.19,")) << result.out.constData();
+
+    // A pipe where the tariff would be, and a folder where a log would be.
+    ASSERT_EQ(::mkfifo(QFile::encodeName(QDir(folder.path()).filePath(QStringLiteral("CorvaneTariff.txt"))).constData(), 0600), 0);
+    const auto piped = report(folder, {"--from", "02-12-2025"});
+    EXPECT_EQ(piped.status, 2);
+    EXPECT_TRUE(piped.err.contains("not a regular file")) << piped.err.constData();
+    QFile::remove(QDir(folder.path()).filePath(QStringLiteral("CorvaneTariff.txt")));
+    ASSERT_TRUE(QDir(folder.path()).mkdir(QStringLiteral("Mains02-13-2025.txt")));
+    const auto unreadable = report(folder, {"--from", "02-12-2025", "--to", "02-14-2025"});
+    EXPECT_EQ(unreadable.status, 1) << "a day that could not be read is not a success";
+    EXPECT_TRUE(unreadable.err.contains("Mains02-13-2025.txt: not a regular file")) << unreadable.err.constData();
+    EXPECT_TRUE(unreadable.err.contains("no log for 1 day: 02-14-2025")) << unreadable.err.constData();
+    EXPECT_TRUE(unreadable.out.contains("02-12-2025")) << "the days read are still reported";
+}
