@@ -6,45 +6,39 @@
 
 namespace corvane {
 
-DayEnergy::DayEnergy(const ReportSettings& settings, const Tariff* tariff) : m_settings(settings), m_tariff(tariff)
+DayEnergy::DayEnergy(const ReportSettings& settings, const Tariff* tariff, const std::array<bool, 16>& units)
+    : m_settings(settings), m_tariff(tariff), m_units(units)
 {
-    m_units.fill(true);
 }
 
-DayEnergy::Outcome DayEnergy::read(const QString& path, const QDate& date, const DayTail* before, UnitEnergies& into,
-                                   DayTail& tail)
+DayReading DayEnergy::read(const QString& path, const QDate& date)
 {
-    m_problem.clear();
-    tail = DayTail{};
+    DayReading day;
     const QFileInfo info(path);
     if (!info.exists())
-        return Outcome::Missing;
+        return day;
     // A pipe or a device named like a log would hold the report up for ever.
     if (!info.isFile()) {
-        m_problem = QStringLiteral("not a regular file");
-        return Outcome::Failed;
+        day.outcome = DayReading::Outcome::Failed;
+        day.problem = QStringLiteral("not a regular file");
+        return day;
     }
     switch (m_file.open(path)) {
     case LogFileLines::Opened::Ok:
         break;
     case LogFileLines::Opened::Missing:
-        return Outcome::Missing;
+        return day;
     case LogFileLines::Opened::Failed:
-        m_problem = QString::fromLocal8Bit(std::strerror(m_file.errorNumber()));
-        return Outcome::Failed;
+        day.outcome = DayReading::Outcome::Failed;
+        day.problem = QString::fromLocal8Bit(std::strerror(m_file.errorNumber()));
+        return day;
     }
+    day.outcome = DayReading::Outcome::Read;
+    day.priced.reserve(std::size_t(info.size() / 32));
 
     // Each day read as the recall window reads that day alone.
     m_reader.reset();
     m_trace.startFile();
-    // The first record of a unit joins the day before only when that day's logging ran
-    // up to midnight; the interval test below turns anything longer away.
-    DayTail last;
-    if (before)
-        for (std::size_t u = 0; u < last.size(); ++u)
-            if ((*before)[u])
-                last[u] = *(*before)[u] - 1440;
-
     const TraceSettings trace{m_settings.biasValue, m_settings.multiplyValue, true};
     const char* begin = nullptr;
     const char* end = nullptr;
@@ -53,9 +47,10 @@ DayEnergy::Outcome DayEnergy::read(const QString& path, const QDate& date, const
         if (next == LogFileLines::Next::End)
             break;
         if (next == LogFileLines::Next::Failed) {
-            m_problem = QString::fromLocal8Bit(std::strerror(m_file.errorNumber()));
-            m_file.close();
-            return Outcome::Failed;
+            day = DayReading{};
+            day.outcome = DayReading::Outcome::Failed;
+            day.problem = QString::fromLocal8Bit(std::strerror(m_file.errorNumber()));
+            break;
         }
         const auto record = m_reader.takeLine(begin, end, LogFileLines::kReadableAfterLine);
         if (!record)
@@ -65,35 +60,36 @@ DayEnergy::Outcome DayEnergy::read(const QString& path, const QDate& date, const
             m_reader.emptyFields(); // as the recall pass's unit filter does
             continue;
         }
-        into[u].hasRecords = true;
-        if (const auto drawn = m_trace.take(*record, trace))
-            take(*drawn, date, into[u], last[u]);
+        day.logged[u].hasRecords = true;
+        const auto drawn = m_trace.take(*record, trace);
+        if (!drawn)
+            continue;
+        const double v = drawn->displayValue;
+        const double m = drawn->minuteOfDay;
+        if (const auto value = m_energy.record(v, m, drawn->previousX, m_settings.voltsRms, m_settings.kwHrCost))
+            day.priced.push_back({value->kwHours, value->cost, drawn->unit});
+        // The first record opens no interval: what came before it is the day before's.
+        if (day.last[u])
+            addLogged(day.logged[u], date, v, day.last[u]->minute, m);
+        else
+            day.first[u] = DayReading::Counted{m, v};
+        day.last[u] = DayReading::Counted{m, v};
     }
     m_file.close();
-    for (std::size_t u = 0; u < last.size(); ++u)
-        if (last[u] && *last[u] >= 0)
-            tail[u] = last[u];
-    return Outcome::Read;
+    return day;
 }
 
-void DayEnergy::take(const DrawnRecord& drawn, const QDate& date, UnitEnergy& unit, std::optional<double>& last)
+void DayEnergy::addLogged(UnitEnergy& unit, const QDate& date, double v, double from, double to)
 {
-    const double v = drawn.displayValue;
-    const double m = drawn.minuteOfDay;
-    if (const auto value = m_energy.record(v, m, drawn.previousX, m_settings.voltsRms, m_settings.kwHrCost)) {
-        unit.kwHours += value->kwHours;
-        unit.cost += value->cost;
-    }
-    if (last && m - *last >= 0 && m - *last <= kLongestLoggedMinutes) {
-        const double amps = m_energy.amps(v);
-        const double hours = m_energy.hours(m, *last);
-        const double kwHours = RecordEnergy::kwHours(amps, hours, m_settings.voltsRms);
-        unit.loggedHours += hours;
-        unit.loggedKwHours += kwHours;
-        unit.tariffCost += m_tariff ? m_tariff->energyCost(date, *last, m, amps, m_settings.voltsRms, m_settings.kwHrCost)
-                                    : kwHours * (m_settings.kwHrCost / 100);
-    }
-    last = m;
+    if (!(to - from >= 0 && to - from <= kLongestLoggedMinutes))
+        return;
+    const double amps = m_energy.amps(v);
+    const double hours = m_energy.hours(to, from);
+    const double kwHours = RecordEnergy::kwHours(amps, hours, m_settings.voltsRms);
+    unit.loggedHours += hours;
+    unit.loggedKwHours += kwHours;
+    unit.tariffCost += m_tariff ? m_tariff->energyCost(date, from, to, amps, m_settings.voltsRms, m_settings.kwHrCost)
+                                : kwHours * (m_settings.kwHrCost / 100);
 }
 
 } // namespace corvane

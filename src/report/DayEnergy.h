@@ -1,7 +1,8 @@
 #pragma once
 // Reads one daily log the way the recall pass reads it (same reader, same display
-// values, same energy arithmetic) and adds what each unit used to a report's totals,
-// next to the energy of the time the logging actually covered.
+// values, same energy arithmetic) and gives what each unit used that day, next to the
+// energy of the time the logging actually covered. A day is read on its own, so several
+// can be read at once; joining a day to the one before is done when they are added up.
 #include "recall/LogFileLines.h"
 #include "recall/LogLineReader.h"
 #include "recall/RecallTrace.h"
@@ -11,7 +12,9 @@
 #include <QDate>
 #include <QString>
 #include <array>
+#include <cstdint>
 #include <optional>
+#include <vector>
 
 namespace corvane {
 
@@ -34,33 +37,47 @@ struct UnitEnergy {
 };
 using UnitEnergies = std::array<UnitEnergy, 16>; // by unit number 1..15
 
-// Each unit's last counted minute in a day, which the next day's first record joins up to
-// when the logging ran on over midnight.
-using DayTail = std::array<std::optional<double>, 16>;
-
 // Longest interval between two records of a unit that still counts as logged; a longer
 // one is a gap in the logging.
 constexpr double kLongestLoggedMinutes = 10;
 
+struct DayReading {
+    enum class Outcome { Read, Missing, Failed };
+    Outcome outcome = Outcome::Missing;
+    QString problem; // why it failed
+
+    // Every costed record in log order, so that a period adds them up in the order a
+    // recall pass over the same days does, and its sums are the window's to the last bit.
+    struct Priced {
+        double kwHours;
+        double cost;
+        int unit;
+    };
+    std::vector<Priced> priced;
+    // Per unit: hasRecords and the logged figures of the intervals inside the day.
+    UnitEnergies logged;
+    // Per unit, its first and last counted record, where the day joins its neighbours.
+    struct Counted {
+        double minute;
+        double displayValue;
+    };
+    std::array<std::optional<Counted>, 16> first;
+    std::array<std::optional<Counted>, 16> last;
+};
+
 class DayEnergy {
 public:
-    enum class Outcome { Read, Missing, Failed };
+    DayEnergy(const ReportSettings& settings, const Tariff* tariff, const std::array<bool, 16>& units);
 
-    DayEnergy(const ReportSettings& settings, const Tariff* tariff);
+    // Reads the log at `path`, the log of `date`.
+    DayReading read(const QString& path, const QDate& date);
 
-    // Which units are read (by unit number); all of them unless told otherwise.
-    void setUnits(const std::array<bool, 16>& units) { m_units = units; }
-
-    // Reads the log at `path`, the log of `date`, adding to `into`. `before` is the tail
-    // of the day before, when that day's log was read. Leaves this day's tail in `tail`.
-    Outcome read(const QString& path, const QDate& date, const DayTail* before, UnitEnergies& into, DayTail& tail);
-
-    // Why the last read failed.
-    QString problem() const { return m_problem; }
+    // Adds the logged energy of display value v held from minute `from` to minute `to` of
+    // `date` when that interval is one the logging covered. `from` may lie before
+    // midnight, for an interval that joins the day before.
+    void addLogged(UnitEnergy& unit, const QDate& date, double v, double from, double to);
 
 private:
-    void take(const DrawnRecord& drawn, const QDate& date, UnitEnergy& unit, std::optional<double>& last);
-
     ReportSettings m_settings;
     const Tariff* m_tariff;
     std::array<bool, 16> m_units;
@@ -68,7 +85,6 @@ private:
     LogLineReader m_reader;
     RecallTrace m_trace;
     RecordEnergy m_energy;
-    QString m_problem;
 };
 
 } // namespace corvane

@@ -1,6 +1,7 @@
 #include "report/EnergyReport.h"
 
 #include "logfile/LogName.h"
+#include "report/DaysInOrder.h"
 
 #include <QDir>
 
@@ -53,23 +54,26 @@ void addRows(const Period& period, const CircuitNames& circuits, std::vector<Rep
 ReportResult energyReport(const ReportRequest& request)
 {
     ReportResult result;
+    if (request.days.empty())
+        return result;
     const Tariff* tariff = request.tariff ? &*request.tariff : nullptr;
-    DayEnergy reader(request.settings, tariff);
-    reader.setUnits(request.units);
 
+    // The day before the first one is read for its tail only, so a report that starts on
+    // a day the logging ran into from the evening before counts that first interval.
+    std::vector<DayToRead> toRead;
+    const QDate dayBefore = request.days.front().addDays(-1);
+    toRead.push_back({logPathOf(request.folder, dayBefore), dayBefore});
+    for (const QDate& date : request.days)
+        toRead.push_back({logPathOf(request.folder, date), date});
+    const int threads = request.threads > 0 ? request.threads : DaysInOrder::threadsFor(toRead.size());
+    DaysInOrder readings(toRead, request.settings, tariff, request.units, threads);
+    DayEnergy joiner(request.settings, tariff, request.units);
+
+    DayReading before = readings.next();
+    QDate beforeDate = dayBefore;
     std::optional<Period> period;
-    DayTail before;
-    DayTail tail;
-    std::optional<QDate> tailOf; // the day `before` belongs to
     for (const QDate& date : request.days) {
-        // The day before the first one is read for its tail only, so a report that starts
-        // on a day the logging ran into from the evening before counts that first interval.
-        if (!tailOf || *tailOf != date.addDays(-1)) {
-            UnitEnergies ignored;
-            const bool read = reader.read(logPathOf(request.folder, date.addDays(-1)), date.addDays(-1), nullptr,
-                                          ignored, before) == DayEnergy::Outcome::Read;
-            tailOf = read ? std::optional<QDate>(date.addDays(-1)) : std::nullopt;
-        }
+        DayReading day = readings.next();
         const QString label = periodOf(date, request.grouping);
         if (period && period->label != label) {
             if (period->daysRead > 0)
@@ -79,21 +83,34 @@ ReportResult energyReport(const ReportRequest& request)
         if (!period)
             period = Period{label, {}, 0, 0};
 
-        const auto outcome = reader.read(logPathOf(request.folder, date), date, tailOf ? &before : nullptr,
-                                         period->units, tail);
-        if (outcome == DayEnergy::Outcome::Read) {
+        if (day.outcome == DayReading::Outcome::Missing)
+            result.missing.push_back(date);
+        if (day.outcome == DayReading::Outcome::Failed)
+            result.unreadable.push_back({date, day.problem});
+        if (day.outcome == DayReading::Outcome::Read) {
+            UnitEnergies& units = period->units;
+            // Record by record, in the order a recall pass over these days adds them.
+            for (const DayReading::Priced& p : day.priced) {
+                units[std::size_t(p.unit)].kwHours += p.kwHours;
+                units[std::size_t(p.unit)].cost += p.cost;
+            }
+            const bool joined = before.outcome == DayReading::Outcome::Read && beforeDate == date.addDays(-1);
+            for (std::size_t u = 1; u < units.size(); ++u) {
+                const UnitEnergy& logged = day.logged[u];
+                units[u].hasRecords = units[u].hasRecords || logged.hasRecords;
+                units[u].loggedKwHours += logged.loggedKwHours;
+                units[u].loggedHours += logged.loggedHours;
+                units[u].tariffCost += logged.tariffCost;
+                if (joined && before.last[u] && day.first[u])
+                    joiner.addLogged(units[u], date, day.first[u]->displayValue, before.last[u]->minute - 1440,
+                                     day.first[u]->minute);
+            }
             ++period->daysRead;
             if (tariff)
                 period->standing += tariff->standingCharge(date);
-            before = tail;
-            tailOf = date;
-        } else {
-            if (outcome == DayEnergy::Outcome::Missing)
-                result.missing.push_back(date);
-            else
-                result.unreadable.push_back({date, reader.problem()});
-            tailOf.reset();
         }
+        before = std::move(day);
+        beforeDate = date;
     }
     if (period && period->daysRead > 0)
         addRows(*period, request.circuits, result.rows);

@@ -21,6 +21,7 @@ struct ReportRequest {
     std::optional<Tariff> tariff;
     CircuitNames circuits;
     std::array<bool, 16> units = allUnits(); // which units are read
+    int threads = 0;                         // worker threads; 0 picks as many as are worth it
 
     static std::array<bool, 16> allUnits()
     {

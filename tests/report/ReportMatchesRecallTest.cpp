@@ -129,7 +129,6 @@ TEST(ReportMatchesRecall, CostsAreTheSameSumsNotJustTheSameCents)
     request.days = daysFrom(kFirst, kLast);
     request.grouping = Grouping::Week; // the three days are all in 2026-W01
     request.settings = {values.BiasValue, values.MultiplyValue, values.VoltsRms, 13.7};
-    const ReportResult report = energyReport(request);
 
     RecallRun recall;
     recall.view.mode = DateMode::FromTo;
@@ -137,13 +136,17 @@ TEST(ReportMatchesRecall, CostsAreTheSameSumsNotJustTheSameCents)
     recall.view.boxes.to = dateTextOf(kLast);
     recall.run();
 
-    ASSERT_FALSE(report.rows.empty());
-    for (const ReportRow& row : report.rows) {
-        EXPECT_EQ(row.period, QStringLiteral("2026-W01"));
-        if (row.unit == 0)
-            EXPECT_EQ(row.energy.cost, recall.module.TotalCost);
-        else
-            EXPECT_EQ(row.energy.cost, recall.module.UnitCost[std::size_t(row.unit)]) << "unit " << row.unit;
+    // Read on one thread and on several, the days are added up in the same order.
+    for (const int threads : {1, 3}) {
+        request.threads = threads;
+        const ReportResult report = energyReport(request);
+        ASSERT_EQ(report.rows.size(), 5u) << "four units and the total";
+        for (const ReportRow& row : report.rows) {
+            EXPECT_EQ(row.period, QStringLiteral("2026-W01"));
+            if (row.unit == 0)
+                EXPECT_EQ(row.energy.cost, recall.module.TotalCost);
+            else
+                EXPECT_EQ(row.energy.cost, recall.module.UnitCost[std::size_t(row.unit)]) << "unit " << row.unit;
+        }
     }
-    EXPECT_EQ(report.rows.size(), 5u) << "four units and the total";
 }

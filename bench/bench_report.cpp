@@ -1,0 +1,111 @@
+// How fast corvane-report goes through a year of daily logs by month, against `wc -l`
+// over the same files: a report should cost little more than reading the files at all.
+//
+//   bench_report [--days N]   (default 365: 15 units, a record per unit per minute)
+#include "report/ReportProgram.h"
+
+#include <QCoreApplication>
+#include <QDate>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <unistd.h>
+
+namespace {
+
+// A day of logs as the device and the writer make them: the cumulative figures climb
+// by a load that changes through the day, and wrap inside 32 bits as a long run's do.
+bool writeLog(const QString& path, const QDate& date, long long (&total)[16], long long (&samples)[16])
+{
+    QByteArray text;
+    text.reserve(1440 * 15 * 40);
+    const QByteArray day = date.toString(QStringLiteral("MM-dd-yyyy")).toLatin1();
+    char stamp[16];
+    for (int minute = 0; minute < 1440; ++minute) {
+        std::snprintf(stamp, sizeof stamp, "%02d:%02d:", minute / 60, minute % 60);
+        for (int unit = 1; unit <= 15; ++unit) {
+            const int load = 430 + (unit * 53 + minute / 7) % 580;
+            samples[unit] = (samples[unit] + 1170) % 2000000000;
+            total[unit] = (total[unit] + 1170LL * load) % 2000000000;
+            text += day + '\\' + stamp + QByteArray::number(unit * 2 + 10) + '\\' + QByteArray::number(total[unit]) + '\\'
+                + QByteArray::number(samples[unit]) + '\\' + QByteArray::number(unit) + "\\\r\n";
+        }
+    }
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size() || !file.flush())
+        return false;
+    return ::fdatasync(file.handle()) == 0; // written back before anything is timed
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    int days = 365;
+    for (int i = 1; i + 1 < argc; ++i)
+        if (std::strcmp(argv[i], "--days") == 0)
+            days = std::max(1, std::atoi(argv[++i]));
+
+    QTemporaryDir folder;
+    if (!folder.isValid()) {
+        std::fprintf(stderr, "cannot make a temporary folder\n");
+        return 1;
+    }
+    const QDate first(2025, 1, 1);
+    std::printf("Writing %d daily logs (15 units, one record per unit per minute) ...\n", days);
+    long long total[16] = {};
+    long long samples[16] = {};
+    QStringList files;
+    for (int d = 0; d < days; ++d) {
+        const QDate date = first.addDays(d);
+        const QString path = QDir(folder.path()).filePath(QStringLiteral("Mains%1.txt").arg(date.toString(QStringLiteral("MM-dd-yyyy"))));
+        if (!writeLog(path, date, total, samples)) {
+            std::fprintf(stderr, "cannot write the logs\n");
+            return 1;
+        }
+        files << path;
+    }
+
+    // Each once before timing, so both find the files in the page cache.
+    const QStringList reportArguments{QStringLiteral("--data"), folder.path(), QStringLiteral("--from"),
+                                      first.toString(QStringLiteral("MM-dd-yyyy")), QStringLiteral("--to"),
+                                      first.addDays(days - 1).toString(QStringLiteral("MM-dd-yyyy")),
+                                      QStringLiteral("--by"), QStringLiteral("month"), QStringLiteral("--cost"),
+                                      QStringLiteral("24.5")};
+    auto timeWc = [&] {
+        QElapsedTimer timer;
+        timer.start();
+        QProcess wc;
+        wc.start(QStringLiteral("wc"), QStringList{QStringLiteral("-l")} + files);
+        wc.waitForFinished(-1);
+        const double seconds = double(timer.nsecsElapsed()) / 1e9;
+        const QByteArray out = wc.readAllStandardOutput().trimmed();
+        return std::make_pair(seconds, out.mid(out.lastIndexOf('\n') + 1));
+    };
+    auto timeReport = [&] {
+        QElapsedTimer timer;
+        timer.start();
+        const corvane::ReportProgramResult result = corvane::runReportProgram(reportArguments, folder.path());
+        return std::make_pair(double(timer.nsecsElapsed()) / 1e9, result);
+    };
+    timeWc();
+    timeReport();
+
+    const auto [wcSeconds, wcLines] = timeWc();
+    const auto [reportSeconds, result] = timeReport();
+    if (result.status != 0) {
+        std::fprintf(stderr, "the report failed: %s", result.err.constData());
+        return 1;
+    }
+    std::printf("  wc -l: %s in %.3f s\n", wcLines.constData(), wcSeconds);
+    std::printf("  corvane-report --by month: %d rows in %.3f s\n", int(result.out.count('\n')) - 1, reportSeconds);
+    std::printf("report / wc -l = %.2f (goal <= 3)\n", reportSeconds / wcSeconds);
+    return 0;
+}
