@@ -1,8 +1,6 @@
 #include "report/DayEnergy.h"
 
-#include <QFileInfo>
-
-#include <cstring>
+#include "report/SmallFile.h"
 
 namespace corvane {
 
@@ -14,15 +12,6 @@ DayEnergy::DayEnergy(const ReportSettings& settings, const Tariff* tariff, const
 DayReading DayEnergy::read(const QString& path, const QDate& date)
 {
     DayReading day;
-    const QFileInfo info(path);
-    if (!info.exists())
-        return day;
-    // A pipe or a device named like a log would hold the report up for ever.
-    if (!info.isFile()) {
-        day.outcome = DayReading::Outcome::Failed;
-        day.problem = QStringLiteral("not a regular file");
-        return day;
-    }
     switch (m_file.open(path)) {
     case LogFileLines::Opened::Ok:
         break;
@@ -30,11 +19,11 @@ DayReading DayEnergy::read(const QString& path, const QDate& date)
         return day;
     case LogFileLines::Opened::Failed:
         day.outcome = DayReading::Outcome::Failed;
-        day.problem = QString::fromLocal8Bit(std::strerror(m_file.errorNumber()));
+        day.problem = fileProblemText(m_file.errorNumber());
         return day;
     }
     day.outcome = DayReading::Outcome::Read;
-    day.priced.reserve(std::size_t(info.size() / 32));
+    day.priced.reserve(1440 * 15); // a day of records a minute from every unit
 
     // Each day read as the recall window reads that day alone.
     m_reader.reset();
@@ -49,9 +38,12 @@ DayReading DayEnergy::read(const QString& path, const QDate& date)
         if (next == LogFileLines::Next::Failed) {
             day = DayReading{};
             day.outcome = DayReading::Outcome::Failed;
-            day.problem = QString::fromLocal8Bit(std::strerror(m_file.errorNumber()));
+            day.problem = fileProblemText(m_file.errorNumber());
             break;
         }
+        // No record is as long as a line passed over, and a block of one is no line.
+        if (next != LogFileLines::Next::Line)
+            continue;
         const auto record = m_reader.takeLine(begin, end, LogFileLines::kReadableAfterLine);
         if (!record)
             continue;

@@ -1,6 +1,6 @@
 #include "report/SmallFile.h"
 
-#include <QFile>
+#include "core/FolderFile.h"
 
 #include <cerrno>
 #include <cstring>
@@ -20,33 +20,32 @@ SmallFile failed(const QString& problem)
     return file;
 }
 
-QString errnoText(int number) { return QString::fromLocal8Bit(std::strerror(number)); }
-
 } // namespace
+
+QString fileProblemText(int errnoValue)
+{
+    if (errnoValue == kNotARegularFile || errnoValue == EISDIR)
+        return QStringLiteral("not a regular file");
+    return QString::fromLocal8Bit(std::strerror(errnoValue));
+}
 
 SmallFile readSmallFile(const QString& path, qint64 maxBytes)
 {
-    const QByteArray name = QFile::encodeName(path);
-    int fd;
-    do {
-        // Non-blocking, so opening a pipe that nobody writes returns at once.
-        fd = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-    } while (fd < 0 && errno == EINTR);
+    int error = 0;
+    const int fd = openFolderFile(path, O_RDONLY, &error);
     if (fd < 0) {
-        if (errno == ENOENT)
+        if (error == ENOENT)
             return SmallFile{};
-        return failed(errnoText(errno));
+        return failed(fileProblemText(error));
     }
     struct Closer {
         int fd;
-        ~Closer() { ::close(fd); }
+        ~Closer() { closeFolderFile(fd); }
     } closer{fd};
 
     struct stat st {};
     if (::fstat(fd, &st) != 0)
-        return failed(errnoText(errno));
-    if (!S_ISREG(st.st_mode))
-        return failed(QStringLiteral("not a regular file"));
+        return failed(fileProblemText(errno));
     if (st.st_size > maxBytes)
         return failed(QStringLiteral("larger than %1 bytes").arg(maxBytes));
 
@@ -60,7 +59,7 @@ SmallFile readSmallFile(const QString& path, qint64 maxBytes)
         if (got < 0 && errno == EINTR)
             continue;
         if (got < 0)
-            return failed(errnoText(errno));
+            return failed(fileProblemText(errno));
         if (got == 0)
             break;
         have += got;

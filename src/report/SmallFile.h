@@ -11,8 +11,11 @@ struct SmallFile {
     enum class Status { Ok, Missing, Failed };
     Status status = Status::Missing;
     QByteArray bytes;
-    QString problem; // why it failed: "not a regular file", "larger than 1 MiB", strerror
+    QString problem; // why it failed: "not a regular file", "larger than N bytes", strerror
 };
+
+// The text a report gives for a file that could not be opened or read.
+QString fileProblemText(int errnoValue);
 
 SmallFile readSmallFile(const QString& path, qint64 maxBytes = 1024 * 1024);
 
