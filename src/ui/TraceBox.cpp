@@ -1,9 +1,14 @@
 #include "ui/TraceBox.h"
 
+#include "core/AliasedLine.h"
+
 #include <QMouseEvent>
 #include <QPainter>
 #include <QStyle>
 #include <QStyleOptionFrame>
+
+#include <algorithm>
+#include <cmath>
 
 namespace corvane {
 
@@ -38,25 +43,33 @@ TraceBox::~TraceBox() = default;
 
 void TraceBox::ensureImage()
 {
-    const QSize size = inside().size().expandedTo(QSize(1, 1));
-    if (m_image.size() == size)
+    const qreal ratio = devicePixelRatioF();
+    const QSize logical = inside().size().expandedTo(QSize(1, 1));
+    const QSize size(qMax(1, qRound(logical.width() * ratio)), qMax(1, qRound(logical.height() * ratio)));
+    if (m_image.size() == size && m_image.devicePixelRatio() == ratio)
         return;
-    endPainting();
     QImage grown(size, QImage::Format_RGB32);
     grown.fill(m_background);
     if (!m_image.isNull()) {
+        // A resize keeps the drawing where it stands; a move to a screen of another ratio
+        // keeps it too, scaled to the new pixels (its lines thicken or thin until redrawn).
+        const qreal scale = ratio / m_image.devicePixelRatio();
         QPainter p(&grown);
-        p.drawImage(0, 0, m_image);
+        p.drawImage(QRectF(0, 0, m_image.width() * scale, m_image.height() * scale), m_image,
+                    QRectF(m_image.rect()));
     }
+    grown.setDevicePixelRatio(ratio);
     m_image = grown;
+    m_dirty = QRect();
+    update();
 }
 
 void TraceBox::clear()
 {
     ensureImage();
-    endPainting();
     m_image.fill(m_background);
     m_lines = 0;
+    m_dirty = QRect();
     update();
 }
 
@@ -73,29 +86,24 @@ QPointF TraceBox::toUser(QPointF pixel) const
     return QPointF(local.x() * m_userWidth / qMax(1, in.width()), local.y() * m_userHeight / qMax(1, in.height()));
 }
 
-QPainter& TraceBox::painter()
+QPointF TraceBox::toImagePixel(QPointF user) const
 {
-    ensureImage();
-    if (!m_painter)
-        m_painter = std::make_unique<QPainter>(&m_image);
-    return *m_painter;
-}
-
-void TraceBox::endPainting() const { m_painter.reset(); }
-
-const QImage& TraceBox::drawing() const
-{
-    endPainting();
-    return m_image;
+    return QPointF(user.x() * m_image.width() / m_userWidth, user.y() * m_image.height() / m_userHeight);
 }
 
 void TraceBox::drawLine(QPointF from, QPointF to, const QColor& colour)
 {
-    QPainter& p = painter();
-    p.setPen(QPen(colour, 1));
-    p.drawLine(toPixel(from), toPixel(to));
+    if (m_image.isNull())
+        ensureImage();
+    const QPointF a = toImagePixel(from);
+    const QPointF b = toImagePixel(to);
+    drawAliasedLine(m_image, a, b, colour.rgb());
     ++m_lines;
-    m_dirty |= QRectF(toPixel(from), toPixel(to)).normalized().adjusted(-2, -2, 2, 2).toAlignedRect();
+    // A pixel of slack each way covers the rounding of the ends.
+    const auto low = [](double u, double v) { return int(std::floor(std::min(u, v))) - 1; };
+    const auto high = [](double u, double v) { return int(std::ceil(std::max(u, v))) + 1; };
+    if (std::isfinite(a.x() + a.y() + b.x() + b.y()))
+        m_dirty |= QRect(QPoint(low(a.x(), b.x()), low(a.y(), b.y())), QPoint(high(a.x(), b.x()), high(a.y(), b.y())));
     if (!m_flushPosted) {
         m_flushPosted = true;
         QMetaObject::invokeMethod(this, &TraceBox::flushDrawing, Qt::QueuedConnection);
@@ -105,8 +113,12 @@ void TraceBox::drawLine(QPointF from, QPointF to, const QColor& colour)
 void TraceBox::flushDrawing()
 {
     m_flushPosted = false;
-    endPainting();
-    update(m_dirty.translated(inside().topLeft()));
+    if (m_dirty.isEmpty())
+        return;
+    const QRectF device = QRectF(m_dirty & m_image.rect());
+    const qreal ratio = m_image.devicePixelRatio();
+    const QRectF logical(device.topLeft() / ratio, device.size() / ratio);
+    update(logical.toAlignedRect().translated(inside().topLeft()));
     m_dirty = QRect();
 }
 
@@ -131,10 +143,21 @@ void TraceBox::setMarkerVisible(bool visible)
 
 void TraceBox::resizeEvent(QResizeEvent*) { ensureImage(); }
 
+bool TraceBox::event(QEvent* event)
+{
+    // The window has moved to another screen, whose pixel ratio may differ.
+    if (event->type() == QEvent::ScreenChangeInternal)
+        ensureImage();
+#if QT_VERSION >= QT_VERSION_CHECK(6, 6, 0)
+    if (event->type() == QEvent::DevicePixelRatioChange)
+        ensureImage();
+#endif
+    return QWidget::event(event);
+}
+
 void TraceBox::paintEvent(QPaintEvent*)
 {
     ensureImage();
-    endPainting();
     QPainter p(this);
     const QRect in = inside();
     if (m_bordered) {

@@ -1,13 +1,12 @@
 #pragma once
 // A picture box with a user coordinate system (origin top left, width x height user
 // units over its inside) that keeps what is drawn on it when covered or hidden.
+// The drawing is kept in device pixels at the ratio of the screen the box is on, so its
+// lines are one device pixel wide and sharp at every scale.
 #include <QColor>
 #include <QImage>
 #include <QLineF>
 #include <QWidget>
-#include <memory>
-
-class QPainter;
 
 namespace corvane {
 
@@ -32,10 +31,13 @@ public:
     bool markerVisible() const { return m_markerVisible; }
     QLineF marker() const { return m_marker; }
 
+    // Widget pixels (logical) to user coordinates and back.
     QPointF toUser(QPointF pixel) const;
     QPointF toPixel(QPointF user) const;
-    // The drawing as it stands, for tests and screenshots.
-    const QImage& drawing() const;
+    // User coordinates to the pixels of the drawing, which are device pixels.
+    QPointF toImagePixel(QPointF user) const;
+    // The drawing as it stands, for tests and screenshots; its device pixel ratio is the screen's.
+    const QImage& drawing() const { return m_image; }
     // How many lines have been drawn since the last clear.
     int linesSinceClear() const { return m_lines; }
 
@@ -44,17 +46,17 @@ signals:
     void pointerMoved(QPointF user);
 
 protected:
+    bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
 
 private:
     QRect inside() const;
+    // Gives the drawing the box's size and the screen's pixel ratio, keeping what it holds.
     void ensureImage();
-    // Lines come in bursts (a recall draws thousands per slice): they share one painter and
-    // one repaint of the area they touched, both settled when the event loop next turns.
-    QPainter& painter();
-    void endPainting() const;
+    // Lines come in bursts (a recall draws thousands per slice): they share one repaint of
+    // the area they touched, settled when the event loop next turns.
     void flushDrawing();
 
     double m_userWidth;
@@ -62,8 +64,7 @@ private:
     bool m_bordered;
     QColor m_background = QColor(192, 192, 192);
     QImage m_image;
-    mutable std::unique_ptr<QPainter> m_painter;
-    QRect m_dirty;
+    QRect m_dirty; // in the drawing's pixels
     bool m_flushPosted = false;
     QLineF m_marker;
     QColor m_markerColour = Qt::red;

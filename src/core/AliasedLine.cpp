@@ -1,0 +1,151 @@
+#include "core/AliasedLine.h"
+
+#include <QtMath>
+
+#include <cstdint>
+#include <utility>
+
+namespace corvane {
+
+namespace {
+
+// End points are taken in 1/64 pixel (26.6 fixed point, cut toward zero) and the minor
+// axis is followed in 1/65536 pixel (16.16): the raster painter works in these units, and
+// working in them too is what makes the two pictures agree pixel for pixel.
+constexpr int kSub = 64;
+constexpr int kHalf = kSub / 2;
+
+int toSubpixel(double v) { return static_cast<int>(v * kSub); }
+// v / 2^bits rounded down, negative v included.
+std::int64_t floorShift(std::int64_t v, int bits)
+{
+    return v >= 0 ? v >> bits : -((-v + (std::int64_t(1) << bits) - 1) >> bits);
+}
+int pixelOf(int sub) { return int(floorShift(sub, 6)); }
+int pixelOfStep(std::int64_t step) { return int(floorShift(step, 16)); }
+
+class Scanlines {
+public:
+    Scanlines(QImage& image, QRgb colour)
+        : m_bits(image.bits()), m_stride(image.bytesPerLine()), m_width(image.width()), m_height(image.height()),
+          m_pixel(colour | 0xff000000u)
+    {
+    }
+
+    void put(int x, int y) const
+    {
+        if (unsigned(x) < unsigned(m_width) && unsigned(y) < unsigned(m_height))
+            reinterpret_cast<QRgb*>(m_bits + qsizetype(y) * m_stride)[x] = m_pixel;
+    }
+    int width() const { return m_width; }
+    int height() const { return m_height; }
+
+private:
+    uchar* m_bits;
+    qsizetype m_stride;
+    int m_width;
+    int m_height;
+    QRgb m_pixel;
+};
+
+// Cuts the line to the image and one pixel around it, as the painter does before it steps,
+// so far-off end points neither overflow the fixed-point units nor shift the slope differently.
+bool clipToMargin(double& x1, double& y1, double& x2, double& y2, double right, double bottom)
+{
+    const double left = -1;
+    const double top = -1;
+    if (x1 < left) {
+        if (x2 <= left)
+            return false;
+        y1 += (y2 - y1) / (x2 - x1) * (left - x1);
+        x1 = left;
+    } else if (x1 > right) {
+        if (x2 >= right)
+            return false;
+        y1 += (y2 - y1) / (x2 - x1) * (right - x1);
+        x1 = right;
+    }
+    if (x2 < left) {
+        y2 += (y2 - y1) / (x2 - x1) * (left - x2);
+        x2 = left;
+    } else if (x2 > right) {
+        y2 += (y2 - y1) / (x2 - x1) * (right - x2);
+        x2 = right;
+    }
+    if (y1 < top) {
+        if (y2 <= top)
+            return false;
+        x1 += (x2 - x1) / (y2 - y1) * (top - y1);
+        y1 = top;
+    } else if (y1 > bottom) {
+        if (y2 >= bottom)
+            return false;
+        x1 += (x2 - x1) / (y2 - y1) * (bottom - y1);
+        y1 = bottom;
+    }
+    if (y2 < top) {
+        x2 += (x2 - x1) / (y2 - y1) * (top - y2);
+        y2 = top;
+    } else if (y2 > bottom) {
+        x2 += (x2 - x1) / (y2 - y1) * (bottom - y2);
+        y2 = bottom;
+    }
+    return true;
+}
+
+// Steps one pixel at a time along the major axis (a) from a1 to a2, placing one pixel per
+// step at the minor axis (b) position of the line there. Square caps: each end reaches half
+// a pixel beyond its point, so a line covers the pixels whose centres lie within it.
+template <typename Put>
+void stepAlong(int a1, int b1, int a2, int b2, Put put)
+{
+    if (a1 > a2) {
+        std::swap(a1, a2);
+        std::swap(b1, b2);
+    }
+    const int span = a2 - a1;
+    if (span == 0)
+        return;
+    const int slope = int((std::int64_t(b2 - b1) * 65536) / span);
+    std::int64_t b = std::int64_t(b1) * 1024; // 26.6 to 16.16
+    a1 -= kHalf;
+    b -= floorShift(slope, 1);
+    a2 += kHalf;
+    int a = pixelOf(a1 + kHalf);
+    const int end = pixelOf(a2 + kHalf);
+    if (a == end)
+        return;
+    const int towardCentre = slope > 0 ? kHalf : 0;
+    const std::int64_t lead = std::int64_t(a * kSub + towardCentre - a1) * slope;
+    b += floorShift(lead, 6);
+    for (; a < end; ++a, b += slope)
+        put(a, pixelOfStep(b));
+}
+
+} // namespace
+
+void drawAliasedLine(QImage& image, QPointF from, QPointF to, QRgb colour)
+{
+    if (image.isNull() || (image.format() != QImage::Format_RGB32 && image.format() != QImage::Format_ARGB32_Premultiplied))
+        return;
+    double x1 = from.x(), y1 = from.y(), x2 = to.x(), y2 = to.y();
+    if (!qIsFinite(x1) || !qIsFinite(y1) || !qIsFinite(x2) || !qIsFinite(y2))
+        return;
+    const Scanlines lines(image, colour);
+    if (from == to) {
+        // A line of no length is the one pixel nearest its point.
+        lines.put(qRound(x1), qRound(y1));
+        return;
+    }
+    if (!clipToMargin(x1, y1, x2, y2, lines.width() + 1, lines.height() + 1))
+        return;
+    const int sx1 = toSubpixel(x1), sy1 = toSubpixel(y1), sx2 = toSubpixel(x2), sy2 = toSubpixel(y2);
+    const int dx = sx2 > sx1 ? sx2 - sx1 : sx1 - sx2;
+    const int dy = sy2 > sy1 ? sy2 - sy1 : sy1 - sy2;
+    if (dx < dy)
+        stepAlong(sy1, sx1, sy2, sx2, [&](int y, int x) { lines.put(x, y); });
+    else
+        stepAlong(sx1, sy1, sx2, sy2, [&](int x, int y) { lines.put(x, y); });
+}
+
+} // namespace corvane
