@@ -48,49 +48,36 @@ private:
     QRgb m_pixel;
 };
 
-// Cuts the line to the image and one pixel around it, as the painter does before it steps,
-// so far-off end points neither overflow the fixed-point units nor shift the slope differently.
-bool clipToMargin(double& x1, double& y1, double& x2, double& y2, double right, double bottom)
+// Cuts the line to lo..hi along one axis (a), moving the other (b) along with it.
+bool clipAxis(double& a1, double& b1, double& a2, double& b2, double lo, double hi)
 {
-    const double left = -1;
-    const double top = -1;
-    if (x1 < left) {
-        if (x2 <= left)
+    if (a1 < lo) {
+        if (a2 <= lo)
             return false;
-        y1 += (y2 - y1) / (x2 - x1) * (left - x1);
-        x1 = left;
-    } else if (x1 > right) {
-        if (x2 >= right)
+        b1 += (b2 - b1) / (a2 - a1) * (lo - a1);
+        a1 = lo;
+    } else if (a1 > hi) {
+        if (a2 >= hi)
             return false;
-        y1 += (y2 - y1) / (x2 - x1) * (right - x1);
-        x1 = right;
+        b1 += (b2 - b1) / (a2 - a1) * (hi - a1);
+        a1 = hi;
     }
-    if (x2 < left) {
-        y2 += (y2 - y1) / (x2 - x1) * (left - x2);
-        x2 = left;
-    } else if (x2 > right) {
-        y2 += (y2 - y1) / (x2 - x1) * (right - x2);
-        x2 = right;
-    }
-    if (y1 < top) {
-        if (y2 <= top)
-            return false;
-        x1 += (x2 - x1) / (y2 - y1) * (top - y1);
-        y1 = top;
-    } else if (y1 > bottom) {
-        if (y2 >= bottom)
-            return false;
-        x1 += (x2 - x1) / (y2 - y1) * (bottom - y1);
-        y1 = bottom;
-    }
-    if (y2 < top) {
-        x2 += (x2 - x1) / (y2 - y1) * (top - y2);
-        y2 = top;
-    } else if (y2 > bottom) {
-        x2 += (x2 - x1) / (y2 - y1) * (bottom - y2);
-        y2 = bottom;
+    if (a2 < lo) {
+        b2 += (b2 - b1) / (a2 - a1) * (lo - a2);
+        a2 = lo;
+    } else if (a2 > hi) {
+        b2 += (b2 - b1) / (a2 - a1) * (hi - a2);
+        a2 = hi;
     }
     return true;
+}
+
+// Cuts the line to the image and one pixel around it (x first, then y), as the painter does
+// before it steps, so far-off end points neither overflow the fixed-point units nor tilt
+// the line differently.
+bool clipToMargin(double& x1, double& y1, double& x2, double& y2, int width, int height)
+{
+    return clipAxis(x1, y1, x2, y2, -1, width + 1) && clipAxis(y1, x1, y2, x2, -1, height + 1);
 }
 
 // Steps one pixel at a time along the major axis (a) from a1 to a2, placing one pixel per
@@ -137,7 +124,7 @@ void drawAliasedLine(QImage& image, QPointF from, QPointF to, QRgb colour)
         lines.put(qRound(x1), qRound(y1));
         return;
     }
-    if (!clipToMargin(x1, y1, x2, y2, lines.width() + 1, lines.height() + 1))
+    if (!clipToMargin(x1, y1, x2, y2, lines.width(), lines.height()))
         return;
     const int sx1 = toSubpixel(x1), sy1 = toSubpixel(y1), sx2 = toSubpixel(x2), sy2 = toSubpixel(y2);
     const int dx = sx2 > sx1 ? sx2 - sx1 : sx1 - sx2;

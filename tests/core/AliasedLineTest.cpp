@@ -79,25 +79,26 @@ Lines clearScreen()
     return lines;
 }
 
-Lines sparse()
+// A day of live readings, every `minutes` minutes for every `units`-th unit.
+Lines liveDay(int minutes, int units)
 {
-    Lines lines = clearScreen();
+    Lines lines;
     Trace trace;
-    for (int minute = 5; minute < 1440; minute += 97)
-        for (int unit = 1; unit <= 15; unit += 2)
+    for (int minute = minutes == 1 ? 0 : 5; minute < 1440; minute += minutes)
+        for (int unit = 1; unit <= 15; unit += units)
             liveReading(lines, trace, unit, minute, valueAt(unit, minute));
     return lines;
 }
 
-Lines denseDay()
+Lines sparse()
 {
-    Lines lines;
-    Trace trace;
-    for (int minute = 0; minute < 1440; ++minute)
-        for (int unit = 1; unit <= 15; ++unit)
-            liveReading(lines, trace, unit, minute, valueAt(unit, minute));
+    Lines lines = clearScreen();
+    const Lines day = liveDay(97, 2);
+    lines.insert(lines.end(), day.begin(), day.end());
     return lines;
 }
+
+Lines denseDay() { return liveDay(1, 1); }
 
 // The live trace runs to 23:59 and goes on after midnight from the left edge.
 Lines midnightWrap()
