@@ -1,0 +1,19 @@
+#pragma once
+// Circuit names on the windows, from the optional CorvaneCircuits.txt: as tooltips on the
+// legend labels of both windows and after the unit number in the recall window's unit
+// list. A unit without a name, or a run without the file, keeps everything as it was.
+#include "report/CircuitNames.h"
+
+class QWidget;
+
+namespace corvane {
+
+// The names in the working folder's CorvaneCircuits.txt; lines that cannot be read name
+// nothing, and a missing or unusable file names no unit.
+CircuitNames loadCircuitNames(const QString& folder);
+
+// Tooltips on the legend labels Label1(u) and Label1(16 + u) that a window has, for units
+// 1..15, and the name after "Unit  u" in the rows of a List1 it has.
+void showCircuitNames(QWidget& window, const CircuitNames& names);
+
+} // namespace corvane

@@ -1,0 +1,154 @@
+#include "ui/RecallExport.h"
+
+#include "core/CorvaneModule.h"
+#include "core/NumberText.h"
+#include "report/EnergyReport.h"
+#include "report/PassDays.h"
+#include "report/ReportFormat.h"
+#include "ui/RecallWindow.h"
+#include "ui/TraceBox.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QFileDialog>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPainter>
+#include <QSaveFile>
+#include <QWindow>
+
+namespace corvane {
+
+namespace {
+
+const QString kSavePicture = QStringLiteral("Save picture\u2026");
+const QString kExportCsv = QStringLiteral("Export CSV\u2026");
+
+// Writes the whole file aside and puts it in place, so a full disk leaves no half file.
+QString writeWhole(const QString& path, const QByteArray& bytes)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return QStringLiteral("Cannot write %1: %2").arg(path, file.errorString());
+    if (file.write(bytes) != bytes.size() || !file.commit())
+        return QStringLiteral("Cannot write %1: %2").arg(path, file.errorString());
+    return QString();
+}
+
+} // namespace
+
+RecallPassRequest passRequestOf(const RecallWindow& window, const CorvaneModule& module, const QString& today)
+{
+    RecallPassRequest request;
+    request.mode = DateMode(int(window.dateMode()));
+    request.today = today;
+    request.boxes = {window.dateText(0), window.dateText(1), window.dateText(2), window.dateText(3)};
+    for (int u = 1; u <= 15; ++u)
+        request.units[std::size_t(u)] = window.allUnitsTicked() || window.unitTicked(u);
+    request.settings = {module.BiasValue, module.MultiplyValue, module.VoltsRms, leadingNumber(window.costText())};
+    return request;
+}
+
+QImage tracePicture(const RecallWindow& window)
+{
+    // The box and the controls that belong to its picture, by their names; each is drawn
+    // on its own, so nothing of the controls around them (the unit list when it is shown
+    // over the box among them) gets into the picture.
+    std::vector<QWidget*> parts{window.traceBox()};
+    const auto add = [&](const QString& name) {
+        if (auto* part = window.findChild<QWidget*>(name))
+            parts.push_back(part);
+    };
+    add(QStringLiteral("Picture2"));
+    add(QStringLiteral("Picture3"));
+    for (int i = 1; i <= 12; ++i)
+        add(QStringLiteral("valt(%1)").arg(i));
+    for (int i = 0; i <= 4; ++i)
+        add(QStringLiteral("Label3(%1)").arg(i));
+    QRect area;
+    for (const QWidget* part : parts)
+        area = area.united(part->geometry());
+
+    const QWindow* screenWindow = window.windowHandle();
+    const qreal ratio = screenWindow ? screenWindow->devicePixelRatio() : window.devicePixelRatioF();
+    QImage picture(area.size() * ratio, QImage::Format_RGB32);
+    picture.setDevicePixelRatio(ratio);
+    picture.fill(window.palette().color(window.backgroundRole()));
+    QPainter painter(&picture);
+    for (QWidget* part : parts)
+        part->render(&painter, part->pos() - area.topLeft(), QRegion(), QWidget::DrawWindowBackground);
+    return picture;
+}
+
+QString pictureFileName(const QString& dateText) { return QStringLiteral("Corvane-%1.png").arg(dateText); }
+
+RecallExport::RecallExport(RecallWindow& window, QString folder, CircuitNames circuits, QObject* parent)
+    : QObject(parent), m_window(window), m_folder(std::move(folder)), m_circuits(std::move(circuits))
+{
+    askPath = [this](const QString& caption, const QString& suggested) {
+        return QFileDialog::getSaveFileName(&m_window, caption, suggested);
+    };
+    tellFailure = [this](const QString& message) {
+        QMessageBox::warning(&m_window, QStringLiteral("CorvaneMain"), message);
+    };
+    TraceBox* box = window.traceBox();
+    box->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(box, &QWidget::customContextMenuRequested, this, &RecallExport::showMenu);
+}
+
+void RecallExport::notePass(const RecallPassRequest& request) { m_lastPass = request; }
+
+QString RecallExport::savePicture(const QString& path) const
+{
+    QByteArray png;
+    {
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        if (!tracePicture(m_window).save(&buffer, "PNG"))
+            return QStringLiteral("Cannot make the picture");
+    }
+    return writeWhole(path, png);
+}
+
+QString RecallExport::exportCsv(const QString& path) const
+{
+    if (!m_lastPass)
+        return QStringLiteral("There is no recall to export yet: press Start first.");
+    ReportRequest request;
+    request.folder = m_folder;
+    request.days = passDays(m_lastPass->mode, m_lastPass->today, m_lastPass->boxes);
+    request.settings = m_lastPass->settings;
+    request.circuits = m_circuits;
+    request.units = m_lastPass->units;
+    return writeWhole(path, reportCsv(energyReport(request).rows));
+}
+
+void RecallExport::showMenu(const QPoint& at)
+{
+    QMenu menu(&m_window);
+    menu.setObjectName(QStringLiteral("TraceMenu"));
+    QAction* picture = menu.addAction(kSavePicture);
+    QAction* csv = menu.addAction(kExportCsv);
+    csv->setEnabled(m_lastPass.has_value());
+    QAction* chosen = menu.exec(m_window.traceBox()->mapToGlobal(at));
+    if (chosen == picture || chosen == csv)
+        saveWithDialog(chosen == picture);
+}
+
+void RecallExport::saveWithDialog(bool picture)
+{
+    const QString date = m_lastPass ? firstDateText(m_lastPass->mode, m_lastPass->today, m_lastPass->boxes)
+                                    : m_window.caption(QStringLiteral("Label1(0)"));
+    QString name = pictureFileName(date);
+    if (!picture)
+        name.replace(QLatin1String(".png"), QLatin1String(".csv"));
+    const QString path = askPath(picture ? QStringLiteral("Save picture") : QStringLiteral("Export CSV"),
+                                 QDir(QDir::homePath()).filePath(name));
+    if (path.isEmpty())
+        return;
+    const QString problem = picture ? savePicture(path) : exportCsv(path);
+    if (!problem.isEmpty())
+        tellFailure(problem);
+}
+
+} // namespace corvane

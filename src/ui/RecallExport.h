@@ -1,0 +1,68 @@
+#pragma once
+// The recall window's context menu on the trace box: "Save picture…" writes the trace box
+// with its scale and hour strips as a PNG at the screen's own resolution, "Export CSV…"
+// writes the last pass's rows in the form corvane-report writes them. Neither changes
+// anything on the window.
+#include "recall/DateSelection.h"
+#include "report/CircuitNames.h"
+#include "report/DayEnergy.h"
+
+#include <QImage>
+#include <QObject>
+#include <QString>
+#include <array>
+#include <functional>
+#include <optional>
+
+namespace corvane {
+
+struct CorvaneModule;
+class RecallWindow;
+
+// What a recall pass was asked for, taken when it starts: its days, units and settings.
+struct RecallPassRequest {
+    DateMode mode = DateMode::CurrentDate;
+    QString today; // mm-dd-yyyy
+    DateBoxes boxes;
+    std::array<bool, 16> units{};
+    ReportSettings settings;
+};
+RecallPassRequest passRequestOf(const RecallWindow& window, const CorvaneModule& module, const QString& today);
+
+// The trace box, the value strip and scale labels to its left and the hour strip and hour
+// labels under it, as the screen shows them, at the screen's pixel density.
+QImage tracePicture(const RecallWindow& window);
+
+// "Corvane-MM-DD-YYYY.png" for a date text.
+QString pictureFileName(const QString& dateText);
+
+class RecallExport : public QObject {
+    Q_OBJECT
+public:
+    // folder: where the pass read its logs. circuits: names for the CSV.
+    RecallExport(RecallWindow& window, QString folder, CircuitNames circuits, QObject* parent = nullptr);
+
+    // A pass has started with this request; "Export CSV…" writes its rows from now on.
+    void notePass(const RecallPassRequest& request);
+
+    // Each returns an empty text when the file was written, otherwise what went wrong.
+    QString savePicture(const QString& path) const;
+    QString exportCsv(const QString& path) const;
+
+    // The save dialog and the failure message, standard ones unless a caller sets its own.
+    // askPath gets the dialog's caption and the suggested path and gives the chosen path,
+    // or an empty text when the user cancelled.
+    std::function<QString(const QString& caption, const QString& suggested)> askPath;
+    std::function<void(const QString& message)> tellFailure;
+
+private:
+    void showMenu(const QPoint& at);
+    void saveWithDialog(bool picture);
+
+    RecallWindow& m_window;
+    QString m_folder;
+    CircuitNames m_circuits;
+    std::optional<RecallPassRequest> m_lastPass;
+};
+
+} // namespace corvane

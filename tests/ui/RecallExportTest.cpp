@@ -1,0 +1,222 @@
+// The recall window's picture and CSV export and the circuit names on both windows.
+#include "ui/RecallExport.h"
+
+#include "core/CorvaneModule.h"
+#include "report/ReportProgram.h"
+#include "settings/Startup.h"
+#include "support/TestFolder.h"
+#include "ui/CircuitNameTips.h"
+#include "ui/MainWindow.h"
+#include "ui/RecallWindow.h"
+#include "ui/TraceBox.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QListWidget>
+#include <QMenu>
+#include <QRadioButton>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+using namespace corvane;
+using corvane::test::TestFolder;
+
+static void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
+
+namespace {
+
+// Two units' records at the given minutes, each interval averaging display value v at
+// the default calibration.
+QByteArray dayLog(const QString& date, const std::vector<std::pair<int, int>>& unitAndValue, const std::vector<int>& minutes)
+{
+    QByteArray log;
+    std::int64_t total[16] = {};
+    std::int64_t samples[16] = {};
+    for (int m : minutes)
+        for (const auto& [unit, v] : unitAndValue) {
+            total[unit] += std::int64_t(v + 410) * 10;
+            samples[unit] += 10;
+            log += QStringLiteral("%1\\%2:%3:00\\%4\\%5\\%6\\\r\n")
+                       .arg(date)
+                       .arg(m / 60, 2, 10, QLatin1Char('0'))
+                       .arg(m % 60, 2, 10, QLatin1Char('0'))
+                       .arg(total[unit])
+                       .arg(samples[unit])
+                       .arg(unit)
+                       .toLatin1();
+        }
+    return log;
+}
+
+struct Recall {
+    CorvaneModule module;
+    RecallWindow window{module};
+    TestFolder folder;
+
+    Recall()
+    {
+        window.fillUnitList(unitListItems());
+        window.prepare(QStringLiteral("02-12-2025"));
+        window.show();
+    }
+    QListWidget* list() { return window.findChild<QListWidget*>(QStringLiteral("List1")); }
+};
+
+} // namespace
+
+TEST(RecallExport, PictureOfTheTraceBoxWithItsStripsAtDeviceResolution)
+{
+    Recall r;
+    TraceBox* box = r.window.traceBox();
+    box->drawLine(QPointF(0, 550), QPointF(1440, 550), QColor(255, 0, 0));
+    RecallExport exporter(r.window, r.folder.path(), {});
+    const QString path = QDir(r.folder.path()).filePath(pictureFileName(QStringLiteral("02-12-2025")));
+    EXPECT_TRUE(path.endsWith(QStringLiteral("/Corvane-02-12-2025.png")));
+    ASSERT_EQ(exporter.savePicture(path), QString());
+
+    QImage saved(path);
+    ASSERT_FALSE(saved.isNull());
+    const qreal ratio = r.window.devicePixelRatioF();
+    const QWidget* valt1 = r.window.findChild<QWidget*>(QStringLiteral("valt(1)"));
+    const QWidget* hours = r.window.findChild<QWidget*>(QStringLiteral("Label3(4)"));
+    ASSERT_TRUE(valt1 && hours);
+    // From the scale labels on the left to the right edge of the box, from the top scale
+    // label down to the hour labels.
+    const QRect area = QRect(QPoint(valt1->x(), std::min(valt1->y(), box->y())),
+                             QPoint(std::max(box->geometry().right(), hours->geometry().right()), hours->geometry().bottom()));
+    EXPECT_EQ(saved.size(), area.size() * ratio);
+
+    // The trace drawn across the middle of the box, at the box's place in the picture.
+    const QPoint boxInPicture = (box->geometry().topLeft() - area.topLeft()) * ratio;
+    const int midY = boxInPicture.y() + int(box->toPixel(QPointF(0, 550)).y() * ratio);
+    int red = 0;
+    for (int x = boxInPicture.x() + 4; x < boxInPicture.x() + (box->width() - 4) * ratio; ++x)
+        for (int dy = -2; dy <= 2; ++dy)
+            red += saved.pixel(x, midY + dy) == qRgb(255, 0, 0) ? 1 : 0;
+    EXPECT_GT(red, (box->width() - 8) * ratio * 0.9) << "near y " << midY;
+    // Nothing of the controls around the picture: the corner under the scale is the window's.
+    EXPECT_EQ(saved.pixel(saved.width() - 1, 0), r.window.palette().color(r.window.backgroundRole()).rgb());
+    // The hour strip's ticks are in it, black.
+    const QWidget* strip = r.window.findChild<QWidget*>(QStringLiteral("Picture3"));
+    const QPoint stripInPicture = (strip->geometry().center() - area.topLeft()) * ratio;
+    int black = 0;
+    for (int x = stripInPicture.x() - 60 * int(ratio); x < stripInPicture.x() + 60 * int(ratio); ++x)
+        black += saved.pixelColor(x, stripInPicture.y()) == QColor(0, 0, 0) ? 1 : 0;
+    EXPECT_GT(black, 0);
+
+    const QString problem = exporter.savePicture(QDir(r.folder.path()).filePath(QStringLiteral("no/such/folder/x.png")));
+    EXPECT_TRUE(problem.startsWith(QStringLiteral("Cannot write "))) << problem.toStdString();
+}
+
+TEST(RecallExport, CsvOfTheLastPassInTheReportsForm)
+{
+    Recall r;
+    r.folder.write(QStringLiteral("Mains02-12-2025.txt"), dayLog(QStringLiteral("02-12-2025"), {{3, 550}, {5, 1100}}, {360, 361, 362}));
+    r.window.setCostText(QStringLiteral("12"));
+    r.window.setDateText(3, QStringLiteral("02-12-2025"));
+    r.window.findChild<QRadioButton*>(QStringLiteral("Option1(3)"))->setChecked(true);
+    // Only unit 3 ticked.
+    r.list()->item(0)->setCheckState(Qt::Unchecked);
+    r.list()->item(3)->setCheckState(Qt::Checked);
+
+    CircuitNames names;
+    names.names[3] = QStringLiteral("Kitchen");
+    RecallExport exporter(r.window, r.folder.path(), names);
+    const QString path = QDir(r.folder.path()).filePath(QStringLiteral("export.csv"));
+    EXPECT_FALSE(exporter.exportCsv(path).isEmpty()) << "no pass yet";
+
+    exporter.notePass(passRequestOf(r.window, r.module, QStringLiteral("02-13-2025")));
+    r.window.setCostText(QStringLiteral("99")); // changed after the pass: not what it read
+    ASSERT_EQ(exporter.exportCsv(path), QString());
+
+    // The same rows the report program gives for that day, unit and cost.
+    const auto report = runReportProgram({QStringLiteral("--from"), QStringLiteral("02-12-2025"), QStringLiteral("--cost"),
+                                          QStringLiteral("12"), QStringLiteral("--format"), QStringLiteral("csv")},
+                                         r.folder.path());
+    const QStringList reported = QString::fromUtf8(report.out).split(QLatin1Char('\n'));
+    const QStringList exported = QString::fromUtf8(r.folder.read(QStringLiteral("export.csv"))).split(QLatin1Char('\n'));
+    ASSERT_GE(exported.size(), 3);
+    EXPECT_EQ(exported[0], reported[0]);
+    EXPECT_EQ(exported[1], QString(reported[1]).replace(QStringLiteral(",3,,"), QStringLiteral(",3,Kitchen,")));
+    EXPECT_TRUE(exported[1].startsWith(QStringLiteral("02-12-2025,3,Kitchen,")));
+    EXPECT_TRUE(exported[2].startsWith(QStringLiteral("02-12-2025,,total,"))) << "unit 5 was not ticked";
+}
+
+TEST(RecallExport, TheContextMenuSavesThroughTheDialogAndSaysWhenItCannot)
+{
+    Recall r;
+    RecallExport exporter(r.window, r.folder.path(), {});
+    QString suggested;
+    QString answer = QDir(r.folder.path()).filePath(QStringLiteral("chosen.png"));
+    exporter.askPath = [&](const QString&, const QString& offered) {
+        suggested = offered;
+        return answer;
+    };
+    std::vector<QString> failures;
+    exporter.tellFailure = [&](const QString& message) { failures.push_back(message); };
+
+    // Opens the menu, checks its items and picks the first (Save picture…) with the keyboard.
+    QStringList items;
+    bool csvEnabled = true;
+    auto pickFirst = [&] {
+        QTimer::singleShot(0, [&] {
+            QMenu* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            ASSERT_NE(menu, nullptr);
+            items.clear();
+            for (QAction* action : menu->actions())
+                items << action->text();
+            csvEnabled = menu->actions().value(1) && menu->actions().value(1)->isEnabled();
+            menu->setActiveAction(menu->actions().value(0));
+            QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+            QApplication::sendEvent(menu, &enter);
+        });
+        emit r.window.traceBox()->customContextMenuRequested(QPoint(10, 10));
+    };
+    pickFirst();
+    EXPECT_EQ(items, (QStringList{QStringLiteral("Save picture\u2026"), QStringLiteral("Export CSV\u2026")}));
+    EXPECT_FALSE(csvEnabled) << "nothing to export before a pass";
+    EXPECT_TRUE(suggested.endsWith(QStringLiteral("/Corvane-02-12-2025.png"))) << suggested.toStdString();
+    EXPECT_TRUE(r.folder.exists(QStringLiteral("chosen.png")));
+    EXPECT_TRUE(failures.empty());
+
+    answer = QDir(r.folder.path()).filePath(QStringLiteral("missing/chosen.png"));
+    pickFirst();
+    ASSERT_EQ(failures.size(), 1u);
+    EXPECT_TRUE(failures[0].contains(QStringLiteral("missing/chosen.png"))) << failures[0].toStdString();
+}
+
+TEST(CircuitNames, InTheUnitListAndAsLegendTooltipsOfBothWindows)
+{
+    Recall r;
+    CorvaneModule module;
+    MainWindow main(module);
+    CircuitNames names;
+    names.names[3] = QStringLiteral("Kitchen");
+    names.names[15] = QStringLiteral("Heat pump");
+
+    showCircuitNames(r.window, names);
+    showCircuitNames(main, names);
+
+    EXPECT_EQ(r.list()->item(3)->text(), QStringLiteral("Unit  3 Kitchen"));
+    EXPECT_EQ(r.list()->item(3)->toolTip(), QStringLiteral("Kitchen"));
+    EXPECT_EQ(r.list()->item(4)->text(), QStringLiteral("Unit  4")) << "an unnamed unit keeps its item";
+    EXPECT_EQ(r.list()->item(15)->text(), QStringLiteral("Unit  15 Heat pump"));
+    auto tip = [](QWidget& window, const char* name) {
+        const QLabel* label = window.findChild<QLabel*>(QString::fromLatin1(name));
+        return label ? label->toolTip() : QStringLiteral("<no label>");
+    };
+    EXPECT_EQ(tip(r.window, "Label1(19)"), QStringLiteral("Kitchen"));
+    EXPECT_EQ(tip(r.window, "Label1(31)"), QStringLiteral("Heat pump"));
+    EXPECT_EQ(tip(r.window, "Label1(20)"), QString());
+    EXPECT_EQ(tip(main, "Label1(3)"), QStringLiteral("Kitchen"));
+    EXPECT_EQ(tip(main, "Label1(19)"), QStringLiteral("Kitchen"));
+    EXPECT_EQ(tip(main, "Label1(15)"), QStringLiteral("Heat pump"));
+
+    // Read from the folder: a bad line names nothing, the good ones still do.
+    r.folder.write(QStringLiteral("CorvaneCircuits.txt"), "3\tKitchen\n99\tNowhere\n");
+    const CircuitNames loaded = loadCircuitNames(r.folder.path());
+    EXPECT_EQ(loaded.of(3), QStringLiteral("Kitchen"));
+    EXPECT_TRUE(loadCircuitNames(QDir(r.folder.path()).filePath(QStringLiteral("none"))).of(3).isEmpty());
+}
