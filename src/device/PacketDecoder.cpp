@@ -36,13 +36,21 @@ const CodeDigits& codeDigits()
 
 int pair(const unsigned char* block, int first) { return 16 * block[first] + block[first + 1]; }
 
+DecodedPacket rejected(RejectReason reason)
+{
+    DecodedPacket p;
+    p.kind = DecodedPacket::Kind::Rejected;
+    p.reason = reason;
+    return p;
+}
+
 // block[0..7] are positions 1..8 of a time packet block.
-Packet decodeTimeBlock(const unsigned char* block)
+DecodedPacket decodeTimeBlock(const unsigned char* block)
 {
     const int unit = block[0] - 16;
     // A unit above 15 names no legend label; dropping it beats failing on it.
     if (unit < 1 || unit > 15)
-        return RejectedPacket{RejectReason::TimeUnitOutOfRange};
+        return rejected(RejectReason::TimeUnitOutOfRange);
 
     const int packetSum = block[0] + pair(block, 1) + pair(block, 3) + pair(block, 5);
 
@@ -59,34 +67,61 @@ Packet decodeTimeBlock(const unsigned char* block)
     // Seven codes always give at least seven digits, so the first six and the seventh exist.
     const double statedCheck = leadingNumber(digitText.data() + 6, digitLength - 6);
     if (255 - statedCheck != packetSum)
-        return RejectedPacket{RejectReason::TimeCheck};
+        return rejected(RejectReason::TimeCheck);
 
-    const QString all = QString::fromLatin1(digitText.data(), qsizetype(digitLength));
-    const QString timeText = all.left(2) + u'.' + all.mid(2, 2) + u':' + all.mid(4, 2) + u' ' + all.mid(6);
-    if (cut(leadingNumber(timeText)) > 23)
-        return RejectedPacket{RejectReason::TimeHour};
+    // The time is the first six digits as hh.mm:ss; its hour is the leading number of
+    // "hh.mm", cut.
+    DecodedPacket p;
+    const char time[8] = {digitText[0], digitText[1], '.', digitText[2], digitText[3], ':', digitText[4], digitText[5]};
+    if (cut(leadingNumber(time, 5)) > 23)
+        return rejected(RejectReason::TimeHour);
 
-    return TimePacket{unit, numberText(unit) + QStringLiteral("  ") + timeText.left(8)};
+    p.kind = DecodedPacket::Kind::Time;
+    p.unit = unit;
+    std::memcpy(p.time, time, sizeof time);
+    return p;
 }
 
 // block[0..15] are positions 1..16 of a reading packet block; 1 and 16 are not examined.
-Packet decodeReadingBlock(int unit, const unsigned char* block)
+DecodedPacket decodeReadingBlock(int unit, const unsigned char* block)
 {
     for (int position = 1; position < kReadingBlockLength - 1; ++position) {
         if (block[position] > 16)
-            return RejectedPacket{RejectReason::ReadingBlockChar};
+            return rejected(RejectReason::ReadingBlockChar);
     }
     // An accepted code of 16 counts as 16 in its pair, so the sum can pass 32 bits.
     const std::int64_t total = std::int64_t(pair(block, 1)) * 16777216 + std::int64_t(pair(block, 3)) * 65536 +
                                std::int64_t(pair(block, 5)) * 256 + pair(block, 7);
     // A Total the signed 32-bit figure cannot hold is dropped rather than failing acquisition.
     if (total > std::numeric_limits<std::int32_t>::max())
-        return RejectedPacket{RejectReason::TotalTooLarge};
-    const std::int32_t samples = pair(block, 9) * 65536 + pair(block, 11) * 256 + pair(block, 13);
-    return ReadingPacket{unit, std::int32_t(total), samples};
+        return rejected(RejectReason::TotalTooLarge);
+    DecodedPacket p;
+    p.kind = DecodedPacket::Kind::Reading;
+    p.unit = unit;
+    p.total = std::int32_t(total);
+    p.samples = pair(block, 9) * 65536 + pair(block, 11) * 256 + pair(block, 13);
+    return p;
 }
 
 } // namespace
+
+QString timeCaption(const DecodedPacket& packet)
+{
+    return numberText(packet.unit) + QStringLiteral("  ") + QString::fromLatin1(packet.time, sizeof packet.time);
+}
+
+Packet toPacket(const DecodedPacket& packet)
+{
+    switch (packet.kind) {
+    case DecodedPacket::Kind::Time:
+        return TimePacket{packet.unit, timeCaption(packet)};
+    case DecodedPacket::Kind::Reading:
+        return ReadingPacket{packet.unit, packet.total, packet.samples};
+    case DecodedPacket::Kind::Rejected:
+        break;
+    }
+    return RejectedPacket{packet.reason};
+}
 
 const char* rejectReasonName(RejectReason reason)
 {
@@ -124,7 +159,8 @@ int PacketDecoder::wanted() const
 
 bool PacketDecoder::inBlock() const { return m_state != State::Kind; }
 
-void PacketDecoder::feed(const char* data, std::size_t size, std::vector<Packet>& out)
+template <class Out>
+void PacketDecoder::feedInto(const char* data, std::size_t size, Out&& out)
 {
     const auto* bytes = reinterpret_cast<const unsigned char*>(data);
     std::size_t i = 0;
@@ -136,7 +172,7 @@ void PacketDecoder::feed(const char* data, std::size_t size, std::vector<Packet>
                 m_have = 0;
             } else if (code == 32) {
                 // Unit 0: its block is not read; its characters will be met as kind characters.
-                out.push_back(RejectedPacket{RejectReason::ReadingUnitZero});
+                out(rejected(RejectReason::ReadingUnitZero));
             } else if (code >= 33 && code <= 47) {
                 m_state = State::ReadingBlock;
                 m_readingUnit = code - 32;
@@ -151,11 +187,20 @@ void PacketDecoder::feed(const char* data, std::size_t size, std::vector<Packet>
         i += std::size_t(take);
         if (take < missing)
             break;
-        out.push_back(m_state == State::TimeBlock ? decodeTimeBlock(m_block)
-                                                  : decodeReadingBlock(m_readingUnit, m_block));
+        out(m_state == State::TimeBlock ? decodeTimeBlock(m_block) : decodeReadingBlock(m_readingUnit, m_block));
         m_state = State::Kind;
         m_have = 0;
     }
+}
+
+void PacketDecoder::feed(const char* data, std::size_t size, std::vector<Packet>& out)
+{
+    feedInto(data, size, [&out](const DecodedPacket& p) { out.push_back(toPacket(p)); });
+}
+
+void PacketDecoder::feed(const char* data, std::size_t size, std::vector<DecodedPacket>& out)
+{
+    feedInto(data, size, [&out](const DecodedPacket& p) { out.push_back(p); });
 }
 
 bool PacketDecoder::abandonBlock(std::vector<Packet>& out)
@@ -164,6 +209,15 @@ bool PacketDecoder::abandonBlock(std::vector<Packet>& out)
         return false;
     // A block whose rest never comes is dropped like any other rejected packet.
     out.push_back(RejectedPacket{RejectReason::ShortBlock});
+    reset();
+    return true;
+}
+
+bool PacketDecoder::abandonBlock(std::vector<DecodedPacket>& out)
+{
+    if (m_state == State::Kind)
+        return false;
+    out.push_back(rejected(RejectReason::ShortBlock));
     reset();
     return true;
 }

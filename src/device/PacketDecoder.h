@@ -36,6 +36,22 @@ struct RejectedPacket {
 
 using Packet = std::variant<TimePacket, ReadingPacket, RejectedPacket>;
 
+// The same packet as plain fields, with no text made: what a caller that reads many
+// packets and shows few of them (a reader, a fuzzer, a dump of counts) decodes into.
+struct DecodedPacket {
+    enum class Kind : std::uint8_t { Time, Reading, Rejected };
+    Kind kind = Kind::Rejected;
+    RejectReason reason = RejectReason::ShortBlock; // Rejected
+    int unit = 0;                                   // Time and Reading: 1..15
+    std::int32_t total = 0;                         // Reading
+    std::int32_t samples = 0;                       // Reading
+    char time[8] = {};                              // Time: the caption's "hh.mm:ss"
+};
+
+// The time caption of a time packet: unit, two blanks, hh.mm:ss.
+QString timeCaption(const DecodedPacket& packet);
+Packet toPacket(const DecodedPacket& packet);
+
 class PacketDecoder {
 public:
     // How many characters the next read should ask for: 1 between packets,
@@ -46,11 +62,17 @@ public:
     // Characters that start no packet are consumed silently.
     void feed(const char* data, std::size_t size, std::vector<Packet>& out);
     void feed(const QByteArray& bytes, std::vector<Packet>& out) { feed(bytes.constData(), std::size_t(bytes.size()), out); }
+    // The same into plain fields: nothing is allocated but what out itself needs.
+    void feed(const char* data, std::size_t size, std::vector<DecodedPacket>& out);
     // The rest of the block in hand is not coming: drop it (ShortBlock). Nothing when no block is in hand.
     bool abandonBlock(std::vector<Packet>& out);
+    bool abandonBlock(std::vector<DecodedPacket>& out);
     void reset();
 
 private:
+    template <class Out>
+    void feedInto(const char* data, std::size_t size, Out&& out);
+
     enum class State { Kind, TimeBlock, ReadingBlock } m_state = State::Kind;
     int m_readingUnit = 0;
     unsigned char m_block[16] = {};

@@ -8,7 +8,6 @@
 
 #include <QFile>
 #include <QSaveFile>
-#include <QVector>
 #include <cerrno>
 #include <cmath>
 #include <fcntl.h>
@@ -50,18 +49,24 @@ QString oneLine(QString text)
     return text;
 }
 
-// Up to eleven lines; CR LF, a lone CR and a lone LF each end one.
-QVector<QByteArrayView> firstLines(const QByteArray& file)
+// Up to eleven lines; CR LF, a lone CR and a lone LF each end one. Held in place, not in a
+// list that grows: the reader runs once per start, but its fuzzer runs it millions of times.
+struct FirstLines {
+    std::array<QByteArrayView, kLineCount> line;
+    int count = 0;
+};
+
+FirstLines firstLines(const QByteArray& file)
 {
-    QVector<QByteArrayView> lines;
+    FirstLines lines;
     const char* data = file.constData();
     const qsizetype size = file.size();
     qsizetype pos = 0;
-    while (lines.size() < kLineCount && pos < size) {
+    while (lines.count < kLineCount && pos < size) {
         qsizetype end = pos;
         while (end < size && data[end] != '\r' && data[end] != '\n')
             ++end;
-        lines.append(QByteArrayView(data + pos, end - pos));
+        lines.line[std::size_t(lines.count++)] = QByteArrayView(data + pos, end - pos);
         pos = end;
         if (pos < size)
             pos += (data[pos] == '\r' && pos + 1 < size && data[pos + 1] == '\n') ? 2 : 1;
@@ -125,14 +130,14 @@ QByteArray settingsText(const SettingsValues& v)
 SettingsRead readSettings(const QByteArray& file, const SettingsValues& inForce)
 {
     // Each line is one field, so a comma typed into a box no longer shifts the later values.
-    const QVector<QByteArrayView> lines = firstLines(file);
-    auto present = [&](int line) { return line <= lines.size(); };
-    auto value = [&](int line) { return valueOf(lines[line - 1]); };
+    const FirstLines lines = firstLines(file);
+    auto present = [&](int line) { return line <= lines.count; };
+    auto value = [&](int line) { return valueOf(lines.line[std::size_t(line - 1)]); };
 
     SettingsRead read;
     SettingsValues& v = read.values;
     v = inForce;
-    read.complete = lines.size() == kLineCount;
+    read.complete = lines.count == kLineCount;
 
     // Line 1 is read and discarded: the program always runs at 2400 baud.
     v.BaudRate = kBaudRateInForce;

@@ -1,43 +1,43 @@
 // The packet decoder takes any bytes: it never crashes, every packet it yields obeys the
 // protocol's rules, and every way of splitting the same bytes into reads yields the same packets.
+// Decoded into plain fields, so an execution allocates nothing once the vectors have grown.
 #include "device/PacketDecoder.h"
 
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 using namespace corvane;
 
-static bool samePackets(const std::vector<Packet>& a, const std::vector<Packet>& b)
+static bool samePacket(const DecodedPacket& a, const DecodedPacket& b)
 {
-    if (a.size() != b.size())
+    if (a.kind != b.kind)
         return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        if (a[i].index() != b[i].index())
-            return false;
-        if (const auto* t = std::get_if<TimePacket>(&a[i])) {
-            const auto& u = std::get<TimePacket>(b[i]);
-            if (t->unit != u.unit || t->caption != u.caption)
-                return false;
-        } else if (const auto* r = std::get_if<ReadingPacket>(&a[i])) {
-            const auto& s = std::get<ReadingPacket>(b[i]);
-            if (r->unit != s.unit || r->total != s.total || r->samples != s.samples)
-                return false;
-        } else if (std::get<RejectedPacket>(a[i]).reason != std::get<RejectedPacket>(b[i]).reason) {
-            return false;
-        }
+    switch (a.kind) {
+    case DecodedPacket::Kind::Time:
+        return a.unit == b.unit && std::memcmp(a.time, b.time, sizeof a.time) == 0;
+    case DecodedPacket::Kind::Reading:
+        return a.unit == b.unit && a.total == b.total && a.samples == b.samples;
+    case DecodedPacket::Kind::Rejected:
+        return a.reason == b.reason;
     }
-    return true;
+    return false;
 }
 
-static void checkRules(const std::vector<Packet>& packets)
+static bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+static void checkRules(const std::vector<DecodedPacket>& packets)
 {
-    for (const Packet& p : packets) {
-        if (const auto* t = std::get_if<TimePacket>(&p)) {
-            if (t->unit < 1 || t->unit > 15 || !t->caption.startsWith(QString::number(t->unit) + QStringLiteral("  ")))
+    for (const DecodedPacket& p : packets) {
+        if (p.kind == DecodedPacket::Kind::Time) {
+            const char* t = p.time;
+            const bool form = isDigit(t[0]) && isDigit(t[1]) && t[2] == '.' && isDigit(t[3]) && isDigit(t[4])
+                && t[5] == ':' && isDigit(t[6]) && isDigit(t[7]);
+            if (p.unit < 1 || p.unit > 15 || !form || (t[0] - '0') * 10 + (t[1] - '0') > 23)
                 std::abort();
-        } else if (const auto* r = std::get_if<ReadingPacket>(&p)) {
-            if (r->unit < 1 || r->unit > 15 || r->total < 0 || r->samples < 0 || r->samples > 0xFFFFFF + 0x111111)
+        } else if (p.kind == DecodedPacket::Kind::Reading) {
+            if (p.unit < 1 || p.unit > 15 || p.total < 0 || p.samples < 0 || p.samples > 0xFFFFFF + 0x111111)
                 std::abort();
         }
     }
@@ -52,13 +52,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const char* bytes = reinterpret_cast<const char*>(data + 1);
     const std::size_t length = size - 1;
 
-    std::vector<Packet> whole;
+    static std::vector<DecodedPacket> whole;
+    static std::vector<DecodedPacket> split;
+    whole.clear();
+    split.clear();
+
     PacketDecoder one;
     one.feed(bytes, length, whole);
     one.abandonBlock(whole);
     checkRules(whole);
 
-    std::vector<Packet> split;
     PacketDecoder pieces;
     std::size_t at = 0;
     unsigned step = splitSeed;
@@ -69,7 +72,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         at += piece;
     }
     pieces.abandonBlock(split);
-    if (!samePackets(whole, split))
+    if (whole.size() != split.size())
         std::abort();
+    for (std::size_t i = 0; i < whole.size(); ++i)
+        if (!samePacket(whole[i], split[i]))
+            std::abort();
+
+    // The texts made from the fields, for the first time packet only: one caption per input
+    // keeps the text path covered without making it the cost of every packet.
+    for (const DecodedPacket& p : whole) {
+        if (p.kind == DecodedPacket::Kind::Time) {
+            const TimePacket t = std::get<TimePacket>(toPacket(p));
+            if (t.unit != p.unit || !t.caption.startsWith(QString::number(p.unit) + QStringLiteral("  ")))
+                std::abort();
+            break;
+        }
+    }
     return 0;
 }
