@@ -2,9 +2,12 @@
 
 #include "core/FolderFile.h"
 
+#include <QFile>
+
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace corvane {
@@ -46,6 +49,15 @@ QByteArray asOneLine(const QString& text)
     return line.toUtf8().left(kHolderLineLimit - 1) + '\n';
 }
 
+// The locked file is still the one the folder names.
+bool stillNamed(int fd)
+{
+    struct stat locked {};
+    struct stat named {};
+    return ::fstat(fd, &locked) == 0 && ::stat(QFile::encodeName(LoggingLock::fileName()).constData(), &named) == 0
+        && locked.st_dev == named.st_dev && locked.st_ino == named.st_ino;
+}
+
 } // namespace
 
 QString LoggingLock::fileName() { return QStringLiteral("CorvaneLogging.lock"); }
@@ -60,33 +72,45 @@ LoggingLock::Taken LoggingLock::take()
         return Taken::Held;
     m_otherHolder.clear();
     m_errno = 0;
-    const int fd = openFolderFile(fileName(), O_RDWR | O_CREAT, &m_errno, 0644);
-    if (fd < 0)
-        return Taken::Failed;
-    const int error = lockNow(fd);
-    if (error == EWOULDBLOCK) {
-        m_otherHolder = firstLine(fd);
-        closeFolderFile(fd);
-        return Taken::HeldByOther;
+    // A holder removes the file when it lets go, so the file locked may have gone from the
+    // folder in between; then the name stands for a newer file, and that one is tried.
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        const int fd = openFolderFile(fileName(), O_RDWR | O_CREAT, &m_errno, 0644);
+        if (fd < 0)
+            return Taken::Failed;
+        const int error = lockNow(fd);
+        if (error == EWOULDBLOCK) {
+            m_otherHolder = firstLine(fd);
+            closeFolderFile(fd);
+            return Taken::HeldByOther;
+        }
+        if (error != 0) {
+            m_errno = error;
+            closeFolderFile(fd);
+            return Taken::Failed;
+        }
+        if (!stillNamed(fd)) {
+            closeFolderFile(fd);
+            continue;
+        }
+        // Ours now: the line of a holder that ended without removing the file goes first.
+        const QByteArray line = asOneLine(m_holderLine);
+        if (::ftruncate(fd, 0) == 0)
+            (void)!::pwrite(fd, line.constData(), std::size_t(line.size()), 0);
+        m_fd = fd;
+        return Taken::Held;
     }
-    if (error != 0) {
-        m_errno = error;
-        closeFolderFile(fd);
-        return Taken::Failed;
-    }
-    // Ours now: the line of a holder that ended without emptying the file goes first.
-    const QByteArray line = asOneLine(m_holderLine);
-    if (::ftruncate(fd, 0) == 0)
-        (void)!::pwrite(fd, line.constData(), std::size_t(line.size()), 0);
-    m_fd = fd;
-    return Taken::Held;
+    m_errno = EAGAIN;
+    return Taken::Failed;
 }
 
 void LoggingLock::release()
 {
     if (m_fd < 0)
         return;
-    (void)!::ftruncate(m_fd, 0);
+    // Removed while still locked, so a program that opens it meanwhile finds it gone once
+    // it has the lock, and tries the name again.
+    ::unlink(QFile::encodeName(fileName()).constData());
     closeFolderFile(m_fd); // the lock goes with the descriptor
     m_fd = -1;
 }

@@ -4,7 +4,8 @@
 // it that names the holder. A second program that finds it held is told who holds it and
 // logs all the same: appends to a daily log take a lock of their own (appendRecord), so
 // the records of two programs stay whole. The lock goes with the holder's process, so a
-// program that crashed or was killed never leaves the folder locked.
+// program that crashed or was killed never leaves the folder locked; one that lets go
+// removes the file, so a folder no program logs in holds only its logs and settings.
 #include <QString>
 
 namespace corvane {
@@ -28,7 +29,7 @@ public:
 
     // Never waits. Taking a lock already held by this object changes nothing.
     Taken take();
-    // Lets the lock go (the lock file stays, emptied, for the next program).
+    // Lets the lock go and removes the lock file.
     void release();
 
     bool held() const { return m_fd >= 0; }

@@ -7,6 +7,7 @@
 #include <QDir>
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -29,6 +30,7 @@ TEST(LoggingLock, OneHolderAtATimeAndTheOthersAreToldWhoItIs)
     EXPECT_EQ(folder.read(LoggingLock::fileName()), QByteArray("corvane pid 100 on /dev/ttyS0\n")) << "left as it was";
 
     first.release();
+    EXPECT_FALSE(folder.exists(LoggingLock::fileName())) << "a lock let go leaves no file";
     EXPECT_EQ(second.take(), LoggingLock::Taken::Held);
     EXPECT_TRUE(second.otherHolder().isEmpty());
     EXPECT_EQ(folder.read(LoggingLock::fileName()), QByteArray("corvane-logger pid 200 on /dev/ttyUSB0\n"));
@@ -58,8 +60,45 @@ TEST(LoggingLock, AHolderThatDiedLeavesTheLockFree)
     ::waitpid(child, nullptr, 0);
     EXPECT_EQ(mine.take(), LoggingLock::Taken::Held) << "the stale line is written over";
     EXPECT_EQ(folder.read(LoggingLock::fileName()), QByteArray("corvane pid parent\n"));
+    mine.release();
+    EXPECT_FALSE(folder.exists(LoggingLock::fileName()));
     ::close(ready[0]);
     ::close(ready[1]);
+}
+
+// Programs taking and letting go of the lock as fast as they can, each counting the time it
+// held it: never two holders at once, although each holder removes the file it locked.
+TEST(LoggingLock, NeverTwoHoldersAtOnceWhileHoldersComeAndGo)
+{
+    TestFolder folder;
+    constexpr int kPrograms = 4;
+    constexpr int kRounds = 2000;
+    std::vector<pid_t> children;
+    for (int p = 0; p < kPrograms; ++p) {
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            LoggingLock lock(QStringLiteral("corvane pid %1").arg(::getpid()));
+            for (int round = 0; round < kRounds; ++round) {
+                if (lock.take() != LoggingLock::Taken::Held)
+                    continue;
+                // While it holds the lock, the holder's mark is the only one in the folder.
+                const int mark = ::open("holder-mark", O_CREAT | O_EXCL | O_WRONLY, 0644);
+                if (mark < 0)
+                    ::_exit(3); // someone else holds it too
+                ::close(mark);
+                ::unlink("holder-mark");
+                lock.release();
+            }
+            ::_exit(0);
+        }
+        children.push_back(child);
+    }
+    for (const pid_t child : children) {
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "two holders at once";
+    }
 }
 
 TEST(LoggingLock, ALockFileThatCannotBeUsedFailsWithoutWaiting)
