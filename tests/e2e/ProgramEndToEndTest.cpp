@@ -16,6 +16,7 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <cmath>
+#include <memory>
 #include <gtest/gtest.h>
 #include <termios.h>
 #include <unistd.h>
@@ -342,6 +343,98 @@ TEST_F(LiveRun, ReadingsAreShownLoggedAndRecalledWithTheirCost)
     EXPECT_TRUE(program.visible(QStringLiteral("CorvaneMain")));
     program.click(mainControl(QStringLiteral("Unload")));
     EXPECT_EQ(program.waitForExit(), std::optional<int>(0));
+}
+
+// ---------------------------------------------------------------- two programs, one folder
+
+// Two programs logging into one folder at once, each with its own monitor: every record of
+// both lands whole, one to a line, each program's in the order its monitor sent them.
+TEST(TwoPrograms, LoggingIntoOneFolderKeepsEveryRecordWholeWithNoEmptyLines)
+{
+    if (const auto why = whyNoPrivateMounts())
+        GTEST_SKIP() << "serial-port run skipped: " << why->toStdString();
+    QTemporaryDir work;
+    ASSERT_TRUE(work.isValid());
+    writeFile(work.filePath(QStringLiteral("CorvaneClear.txt")), "Corvane first loaded 01-02-2024 09:30:00\r\n");
+
+    // Each on a port of its own (a serial port takes one program at a time): COM1 and COM2.
+    struct Monitor {
+        PseudoTerminal pty;
+        std::unique_ptr<ProgramUnderTest> program;
+        int firstUnit;
+    };
+    Monitor monitors[2];
+    for (int i = 0; i < 2; ++i) {
+        Monitor& m = monitors[i];
+        m.firstUnit = 1 + 7 * i; // units 1..7 and 8..14
+        ASSERT_TRUE(m.pty.isValid());
+        termios raw{};
+        ASSERT_EQ(::tcgetattr(m.pty.masterFd(), &raw), 0);
+        ::cfmakeraw(&raw);
+        ASSERT_EQ(::tcsetattr(m.pty.masterFd(), TCSANOW, &raw), 0);
+        m.program = std::make_unique<ProgramUnderTest>(QStringLiteral("two-programs-%1").arg(i + 1));
+        const QString device = serialDevicePath(i + 1, listedSerialPorts());
+        ASSERT_FALSE(device.isEmpty());
+        const QStringList launcher{QStringLiteral("unshare"), QStringLiteral("-m"), QStringLiteral("--propagation"),
+                                   QStringLiteral("private"), ptyLauncherPath(), m.pty.slavePath(), device};
+        if (!m.program->start(work.path(), launcher)) {
+            if (m.program->exitCode() == 77)
+                GTEST_SKIP() << "serial-port run skipped: " << m.program->consoleOutput().toStdString();
+            FAIL() << m.program->failure().toStdString() << "\n" << m.program->consoleOutput().toStdString();
+        }
+        m.program->click(QStringLiteral("CorvaneMain/PortUsed(%1)").arg(i));
+        m.program->click(QStringLiteral("CorvaneMain/StartIt"));
+        ASSERT_TRUE(m.program->waitUntil(
+            [&] { return !m.program->text(QStringLiteral("CorvaneMain/Label10")).isEmpty(); }, 10000))
+            << "program " << i + 1 << ": acquisition never began polling; reported: "
+            << m.program->text(QStringLiteral("CorvaneShowError/Label2")).toStdString() << "\n"
+            << m.program->consoleOutput().toStdString();
+    }
+
+    // Both monitors send at once, in bursts, so the two programs append side by side.
+    constexpr int kReadings = 1400;
+    for (int n = 1; n <= kReadings; n += 100) {
+        for (Monitor& m : monitors) {
+            QByteArray burst;
+            for (int k = n; k < n + 100; ++k)
+                burst += encodeReadingPacket(m.firstUnit + k % 7, quint32(1000 * k), quint32(k));
+            ASSERT_TRUE(m.pty.write(burst));
+        }
+    }
+    const QString today = dateText(QDateTime::currentDateTime());
+    const QString logPath = work.filePath(QStringLiteral("Mains%1.txt").arg(today));
+    ASSERT_TRUE(monitors[0].program->waitUntil([&] { return fileBytes(logPath).count('\n') >= 2 * kReadings; }, 60000))
+        << fileBytes(logPath).count('\n') << " lines";
+    if (dateText(QDateTime::currentDateTime()) != today)
+        GTEST_SKIP() << "the run went across midnight; the day's log changed under it";
+
+    const QByteArray log = fileBytes(logPath);
+    ASSERT_TRUE(log.endsWith("\r\n"));
+    EXPECT_EQ(log.count("\r\n"), log.count('\n')) << "a stray line end";
+    const QList<QByteArray> lines = crlfLines(log);
+    ASSERT_EQ(lines.size(), 2 * kReadings) << "an empty line, or a record lost or logged twice";
+    const QRegularExpression record(QRegularExpression::escape(today)
+                                    + QStringLiteral("\\\\\\d\\d:\\d\\d:\\d\\d\\\\(\\d+)\\\\(\\d+)\\\\(\\d+)\\\\"));
+    int next[2] = {1, 1};
+    for (const QByteArray& line : lines) {
+        const auto match = record.match(QString::fromLatin1(line), 0, QRegularExpression::NormalMatch,
+                                        QRegularExpression::AnchorAtOffsetMatchOption);
+        ASSERT_TRUE(match.hasMatch() && match.capturedLength() == line.size()) << "not a whole record: " << line.toStdString();
+        const int unit = match.captured(3).toInt();
+        const int k = match.captured(2).toInt();
+        const int from = unit >= 8 ? 1 : 0;
+        EXPECT_EQ(k, next[from]) << "program " << from + 1 << "'s records in the order sent";
+        EXPECT_EQ(unit, monitors[from].firstUnit + k % 7);
+        EXPECT_EQ(match.captured(1).toLongLong(), 1000LL * k);
+        next[from] = k + 1;
+    }
+
+    for (Monitor& m : monitors) {
+        m.program->click(QStringLiteral("CorvaneMain/StopIt"));
+        ASSERT_TRUE(m.program->waitUntil([&] { return m.program->visible(QStringLiteral("CorvaneMain/StartIt")); }));
+        m.program->click(QStringLiteral("CorvaneMain/Unload"));
+        EXPECT_EQ(m.program->waitForExit(), std::optional<int>(0));
+    }
 }
 
 } // namespace

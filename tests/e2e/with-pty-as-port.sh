@@ -34,4 +34,11 @@ if [ ! -e "$device" ]; then
   mkdir -p "$(dirname "$device")" && : >"$device" || refused "cannot make $device"
 fi
 mount --bind "$slave" "$device" || refused "cannot bind $slave onto $device"
+# The serial layer locks a port through a file in the lock folder, which the whole machine
+# shares: a private one, so that another run's program on the real port of that name cannot
+# make this one's port look busy.
+lockdir=$(readlink -f /var/lock 2>/dev/null || echo /var/lock)
+if [ -d "$lockdir" ]; then
+  mount -t tmpfs -o mode=1777 corvane-lock "$lockdir" || refused "cannot make a private $lockdir"
+fi
 exec "$@"
