@@ -1,7 +1,7 @@
 // The three windows on a real desktop: a virtual screen with the openbox window manager (see
 // with-window-manager.sh), looked at from outside the program, through the X server.
-#include "PseudoTerminal.h"
 #include "XWindowState.h"
+#include "support/WaitUntil.h"
 
 #include "core/CorvaneModule.h"
 #include "core/ErrorReport.h"
@@ -46,7 +46,7 @@ protected:
     XWindowState settled(QWidget& window, const std::function<bool(const XWindowState&)>& placed)
     {
         XWindowState last;
-        waitFor([&] {
+        waitUntil([&] {
             const auto state = readXWindowState(window.winId());
             if (!state)
                 return false;
