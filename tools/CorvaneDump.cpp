@@ -41,6 +41,15 @@ void complain(const QString& text)
     std::fflush(stderr);
 }
 
+// A failure of the line in one line: what happened, what to do, and its number.
+QString errorLine(const RuntimeError& error)
+{
+    QString line = error.description();
+    if (!error.explanation().isEmpty())
+        line += QStringLiteral(". ") + error.explanation();
+    return line + QStringLiteral(" (error ") + numberText(error.number()) + u')';
+}
+
 int dumpFile(QFile& file)
 {
     PacketDecoder decoder;
@@ -76,8 +85,8 @@ public:
                 printPackets(m_packets, true);
         });
         connect(&link, &SerialLink::readyRead, this, &LineDump::drain);
-        connect(&link, &SerialLink::failed, this, [](int number, const QString& description) {
-            complain(description + QStringLiteral(" (error ") + numberText(number) + u')');
+        connect(&link, &SerialLink::failed, this, [](const RuntimeError& error) {
+            complain(errorLine(error));
             QCoreApplication::exit(Failure);
         });
     }
@@ -219,7 +228,7 @@ int main(int argc, char** argv)
     try {
         link->setOpen(true);
     } catch (const RuntimeError& e) {
-        complain(e.description() + QStringLiteral(" (error ") + numberText(e.number()) + u')');
+        complain(errorLine(e));
         return Failure;
     }
     complain(QStringLiteral("listening on ") + link->deviceName() + QStringLiteral(" at ") + numberText(baud) +

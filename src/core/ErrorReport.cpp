@@ -40,10 +40,17 @@ QString explanatoryText(int errorNumber, const QString& messageText, const QStri
     return errorTableText(errorNumber).value_or(messageText);
 }
 
+QString explanatoryText(const RuntimeError& error, const QString& messageText, const QString& errorContext)
+{
+    if (!error.explanation().isEmpty())
+        return error.explanation();
+    return explanatoryText(error.number(), messageText, errorContext);
+}
+
 ErrorCaptions errorCaptions(const RuntimeError& error, const QString& errorContext, const QString& messageText)
 {
     return {error.description(), QStringLiteral("Error number ") + QString::number(error.number()), errorContext,
-            explanatoryText(error.number(), messageText, errorContext)};
+            explanatoryText(error, messageText, errorContext)};
 }
 
 ErrorCaptions takeErrorReport(CorvaneModule& module, const RuntimeError& error)

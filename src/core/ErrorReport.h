@@ -19,6 +19,10 @@ std::optional<QString> errorTableText(int errorNumber);
 // The explanation shown: the number's own text, else messageText; but a context that
 // names a step of a routine (it begins with "Problem", in any case) always blames the drive.
 QString explanatoryText(int errorNumber, const QString& messageText, const QString& errorContext);
+// The same for a whole error: one that carries its own explanation (a failure of the serial
+// line, which shares its numbers with the disk's) shows that, whatever the context; the drive
+// is blamed only for what may be the drive's fault.
+QString explanatoryText(const RuntimeError& error, const QString& messageText, const QString& errorContext);
 
 // The four captions of one report.
 struct ErrorCaptions {

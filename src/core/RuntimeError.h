@@ -20,12 +20,22 @@ class RuntimeError : public std::runtime_error {
 public:
     RuntimeError(int number, const QString& description)
         : std::runtime_error(description.toStdString()), m_number(number), m_description(description) {}
+    // explanation: what the failure means and what to do, where the error itself knows better
+    // than its number does (a serial line shares its numbers with the disk's failures).
+    RuntimeError(int number, const QString& description, const QString& explanation)
+        : RuntimeError(number, description)
+    {
+        m_explanation = explanation;
+    }
     int number() const { return m_number; }
     QString description() const { return m_description; }
+    // Empty when the number alone explains the failure.
+    QString explanation() const { return m_explanation; }
 
 private:
     int m_number;
     QString m_description;
+    QString m_explanation;
 };
 
 } // namespace corvane

@@ -4,6 +4,7 @@
 #include "device/SerialPortMap.h"
 
 #include <QFile>
+#include <QFileInfo>
 
 #include <cerrno>
 #include <fcntl.h>
@@ -50,6 +51,22 @@ QtSerialLink::~QtSerialLink() = default;
 
 void QtSerialLink::setDeviceResolver(DeviceResolver resolver) { m_resolver = std::move(resolver); }
 
+void QtSerialLink::setDeviceChoice(const DeviceChoice& choice)
+{
+    m_choice = choice;
+    if (m_port.isOpen())
+        m_port.setBaudRate(lineSpeed());
+}
+
+PortIdentity QtSerialLink::portInUse() const
+{
+    if (m_port.isOpen())
+        return m_openPort;
+    if (!m_choice.device.isEmpty() && QFileInfo::exists(m_choice.device))
+        return {QStringLiteral("The chosen port"), m_choice.device, true};
+    return {numberedPortName(m_portNumber), m_resolver ? m_resolver(m_portNumber) : QString(), false};
+}
+
 void QtSerialLink::setReadLength(int length) { m_readLength = length; }
 
 void QtSerialLink::setPortNumber(int comPort)
@@ -67,7 +84,7 @@ void QtSerialLink::setBaudRate(qint32 baud)
         return;
     m_baudRate = baud;
     if (m_port.isOpen())
-        m_port.setBaudRate(m_baudRate);
+        m_port.setBaudRate(lineSpeed());
 }
 
 void QtSerialLink::setOpen(bool open)
@@ -81,11 +98,12 @@ void QtSerialLink::setOpen(bool open)
     if (m_port.isOpen())
         return;
 
-    const QString device = m_resolver ? m_resolver(m_portNumber) : QString();
+    const PortIdentity port = portInUse();
+    const QString device = port.device;
     if (device.isEmpty())
-        throw portOpenError(m_portNumber, device, QSerialPort::DeviceNotFoundError, true, QString());
+        throw portOpenError(port, QSerialPort::DeviceNotFoundError, true, QString());
     m_port.setPortName(device);
-    m_port.setBaudRate(m_baudRate);
+    m_port.setBaudRate(lineSpeed());
     m_port.setDataBits(QSerialPort::Data8);
     m_port.setParity(QSerialPort::NoParity);
     m_port.setStopBits(QSerialPort::OneStop);
@@ -95,9 +113,10 @@ void QtSerialLink::setOpen(bool open)
         const QSerialPort::SerialPortError error = m_port.error();
         const QString qtText = m_port.errorString();
         m_port.clearError();
-        throw portOpenError(m_portNumber, device, error, mayOpen(device), qtText);
+        throw portOpenError(port, error, mayOpen(device), qtText);
     }
     m_openDevice = device;
+    m_openPort = port;
 }
 
 bool QtSerialLink::isOpen() const { return m_port.isOpen(); }
@@ -109,33 +128,22 @@ QByteArray QtSerialLink::read()
     return m_port.read(m_readLength);
 }
 
-QString QtSerialLink::deviceName() const
-{
-    if (!m_openDevice.isEmpty())
-        return m_openDevice;
-    return m_resolver ? m_resolver(m_portNumber) : QString();
-}
+QString QtSerialLink::deviceName() const { return portInUse().device; }
 
 void QtSerialLink::onError(QSerialPort::SerialPortError error)
 {
     // A failed open is reported by setOpen itself; only a line that dies while open ends here.
     if (!m_port.isOpen())
         return;
-    QString cause;
-    if (error == QSerialPort::ResourceError) {
-        cause = m_port.errorString(); // an unplugged adapter reads EIO
-    } else if (error == QSerialPort::ReadError) {
-        // A hung-up line reads end of file, which QSerialPort reports as a read error again and
-        // again (with a stale errno text) for as long as the port stays open.
-        cause = QStringLiteral("the line was hung up");
-    } else {
+    // An unplugged adapter reads EIO (a resource error); a hung-up line reads end of file,
+    // which QSerialPort reports as a read error again and again for as long as the port stays open.
+    if (error != QSerialPort::ResourceError && error != QSerialPort::ReadError)
         return;
-    }
-    const RuntimeError lost = portLostError(m_portNumber, m_openDevice, cause);
+    const RuntimeError lost = portLostError(m_openPort);
     m_port.clearError();
     m_port.close();
     m_openDevice.clear();
-    emit failed(lost.number(), lost.description());
+    emit failed(lost);
 }
 
 } // namespace corvane

@@ -1,6 +1,8 @@
 #pragma once
 // The serial line on the machine's serial ports, receive only.
+#include "device/DeviceChoice.h"
 #include "device/SerialLink.h"
+#include "device/SerialPortErrors.h"
 
 #include <QSerialPort>
 #include <functional>
@@ -18,6 +20,15 @@ public:
 
     // Replaces the system's port list, e.g. with a pseudo-terminal in tests.
     void setDeviceResolver(DeviceResolver resolver);
+    // What the device-choice file says: while its device exists, it is opened in place of the
+    // numbered port; its speed, when it names one, is used whatever setBaudRate is given. The
+    // next open takes it; an empty choice goes back to the numbered port at the given rate.
+    void setDeviceChoice(const DeviceChoice& choice);
+    DeviceChoice deviceChoice() const { return m_choice; }
+    // The port the next open takes, or the one open: its name as the user knows it and its device.
+    PortIdentity portInUse() const;
+    // The speed the line is opened at.
+    qint32 lineSpeed() const { return m_choice.baudRate != 0 ? m_choice.baudRate : m_baudRate; }
 
     void setReadLength(int length) override;
     // A different number while open closes the port; the next open uses the new one.
@@ -38,6 +49,8 @@ private:
     QSerialPort m_port;
     DeviceResolver m_resolver;
     QString m_openDevice;
+    PortIdentity m_openPort;
+    DeviceChoice m_choice;
     int m_readLength = 1;
     int m_portNumber = 1;
     qint32 m_baudRate = 2400;

@@ -26,7 +26,7 @@ void ScriptedSerialLink::breakLine(int number, const QString& description)
     m_open = false;
     m_queue.clear();
     m_readPos = 0;
-    emit failed(number, description);
+    emit failed(RuntimeError(number, description));
 }
 
 void ScriptedSerialLink::setBaudRate(qint32 baud)

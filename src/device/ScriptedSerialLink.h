@@ -20,7 +20,7 @@ public:
     // The next count calls of setOpen(true) throw error (whether or not the port is open).
     void failNextOpens(int count, const RuntimeError& error);
     // The line fails as an unplugged device would: the port closes (not counted in closes()),
-    // waiting bytes are lost, and failed(number, description) is emitted.
+    // waiting bytes are lost, and failed() is emitted with the number and description.
     void breakLine(int number, const QString& description);
 
     int opens() const { return m_opens; }               // setOpen(true) calls that succeeded

@@ -30,8 +30,8 @@ public:
 signals:
     // Characters have arrived.
     void readyRead();
-    // The line failed while open (device unplugged, I/O error): number and description as a RuntimeError has.
-    void failed(int errorNumber, const QString& description);
+    // The line failed while open (device unplugged, I/O error).
+    void failed(const corvane::RuntimeError& error);
 };
 
 // The baud table, tested in this order.

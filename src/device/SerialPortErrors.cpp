@@ -1,56 +1,64 @@
 #include "device/SerialPortErrors.h"
 
-#include "core/NumberText.h"
-
 namespace corvane {
 
 namespace {
 
-QString portLabel(int comPort, const QString& device)
+// How to reach a port the user may choose instead of this one.
+QString otherPortAdvice(const PortIdentity& port)
 {
-    const QString name = QStringLiteral("COM") + numberText(comPort);
-    return device.isEmpty() ? name : name + QStringLiteral(" (") + device + QStringLiteral(")");
+    return port.chosen ? QStringLiteral("right-click Com 1 or Com 2 to choose another port")
+                       : QStringLiteral("choose the other port");
 }
 
 } // namespace
 
-RuntimeError portOpenError(int comPort, const QString& device, QSerialPort::SerialPortError error,
-                           bool readable, const QString& qtText)
+RuntimeError portOpenError(const PortIdentity& port, QSerialPort::SerialPortError error, bool readable,
+                           const QString& qtText)
 {
-    const QString port = portLabel(comPort, device);
-    if (device.isEmpty()) {
-        return RuntimeError(ErrorNumber::DeviceUnavailable,
-                            port + QStringLiteral(": device unavailable, no serial port has that number. "
-                                                  "Choose Com 1 or Com 2."));
+    if (port.device.isEmpty()) {
+        return RuntimeError(ErrorNumber::DeviceUnavailable, port.name + QStringLiteral(": no such serial port"),
+                            QStringLiteral("No serial port has that number. Choose Com 1 or Com 2, then press Start."));
     }
     switch (error) {
     case QSerialPort::DeviceNotFoundError:
-        return RuntimeError(ErrorNumber::DeviceUnavailable,
-                            port + QStringLiteral(": device unavailable, there is no such device. "
-                                                  "Plug in the monitor's cable or choose the other port."));
+        return RuntimeError(ErrorNumber::DeviceUnavailable, port.name + QStringLiteral(": serial port not found"),
+                            port.name + QStringLiteral(" is ") + port.device +
+                                QStringLiteral(", which is not on this computer. Plug in the monitor's cable, or ") +
+                                otherPortAdvice(port) + QStringLiteral(", then press Start."));
     case QSerialPort::PermissionError:
         if (!readable) {
-            return RuntimeError(ErrorNumber::PermissionDenied,
-                                port + QStringLiteral(": permission denied. To use serial ports, add your user "
-                                                      "to the dialout group: sudo adduser $USER dialout, then "
-                                                      "log in again."));
+            return RuntimeError(ErrorNumber::PermissionDenied, port.name + QStringLiteral(": permission denied"),
+                                QStringLiteral("You may not open ") + port.device +
+                                    QStringLiteral(". Add your user to the dialout group (sudo adduser $USER "
+                                                   "dialout), log in again, then press Start."));
         }
-        return RuntimeError(ErrorNumber::PathFileAccess,
-                            port + QStringLiteral(": the port is busy, another program is using it (") + qtText +
-                                QStringLiteral("). Close that program, then press Start again."));
+        return RuntimeError(ErrorNumber::PathFileAccess, port.name + QStringLiteral(": serial port busy"),
+                            QStringLiteral("Another program is using ") + port.device +
+                                QStringLiteral(". Close that program, then press Start again."));
     default:
         break;
     }
-    return RuntimeError(ErrorNumber::DeviceIO,
-                        port + QStringLiteral(": cannot be opened as a serial port (") + qtText + QStringLiteral(")."));
+    return RuntimeError(ErrorNumber::DeviceIO, port.name + QStringLiteral(": cannot open the serial port"),
+                        port.device + QStringLiteral(" cannot be used as a serial port (") + qtText +
+                            QStringLiteral("). Plug the monitor into a serial port, or ") + otherPortAdvice(port) +
+                            QStringLiteral("."));
 }
 
-RuntimeError portLostError(int comPort, const QString& device, const QString& qtText)
+RuntimeError portLostError(const PortIdentity& port)
 {
-    return RuntimeError(ErrorNumber::DeviceIO,
-                        portLabel(comPort, device) +
-                            QStringLiteral(": the device stopped answering and the port was closed (") + qtText +
-                            QStringLiteral("). Check the cable, then press Stop and Start."));
+    return RuntimeError(ErrorNumber::DeviceIO, port.name + QStringLiteral(": serial line lost"),
+                        port.device +
+                            QStringLiteral(" stopped answering (cable pulled or line hung up) and was closed. Check "
+                                           "the cable, then press Stop and Start."));
+}
+
+RuntimeError chosenPortAbsentError(const QString& chosenDevice, const PortIdentity& instead)
+{
+    return RuntimeError(ErrorNumber::DeviceUnavailable, QStringLiteral("The chosen serial port is not plugged in"),
+                        QStringLiteral("CorvaneDevice.txt names ") + chosenDevice + QStringLiteral(". Until it is back, ") +
+                            instead.name + QStringLiteral(" (") + instead.device +
+                            QStringLiteral(") is used; right-click Com 1 or Com 2 to choose a port."));
 }
 
 } // namespace corvane

@@ -2,7 +2,10 @@
 
 #include "core/NumberText.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QSerialPortInfo>
+#include <QStringList>
 #include <algorithm>
 
 namespace corvane {
@@ -34,20 +37,26 @@ double trailingNumber(const QString& name)
 
 } // namespace
 
-QString serialDevicePath(int comPort, const std::vector<SerialPortEntry>& listed)
+std::vector<SerialPortEntry> usableSerialPorts(const std::vector<SerialPortEntry>& listed)
 {
-    if (comPort < 1)
-        return {};
     std::vector<SerialPortEntry> usable;
     std::copy_if(listed.begin(), listed.end(), std::back_inserter(usable),
                  [](const SerialPortEntry& e) { return kindRank(e.portName) >= 0; });
-    std::sort(usable.begin(), usable.end(), [](const SerialPortEntry& a, const SerialPortEntry& b) {
+    std::stable_sort(usable.begin(), usable.end(), [](const SerialPortEntry& a, const SerialPortEntry& b) {
         const int ra = kindRank(a.portName);
         const int rb = kindRank(b.portName);
         if (ra != rb)
             return ra < rb;
         return trailingNumber(a.portName) < trailingNumber(b.portName);
     });
+    return usable;
+}
+
+QString serialDevicePath(int comPort, const std::vector<SerialPortEntry>& listed)
+{
+    if (comPort < 1)
+        return {};
+    const std::vector<SerialPortEntry> usable = usableSerialPorts(listed);
     if (std::size_t(comPort) <= usable.size())
         return usable[std::size_t(comPort) - 1].systemLocation;
     return QStringLiteral("/dev/ttyS") + numberText(comPort - 1);
@@ -58,8 +67,48 @@ std::vector<SerialPortEntry> listedSerialPorts()
     std::vector<SerialPortEntry> out;
     const auto ports = QSerialPortInfo::availablePorts();
     for (const QSerialPortInfo& info : ports)
-        out.push_back({info.portName(), info.systemLocation()});
+        out.push_back({info.portName(), info.systemLocation(), info.description(), info.manufacturer(),
+                       info.serialNumber()});
     return out;
+}
+
+QString numberedPortName(int comPort) { return QStringLiteral("Com ") + numberText(comPort); }
+
+QString stableDevicePath(const QString& device, const QString& byIdFolder)
+{
+    const QString target = QFileInfo(device).canonicalFilePath();
+    if (target.isEmpty())
+        return device;
+    const QFileInfoList links = QDir(byIdFolder).entryInfoList(QDir::System | QDir::Files, QDir::Name);
+    for (const QFileInfo& link : links)
+        if (link.isSymLink() && link.canonicalFilePath() == target)
+            return link.absoluteFilePath();
+    return device;
+}
+
+QString serialPortDetails(const QString& device, const std::vector<SerialPortEntry>& listed)
+{
+    const QString target = QFileInfo(device).canonicalFilePath();
+    for (const SerialPortEntry& entry : listed) {
+        const bool same = entry.systemLocation == device
+            || (!target.isEmpty() && QFileInfo(entry.systemLocation).canonicalFilePath() == target);
+        if (!same)
+            continue;
+        QStringList parts;
+        for (const QString& part : {entry.description, entry.manufacturer})
+            if (!part.trimmed().isEmpty() && !parts.contains(part.trimmed()))
+                parts << part.trimmed();
+        if (!entry.serialNumber.trimmed().isEmpty())
+            parts << QStringLiteral("serial ") + entry.serialNumber.trimmed();
+        return parts.join(QStringLiteral(", "));
+    }
+    return {};
+}
+
+QString portWithDetails(const QString& device, const std::vector<SerialPortEntry>& listed)
+{
+    const QString details = serialPortDetails(device, listed);
+    return details.isEmpty() ? device : device + QStringLiteral(" (") + details + QStringLiteral(")");
 }
 
 } // namespace corvane

@@ -8,6 +8,9 @@ namespace corvane {
 struct SerialPortEntry {
     QString portName;       // "ttyUSB0"
     QString systemLocation; // "/dev/ttyUSB0"
+    QString description;    // what the system calls it: "FT232R USB UART"
+    QString manufacturer;   // "FTDI"
+    QString serialNumber;   // "A50285BI"
 };
 
 // Port n is the n-th usable serial port: the on-board ttyS* ports first, then USB adapters
@@ -18,5 +21,23 @@ QString serialDevicePath(int comPort, const std::vector<SerialPortEntry>& listed
 
 // What the system lists now.
 std::vector<SerialPortEntry> listedSerialPorts();
+
+// The usable ports in the order that numbers them (Com 1 is the first): the ports a menu offers.
+std::vector<SerialPortEntry> usableSerialPorts(const std::vector<SerialPortEntry>& listed);
+
+// "Com 1", "Com 2": a numbered port as its button names it.
+QString numberedPortName(int comPort);
+
+// The link in byIdFolder that leads to device, for a name that stays when an adapter is
+// plugged into another socket; the device itself where there is none (on-board ports).
+QString stableDevicePath(const QString& device, const QString& byIdFolder = QStringLiteral("/dev/serial/by-id"));
+
+// What the system knows of the port at device (through any link): its description, maker and
+// serial number, as "FT232R USB UART, FTDI, serial A50285BI"; empty when nothing is listed.
+QString serialPortDetails(const QString& device, const std::vector<SerialPortEntry>& listed);
+
+// One line naming a port with what is known of it, the same in menus, tooltips, messages and
+// corvane-dump --list: "/dev/ttyUSB0 (FT232R USB UART, FTDI, serial A50285BI)".
+QString portWithDetails(const QString& device, const std::vector<SerialPortEntry>& listed);
 
 } // namespace corvane

@@ -406,10 +406,10 @@ void Acquisition::report(const RuntimeError& error)
     emit ended();
 }
 
-void Acquisition::lineFailed(int errorNumber, const QString& description)
+void Acquisition::lineFailed(const RuntimeError& error)
 {
     if (m_running)
-        report(RuntimeError(errorNumber, description));
+        report(error);
 }
 
 void Acquisition::stopRunning()

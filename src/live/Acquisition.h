@@ -92,7 +92,7 @@ private:
     void fail(const RuntimeError& error, std::function<void()> retry);
     void retryNow();
     void report(const RuntimeError& error);
-    void lineFailed(int errorNumber, const QString& description);
+    void lineFailed(const RuntimeError& error);
     void stopRunning();
 
     int blockWaitMs() const;

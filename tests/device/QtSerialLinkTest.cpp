@@ -17,14 +17,14 @@ struct OpenedLink {
     PseudoTerminal pty;
     QtSerialLink link;
     int announced = 0;
-    QList<std::pair<int, QString>> failures;
+    QList<RuntimeError> failures;
 
     OpenedLink()
     {
         link.setDeviceResolver([this](int comPort) { return comPort == 1 ? pty.slavePath() : QString(); });
         QObject::connect(&link, &SerialLink::readyRead, [this] { ++announced; });
         QObject::connect(&link, &SerialLink::failed,
-                         [this](int number, const QString& text) { failures.append({number, text}); });
+                         [this](const RuntimeError& error) { failures.append(error); });
     }
 };
 
@@ -122,8 +122,10 @@ TEST(QtSerialLink, UnpluggedDeviceClosesThePortAndReportsIt)
     t.pty.closeMaster(); // the slave now reads EIO, as a vanished USB adapter does
     ASSERT_TRUE(waitFor([&] { return !t.failures.isEmpty(); }));
     EXPECT_EQ(t.failures.size(), 1);
-    EXPECT_EQ(t.failures.front().first, ErrorNumber::DeviceIO);
-    EXPECT_TRUE(t.failures.front().second.contains(device)) << t.failures.front().second.toStdString();
+    const RuntimeError& lost = t.failures.front();
+    EXPECT_EQ(lost.number(), ErrorNumber::DeviceIO);
+    EXPECT_EQ(lost.description().toStdString(), "Com 1: serial line lost");
+    EXPECT_TRUE(lost.explanation().startsWith(device + " stopped answering")) << lost.explanation().toStdString();
     EXPECT_FALSE(t.link.isOpen());
     EXPECT_EQ(t.link.read(), QByteArray());
 }
@@ -134,8 +136,9 @@ TEST(QtSerialLink, AbsentDeviceGives68NamingIt)
     link.setDeviceResolver([](int) { return QStringLiteral("/dev/ttyCorvaneAbsent7"); });
     const RuntimeError e = openError(link);
     EXPECT_EQ(e.number(), ErrorNumber::DeviceUnavailable);
-    EXPECT_TRUE(e.description().contains("/dev/ttyCorvaneAbsent7")) << e.description().toStdString();
-    EXPECT_TRUE(e.description().contains("device unavailable"));
+    EXPECT_EQ(e.description().toStdString(), "Com 1: serial port not found");
+    EXPECT_TRUE(e.explanation().startsWith("Com 1 is /dev/ttyCorvaneAbsent7, which is not on this computer"))
+        << e.explanation().toStdString();
     EXPECT_FALSE(link.isOpen());
 
     link.setDeviceResolver([](int) { return QString(); }); // the number names no port
@@ -151,32 +154,53 @@ TEST(QtSerialLink, PortHeldByAnotherLinkGives75)
     other.setDeviceResolver([&](int) { return t.pty.slavePath(); });
     const RuntimeError e = openError(other);
     EXPECT_EQ(e.number(), ErrorNumber::PathFileAccess);
-    EXPECT_TRUE(e.description().contains(t.pty.slavePath()));
     EXPECT_TRUE(e.description().contains("busy"));
+    EXPECT_TRUE(e.explanation().contains(t.pty.slavePath()));
     EXPECT_TRUE(t.link.isOpen());
 }
 
-TEST(SerialPortErrors, OpenFailuresMapToNumbersWithAHint)
+TEST(SerialPortErrors, EachFailureNamesThePortAndItsDeviceAndSaysWhatToDo)
 {
-    const QString dev = QStringLiteral("/dev/ttyUSB0");
-    const RuntimeError absent = portOpenError(1, dev, QSerialPort::DeviceNotFoundError, true, "No such file");
-    EXPECT_EQ(absent.number(), 68);
-    EXPECT_TRUE(absent.description().startsWith("COM1 (/dev/ttyUSB0): device unavailable"));
-
-    // Permission is told apart from a busy port by whether the device file can be read at all.
-    const RuntimeError denied = portOpenError(2, dev, QSerialPort::PermissionError, false, "Permission denied");
-    EXPECT_EQ(denied.number(), 70);
-    EXPECT_TRUE(denied.description().contains("COM2 (/dev/ttyUSB0)"));
-    EXPECT_TRUE(denied.description().contains(
-        "add your user to the dialout group: sudo adduser $USER dialout, then log in again"));
-    const RuntimeError busy = portOpenError(1, dev, QSerialPort::PermissionError, true, "locked");
-    EXPECT_EQ(busy.number(), 75);
-    EXPECT_FALSE(busy.description().contains("dialout"));
-
-    const RuntimeError other = portOpenError(1, dev, QSerialPort::UnsupportedOperationError, true, "not a tty");
-    EXPECT_EQ(other.number(), 57);
-    EXPECT_TRUE(other.description().contains("not a tty"));
-    EXPECT_EQ(portLostError(1, dev, "Input/output error").number(), 57);
+    const PortIdentity com2{"Com 2", "/dev/ttyS1"};
+    const PortIdentity chosen{"The chosen port", "/dev/serial/by-id/usb-FTDI-if00", true};
+    struct Case {
+        const char* name;
+        RuntimeError error;
+        int number;
+        const char* description;
+        const char* explanation;
+    };
+    const Case cases[] = {
+        {"absent", portOpenError(com2, QSerialPort::DeviceNotFoundError, true, "No such file"), 68,
+         "Com 2: serial port not found",
+         "Com 2 is /dev/ttyS1, which is not on this computer. Plug in the monitor's cable, or choose the other "
+         "port, then press Start."},
+        {"chosen and absent", portOpenError(chosen, QSerialPort::DeviceNotFoundError, true, ""), 68,
+         "The chosen port: serial port not found",
+         "The chosen port is /dev/serial/by-id/usb-FTDI-if00, which is not on this computer. Plug in the monitor's "
+         "cable, or right-click Com 1 or Com 2 to choose another port, then press Start."},
+        // Permission is told apart from a busy port by whether the device file can be read at all.
+        {"forbidden", portOpenError(com2, QSerialPort::PermissionError, false, "Permission denied"), 70,
+         "Com 2: permission denied",
+         "You may not open /dev/ttyS1. Add your user to the dialout group (sudo adduser $USER dialout), log in "
+         "again, then press Start."},
+        {"busy", portOpenError(com2, QSerialPort::PermissionError, true, "locked"), 75, "Com 2: serial port busy",
+         "Another program is using /dev/ttyS1. Close that program, then press Start again."},
+        {"not a serial port", portOpenError(com2, QSerialPort::UnsupportedOperationError, true, "not a tty"), 57,
+         "Com 2: cannot open the serial port",
+         "/dev/ttyS1 cannot be used as a serial port (not a tty). Plug the monitor into a serial port, or choose "
+         "the other port."},
+        {"no such number", portOpenError({"Com 3", ""}, QSerialPort::DeviceNotFoundError, true, ""), 68,
+         "Com 3: no such serial port", "No serial port has that number. Choose Com 1 or Com 2, then press Start."},
+        {"lost", portLostError(com2), 57, "Com 2: serial line lost",
+         "/dev/ttyS1 stopped answering (cable pulled or line hung up) and was closed. Check the cable, then press "
+         "Stop and Start."},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(c.error.number(), c.number) << c.name;
+        EXPECT_EQ(c.error.description().toStdString(), c.description) << c.name;
+        EXPECT_EQ(c.error.explanation().toStdString(), c.explanation) << c.name;
+    }
 }
 
 TEST(SerialPortMap, Com1AndCom2AreTheFirstTwoUsablePortsElseTtyS0AndTtyS1)

@@ -67,10 +67,10 @@ TEST(ScriptedSerialLink, BrokenLineClosesLosesWaitingBytesAndReportsTheFailure)
     int failures = 0;
     int number = 0;
     QString description;
-    QObject::connect(&link, &SerialLink::failed, [&](int n, const QString& d) {
+    QObject::connect(&link, &SerialLink::failed, [&](const RuntimeError& error) {
         ++failures;
-        number = n;
-        description = d;
+        number = error.number();
+        description = error.description();
     });
     link.setPortNumber(2);
     link.setBaudRate(9600);

@@ -87,8 +87,9 @@ TEST_P(DeviceUnplugged, WhileRunningItIsReportedWithoutSpinningAndAStartAfterRep
     const ShownReport& lost = h.reports.front();
     EXPECT_TRUE(lost.windowVisible);
     EXPECT_EQ(lost.number.toStdString(), "Error number 57");
-    EXPECT_TRUE(lost.description.contains(devicePath)) << lost.description.toStdString();
-    EXPECT_TRUE(lost.description.contains(QLatin1String("COM1"))) << lost.description.toStdString();
+    EXPECT_EQ(lost.description.toStdString(), "Com 1: serial line lost");
+    EXPECT_TRUE(lost.explanation.startsWith(devicePath + QLatin1String(" stopped answering")))
+        << lost.explanation.toStdString();
     EXPECT_TRUE(lost.context.startsWith(QLatin1String("Problem"))) << lost.context.toStdString();
     EXPECT_FALSE(h.program.acquisition().isRunning());
     EXPECT_FALSE(link.isOpen());
@@ -116,9 +117,8 @@ TEST_P(DeviceUnplugged, WhileRunningItIsReportedWithoutSpinningAndAStartAfterRep
     h.clickMain(QStringLiteral("StartIt"));
     ASSERT_TRUE(waitUntil([&] { return h.reports.size() == 2u; })) << "Start without a device was never reported";
     EXPECT_EQ(h.reports[1].number.toStdString(), "Error number 68");
-    EXPECT_TRUE(h.reports[1].description.contains(devicePath)) << h.reports[1].description.toStdString();
-    EXPECT_TRUE(h.reports[1].description.contains(QLatin1String("device unavailable")))
-        << h.reports[1].description.toStdString();
+    EXPECT_EQ(h.reports[1].description.toStdString(), "Com 1: serial port not found");
+    EXPECT_TRUE(h.reports[1].explanation.contains(devicePath)) << h.reports[1].explanation.toStdString();
     EXPECT_FALSE(h.program.acquisition().isRunning());
     h.clickMain(QStringLiteral("StopIt"));
 

@@ -63,10 +63,11 @@ TEST(PortFaults, APortHeldByAnotherProgramIsReportedAsBusyAndStartWorksOnceItIsF
     const ShownReport busy = startRefused(h);
     EXPECT_TRUE(busy.windowVisible);
     EXPECT_EQ(busy.number.toStdString(), "Error number 75");
-    EXPECT_TRUE(busy.description.contains(device.slavePath())) << busy.description.toStdString();
     EXPECT_TRUE(busy.description.contains(QLatin1String("busy"))) << busy.description.toStdString();
     EXPECT_EQ(busy.context.toStdString(), "Problem at Pullin routine");
-    EXPECT_EQ(busy.explanation.toStdString(), "Drive not ready or your disk is corrupted");
+    // The step's name would blame the disk; the line's own explanation names the device instead.
+    EXPECT_EQ(busy.explanation, QStringLiteral("Another program is using %1. Close that program, then press Start again.")
+                                    .arg(device.slavePath()));
     EXPECT_FALSE(link.isOpen());
 
     h.clickMain(QStringLiteral("StopIt"));
@@ -112,7 +113,8 @@ TEST(PortFaults, APortThisUserMayNotOpenIsReportedAsPermissionDeniedNotAsBusy)
 
     const ShownReport denied = startRefused(h);
     EXPECT_EQ(denied.number.toStdString(), "Error number 70");
-    EXPECT_TRUE(denied.description.contains(deniedPath)) << denied.description.toStdString();
+    EXPECT_TRUE(denied.explanation.contains(deniedPath)) << denied.explanation.toStdString();
+    EXPECT_TRUE(denied.explanation.contains(QLatin1String("dialout"))) << denied.explanation.toStdString();
     EXPECT_TRUE(denied.description.contains(QLatin1String("permission denied"))) << denied.description.toStdString();
     EXPECT_FALSE(denied.description.contains(QLatin1String("busy"))) << denied.description.toStdString();
     EXPECT_FALSE(link.isOpen());
