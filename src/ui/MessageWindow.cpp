@@ -4,6 +4,7 @@
 #include "core/ErrorReport.h"
 #include "ui/CaptionButton.h"
 #include "ui/Controls.h"
+#include "ui/LabelFit.h"
 #include "ui/Twips.h"
 #include "ui/UiFonts.h"
 #include "ui/WindowPlacement.h"
@@ -90,11 +91,23 @@ void CorvaneShowError::WaitResponse(CorvaneModule& module, const RuntimeError& e
     else
         QApplication::beep();
 
-    const ErrorCaptions captions = takeErrorReport(module, error);
-    m_description->setText(captions.description);
-    m_number->setText(captions.number);
-    m_context->setText(captions.context);
-    m_explanation->setText(captions.explanation);
+    ErrorCaptions captions = takeErrorReport(module, error);
+    // Label2's box holds two short lines: what does not fit there goes on, whole, at the start
+    // of the explanation, where there is room, rather than being cut off.
+    const auto [head, rest] = splitToFit(captions.description, plainFont(), m_description->contentsRect().size());
+    if (!head.isEmpty() && !rest.isEmpty()) {
+        captions.description = head;
+        const bool ended = rest.endsWith(QLatin1Char('.')) || rest.endsWith(QLatin1Char('!'));
+        captions.explanation = rest + (ended ? QStringLiteral(" ") : QStringLiteral(". ")) + captions.explanation;
+    }
+    const std::pair<QLabel*, QString> texts[] = {{m_description, captions.description},
+                                                 {m_number, captions.number},
+                                                 {m_context, captions.context},
+                                                 {m_explanation, captions.explanation}};
+    for (const auto& [label, text] : texts) {
+        label->setFont(plainFont()); // a long text of the last report may have made it smaller
+        setFittedText(label, text);
+    }
 
     if (hooks.closeEveryFile)
         hooks.closeEveryFile();

@@ -88,6 +88,8 @@ TEST_P(DeviceUnplugged, WhileRunningItIsReportedWithoutSpinningAndAStartAfterRep
     EXPECT_TRUE(lost.windowVisible);
     EXPECT_EQ(lost.number.toStdString(), "Error number 57");
     EXPECT_EQ(lost.description.toStdString(), "Com 1: serial line lost");
+    EXPECT_TRUE(lost.cutOff.isEmpty()) << lost.cutOff.join(u' ').toStdString();
+    EXPECT_FALSE(lost.explanation.contains(QLatin1String("disk"))) << lost.explanation.toStdString();
     EXPECT_TRUE(lost.explanation.startsWith(devicePath + QLatin1String(" stopped answering")))
         << lost.explanation.toStdString();
     EXPECT_TRUE(lost.context.startsWith(QLatin1String("Problem"))) << lost.context.toStdString();
@@ -118,6 +120,7 @@ TEST_P(DeviceUnplugged, WhileRunningItIsReportedWithoutSpinningAndAStartAfterRep
     ASSERT_TRUE(waitUntil([&] { return h.reports.size() == 2u; })) << "Start without a device was never reported";
     EXPECT_EQ(h.reports[1].number.toStdString(), "Error number 68");
     EXPECT_EQ(h.reports[1].description.toStdString(), "Com 1: serial port not found");
+    EXPECT_TRUE(h.reports[1].cutOff.isEmpty()) << h.reports[1].cutOff.join(u' ').toStdString();
     EXPECT_TRUE(h.reports[1].explanation.contains(devicePath)) << h.reports[1].explanation.toStdString();
     EXPECT_FALSE(h.program.acquisition().isRunning());
     h.clickMain(QStringLiteral("StopIt"));

@@ -64,6 +64,7 @@ TEST(PortFaults, APortHeldByAnotherProgramIsReportedAsBusyAndStartWorksOnceItIsF
     EXPECT_TRUE(busy.windowVisible);
     EXPECT_EQ(busy.number.toStdString(), "Error number 75");
     EXPECT_TRUE(busy.description.contains(QLatin1String("busy"))) << busy.description.toStdString();
+    EXPECT_TRUE(busy.cutOff.isEmpty()) << busy.cutOff.join(u' ').toStdString();
     EXPECT_EQ(busy.context.toStdString(), "Problem at Pullin routine");
     // The step's name would blame the disk; the line's own explanation names the device instead.
     EXPECT_EQ(busy.explanation, QStringLiteral("Another program is using %1. Close that program, then press Start again.")
@@ -114,6 +115,7 @@ TEST(PortFaults, APortThisUserMayNotOpenIsReportedAsPermissionDeniedNotAsBusy)
     const ShownReport denied = startRefused(h);
     EXPECT_EQ(denied.number.toStdString(), "Error number 70");
     EXPECT_TRUE(denied.explanation.contains(deniedPath)) << denied.explanation.toStdString();
+    EXPECT_TRUE(denied.cutOff.isEmpty()) << denied.cutOff.join(u' ').toStdString();
     EXPECT_TRUE(denied.explanation.contains(QLatin1String("dialout"))) << denied.explanation.toStdString();
     EXPECT_TRUE(denied.description.contains(QLatin1String("permission denied"))) << denied.description.toStdString();
     EXPECT_FALSE(denied.description.contains(QLatin1String("busy"))) << denied.description.toStdString();
@@ -121,4 +123,26 @@ TEST(PortFaults, APortThisUserMayNotOpenIsReportedAsPermissionDeniedNotAsBusy)
     h.clickMain(QStringLiteral("StopIt"));
     EXPECT_TRUE(h.mainShows(QStringLiteral("StartIt")));
     EXPECT_EQ(h.programEnds, 0);
+}
+
+TEST(PortFaults, Com2AbsentIsExplainedAsTheMissingPortInFullNotAsADisk)
+{
+    TestFolder folder;
+    const QString absent = QStringLiteral("/dev/ttyCorvaneAbsentComTwo");
+    QtSerialLink link;
+    link.setDeviceResolver([&](int comPort) { return comPort == 2 ? absent : QString(); });
+    ManualClock clock(kAfternoon);
+    ProgramHarness h(link, clock);
+    ASSERT_TRUE(h.startUp());
+    quickRetries(h);
+    h.clickMain(QStringLiteral("PortUsed(1)"));
+
+    const ShownReport missing = startRefused(h);
+    EXPECT_EQ(missing.number.toStdString(), "Error number 68");
+    EXPECT_EQ(missing.description.toStdString(), "Com 2: serial port not found");
+    EXPECT_EQ(missing.context.toStdString(), "Problem at Pullin routine");
+    EXPECT_TRUE(missing.explanation.startsWith(QStringLiteral("Com 2 is ") + absent)) << missing.explanation.toStdString();
+    EXPECT_FALSE(missing.explanation.contains(QLatin1String("disk"))) << missing.explanation.toStdString();
+    EXPECT_TRUE(missing.cutOff.isEmpty()) << missing.cutOff.join(u' ').toStdString();
+    h.clickMain(QStringLiteral("StopIt"));
 }

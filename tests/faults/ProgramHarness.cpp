@@ -5,6 +5,7 @@
 #include "ui/RecallWindow.h"
 
 #include <QAbstractButton>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
 #include <QRegularExpression>
@@ -30,7 +31,19 @@ ProgramHarness::ProgramHarness(SerialLink& link, const Clock& clock) : program(l
             const QLabel* label = window->findChild<QLabel*>(QString::fromLatin1(name));
             return label ? label->text() : QStringLiteral("<no %1>").arg(QString::fromLatin1(name));
         };
-        reports.push_back({text("Label2"), text("Label3"), text("Label7"), text("Label1"), window->isVisible()});
+        QStringList cutOff;
+        for (const char* name : {"Label2", "Label3", "Label7", "Label1"}) {
+            const QLabel* label = window->findChild<QLabel*>(QString::fromLatin1(name));
+            const QSize box = label ? label->contentsRect().size() : QSize();
+            const QRect needed = label ? QFontMetrics(label->font())
+                                             .boundingRect(QRect(QPoint(0, 0), box),
+                                                           Qt::TextWordWrap | label->alignment(), label->text())
+                                       : QRect();
+            if (needed.width() > box.width() || needed.height() > box.height())
+                cutOff << QString::fromLatin1(name);
+        }
+        reports.push_back(
+            {text("Label2"), text("Label3"), text("Label7"), text("Label1"), window->isVisible(), cutOff});
     };
 }
 

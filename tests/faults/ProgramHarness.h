@@ -25,6 +25,8 @@ struct ShownReport {
     QString context;     // Label7
     QString explanation; // Label1
     bool windowVisible = false;
+    // The labels whose text does not fit their box in their own font: cut off on the screen.
+    QStringList cutOff;
 };
 
 struct ShownBox {

@@ -2,16 +2,21 @@
 
 #include "core/CorvaneModule.h"
 #include "core/ErrorReport.h"
+#include "core/FileErrors.h"
+#include "device/SerialPortErrors.h"
 #include "ui/CaptionButton.h"
 #include "ui/UiFonts.h"
 
 #include <QApplication>
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QImage>
 #include <QLabel>
 #include <QPointer>
 #include <QScreen>
 #include <gtest/gtest.h>
+
+#include <cerrno>
 
 using namespace corvane;
 
@@ -183,4 +188,81 @@ TEST_F(MessageWindowTest, TheCloseBoxDestroysItAndTheNextReportCreatesItAfresh)
     EXPECT_TRUE(messageWindow()->isVisible());
     EXPECT_EQ(caption("Label2"), QStringLiteral("after closing"));
     EXPECT_EQ(caption("Label1"), QStringLiteral("Are you trying to write to a Read-Only disk?"));
+}
+
+namespace {
+
+// Whether the label shows its whole text: wrapped at its words in the label's own font, the
+// text needs no more than the label's box.
+bool showsWholeText(const QLabel* label)
+{
+    const QSize box = label->contentsRect().size();
+    const QRect needed = QFontMetrics(label->font())
+                             .boundingRect(QRect(QPoint(0, 0), box), Qt::TextWordWrap | label->alignment(), label->text());
+    return needed.width() <= box.width() && needed.height() <= box.height();
+}
+
+} // namespace
+
+TEST_F(MessageWindowTest, EveryTextFitsItsBoxAndALineFailureIsExplainedAsTheLineNotTheDisk)
+{
+    const QString longDevice = QStringLiteral("/dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A50285BI-if00-port0");
+    const QString longFile = QStringLiteral("Mains12-18-2007-with-a-name-that-someone-made-far-too-long-for-any-box.txt");
+    const struct Case {
+        const char* name;
+        RuntimeError error;
+        QString context;
+        QStringList explanationHas;   // in Label1, whole
+        QString explanationEnds;      // the text Label1 ends with, for the spec's own texts
+    } cases[] = {
+        {"Com 2 absent", portOpenError({"Com 2", "/dev/ttyS1"}, QSerialPort::DeviceNotFoundError, true, ""),
+         "Problem at Pullin routine", {"/dev/ttyS1", "port", "Plug in the monitor's cable"}, {}},
+        {"unplugged while running", portLostError({"Com 1", "/dev/ttyS0"}), "Problem at Orrin100 routine",
+         {"/dev/ttyS0", "line", "Check the cable"}, {}},
+        {"forbidden", portOpenError({"Com 1", "/dev/ttyS0"}, QSerialPort::PermissionError, false, ""),
+         "Problem at Pullin routine", {"/dev/ttyS0", "dialout"}, {}},
+        {"busy", portOpenError({"Com 2", "/dev/ttyS1"}, QSerialPort::PermissionError, true, ""),
+         "Problem at Pullin routine", {"/dev/ttyS1", "Another program"}, {}},
+        {"a chosen port with a long name",
+         portOpenError({"The chosen port", longDevice, true}, QSerialPort::DeviceNotFoundError, true, ""),
+         "Problem at Pullin routine", {"/dev/serial/", "port0", "right-click Com 1 or Com 2"}, {}},
+        {"a file that may not be written", fileError(EACCES, "open", "Mains12-18-2007.txt"), "Mains12-18-2007.txt", {},
+         "Are you trying to write to a Read-Only disk?"},
+        {"a long file name", fileError(ENOENT, "open", longFile), longFile, {}, "File not found at stated location"},
+        {"a step of a routine and a disk failure", fileError(EIO, "write", "Mains12-18-2007.txt"),
+         "Problem at Pullin routine", {}, "Drive not ready or your disk is corrupted"},
+        {"nothing particular", RuntimeError(999, "Something unforeseen"), QString(), {}, defaultMessageText()},
+        {"a description longer than its box",
+         RuntimeError(999, "Cannot read Mains12-18-2007.txt: the disk reported an input/output error in the middle "
+                           "of the file"),
+         QString(), {}, defaultMessageText()},
+    };
+    for (const Case& c : cases) {
+        module.ErrorContext = c.context;
+        reportError(module, c.error);
+        for (const char* name : {"Label2", "Label3", "Label7", "Label1"}) {
+            const QLabel* label = messageWindow()->findChild<QLabel*>(QString::fromLatin1(name));
+            EXPECT_TRUE(showsWholeText(label)) << c.name << ": " << name << " is cut off: " << label->text().toStdString();
+        }
+        const QString explanation = caption("Label1");
+        for (const QString& part : c.explanationHas)
+            EXPECT_TRUE(explanation.contains(part)) << c.name << ": " << explanation.toStdString();
+        if (!c.explanationHas.isEmpty()) {
+            EXPECT_FALSE(explanation.contains(QLatin1String("disk"))) << c.name << ": " << explanation.toStdString();
+            EXPECT_EQ(caption("Label7"), c.context) << c.name;
+        }
+        if (!c.explanationEnds.isEmpty())
+            EXPECT_TRUE(explanation.endsWith(c.explanationEnds)) << c.name << ": " << explanation.toStdString();
+        // The number stays whole, and what the description box could not hold went into the explanation.
+        EXPECT_EQ(caption("Label3"), QStringLiteral("Error number ") + QString::number(c.error.number())) << c.name;
+        const QString shown = caption("Label2") + QLatin1Char(' ') + explanation;
+        for (const QString& word : c.error.description().split(QLatin1Char(' ')))
+            if (word.size() < 30)
+                EXPECT_TRUE(shown.contains(word)) << c.name << ": lost \"" << word.toStdString() << "\"";
+    }
+    // The long names were shortened in their middle, keeping both ends.
+    module.ErrorContext = longFile;
+    reportError(module, fileError(ENOENT, "open", longFile));
+    EXPECT_TRUE(caption("Label7").startsWith(QLatin1String("Mains12-18"))) << caption("Label7").toStdString();
+    EXPECT_TRUE(caption("Label7").endsWith(QLatin1String(".txt"))) << caption("Label7").toStdString();
 }
