@@ -62,7 +62,7 @@ signals:
     void endedAfterError();
 
 private:
-    void lineFailed(int errorNumber, const QString& description);
+    void lineFailed(const RuntimeError& error);
     void acquisitionEnded();
     void settleAfterEnd();
     void beginWaiting();
