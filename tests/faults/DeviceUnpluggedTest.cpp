@@ -9,6 +9,8 @@
 #include "ui/MessageWindow.h"
 
 #include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <memory>
 #include <sys/resource.h>
@@ -62,8 +64,16 @@ TEST_P(DeviceUnplugged, WhileRunningItIsReportedWithoutSpinningAndAStartAfterRep
     TestFolder folder;
     auto device = std::make_unique<PseudoTerminal>();
     ASSERT_TRUE(device->isValid());
+    // The port is reached through a link, as /dev/serial/by-id names an adapter: unplugging
+    // removes the link, so the freed pseudo-terminal number, which another program may take
+    // at once, is never opened in its place.
+    QTemporaryDir byId;
+    ASSERT_TRUE(byId.isValid());
+    const QString devicePath = byId.filePath(QStringLiteral("usb-Orbel_Monitor-if00"));
+    auto plugIn = [&] { ASSERT_TRUE(QFile::link(device->slavePath(), devicePath)); };
+    plugIn();
     QtSerialLink link;
-    link.setDeviceResolver([&](int comPort) { return comPort == 1 && device ? device->slavePath() : QString(); });
+    link.setDeviceResolver([&](int comPort) { return comPort == 1 ? devicePath : QString(); });
     ManualClock clock(kAfternoon);
     ProgramHarness h(link, clock);
     ASSERT_TRUE(h.startUp());
@@ -81,8 +91,8 @@ TEST_P(DeviceUnplugged, WhileRunningItIsReportedWithoutSpinningAndAStartAfterRep
     ASSERT_TRUE(waitUntil([&] { return crlfLines(folder.read(kTodaysLog)).size() >= expected.size(); }));
     runEventLoopFor(30); // the rest is read too
 
-    const QString devicePath = device->slavePath();
     device->closeMaster(); // the slave now reads EIO, as an unplugged USB adapter does
+    QFile::remove(devicePath);
     ASSERT_TRUE(waitUntil([&] { return !h.reports.empty(); }, 3000)) << "the unplug was never reported";
     const ShownReport& lost = h.reports.front();
     EXPECT_TRUE(lost.windowVisible);
@@ -127,10 +137,11 @@ TEST_P(DeviceUnplugged, WhileRunningItIsReportedWithoutSpinningAndAStartAfterRep
 
     device = std::make_unique<PseudoTerminal>(); // plugged back in: a new device file
     ASSERT_TRUE(device->isValid());
+    plugIn();
     h.clickMain(QStringLiteral("StartIt"));
     ASSERT_TRUE(h.program.acquisition().isRunning());
     ASSERT_TRUE(link.isOpen());
-    EXPECT_EQ(link.deviceName(), device->slavePath());
+    EXPECT_EQ(link.deviceName(), devicePath);
     // Start clears the previous figures, so any counts are taken afresh; a half packet from
     // before the unplug must not swallow the first characters of the new line.
     ASSERT_TRUE(device->write(readings(before.wholeRounds + 1, expected)));

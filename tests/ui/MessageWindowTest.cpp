@@ -251,14 +251,17 @@ TEST_F(MessageWindowTest, EveryTextFitsItsBoxAndALineFailureIsExplainedAsTheLine
             EXPECT_FALSE(explanation.contains(QLatin1String("disk"))) << c.name << ": " << explanation.toStdString();
             EXPECT_EQ(caption("Label7"), c.context) << c.name;
         }
-        if (!c.explanationEnds.isEmpty())
+        if (!c.explanationEnds.isEmpty()) {
             EXPECT_TRUE(explanation.endsWith(c.explanationEnds)) << c.name << ": " << explanation.toStdString();
+        }
         // The number stays whole, and what the description box could not hold went into the explanation.
         EXPECT_EQ(caption("Label3"), QStringLiteral("Error number ") + QString::number(c.error.number())) << c.name;
         const QString shown = caption("Label2") + QLatin1Char(' ') + explanation;
-        for (const QString& word : c.error.description().split(QLatin1Char(' ')))
-            if (word.size() < 30)
+        for (const QString& word : c.error.description().split(QLatin1Char(' '))) {
+            if (word.size() < 30) {
                 EXPECT_TRUE(shown.contains(word)) << c.name << ": lost \"" << word.toStdString() << "\"";
+            }
+        }
     }
     // The long names were shortened in their middle, keeping both ends.
     module.ErrorContext = longFile;
