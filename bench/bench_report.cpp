@@ -98,8 +98,14 @@ int main(int argc, char** argv)
     timeWc();
     timeReport();
 
-    const auto [wcSeconds, wcLines] = timeWc();
-    const auto [reportSeconds, result] = timeReport();
+    // The best of three of each, so that a moment of other work on the machine does not
+    // decide the figure.
+    auto [wcSeconds, wcLines] = timeWc();
+    auto [reportSeconds, result] = timeReport();
+    for (int i = 0; i < 2; ++i) {
+        wcSeconds = std::min(wcSeconds, timeWc().first);
+        reportSeconds = std::min(reportSeconds, timeReport().first);
+    }
     if (result.status != 0) {
         std::fprintf(stderr, "the report failed: %s", result.err.constData());
         return 1;

@@ -7,7 +7,7 @@ namespace corvane {
 DaysInOrder::DaysInOrder(std::vector<DayToRead> days, const ReportSettings& settings, const Tariff* tariff,
                          const std::array<bool, 16>& units, int threads)
     : m_days(std::move(days)), m_settings(settings), m_tariff(tariff), m_units(units),
-      m_ahead(std::size_t(std::max(1, threads)) * 2), m_readings(m_days.size())
+      m_ahead(std::size_t(std::max(1, threads)) * 2), m_readings(m_ahead)
 {
     for (int i = 0; i < std::max(1, threads); ++i)
         m_workers.emplace_back([this] { work(); });
@@ -46,7 +46,7 @@ void DaysInOrder::work()
         lock.unlock();
         DayReading reading = reader.read(m_days[index].path, m_days[index].date);
         lock.lock();
-        m_readings[index] = std::move(reading);
+        m_readings[index % m_ahead] = std::move(reading);
         m_changed.notify_all();
         if (m_nextToRead >= m_days.size())
             return;
@@ -57,9 +57,10 @@ DayReading DaysInOrder::next()
 {
     std::unique_lock<std::mutex> lock(m_mutex);
     const std::size_t index = m_nextToTake;
-    m_changed.wait(lock, [&] { return m_readings[index].has_value(); });
-    DayReading reading = std::move(*m_readings[index]);
-    m_readings[index].reset();
+    std::optional<DayReading>& slot = m_readings[index % m_ahead];
+    m_changed.wait(lock, [&] { return slot.has_value(); });
+    DayReading reading = std::move(*slot);
+    slot.reset();
     ++m_nextToTake;
     m_changed.notify_all();
     return reading;

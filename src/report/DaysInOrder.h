@@ -43,6 +43,8 @@ private:
 
     std::mutex m_mutex;
     std::condition_variable m_changed;
+    // Day i's reading waits in slot i % m_ahead: no worker reads that far ahead, so no two
+    // readings in hand share a slot.
     std::vector<std::optional<DayReading>> m_readings;
     std::size_t m_nextToRead = 0;
     std::size_t m_nextToTake = 0;
