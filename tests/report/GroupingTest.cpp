@@ -70,3 +70,33 @@ TEST(Grouping, WeeksAndMonthsAcrossAYearEnd)
     EXPECT_EQ(periodsOf("month"), (P{{"12-2025", "18.000"}, {"01-2026", "14.400"}}));
     EXPECT_EQ(periodsOf("day").size(), 9u) << "the missing day has no rows";
 }
+
+TEST(Grouping, ReadingOnSeveralThreadsChangesNoFigure)
+{
+    TestFolder folder;
+    LogWriter w;
+    // Three weeks, more days than the readers hold at once, with some days missing.
+    const QDate first(2025, 3, 1);
+    for (int d = 0; d < 21; ++d)
+        if (d % 5 != 3)
+            folder.write(logName(first.addDays(d)),
+                         w.records(first.addDays(d), 1 + d % 3, rawFor(100 + d * 40), minutesFromTo(d * 10, 1439, 3 + d % 4)));
+    ReportRequest request;
+    request.folder = folder.path();
+    request.days = daysFrom(first, first.addDays(20));
+    request.grouping = Grouping::Week;
+    request.threads = 1;
+    const ReportResult one = energyReport(request);
+    request.threads = 2;
+    const ReportResult two = energyReport(request);
+    ASSERT_EQ(one.rows.size(), two.rows.size());
+    EXPECT_GT(one.rows.size(), 8u);
+    for (std::size_t i = 0; i < one.rows.size(); ++i) {
+        EXPECT_EQ(one.rows[i].period, two.rows[i].period);
+        EXPECT_EQ(one.rows[i].unit, two.rows[i].unit);
+        EXPECT_EQ(one.rows[i].energy.cost, two.rows[i].energy.cost);
+        EXPECT_EQ(one.rows[i].energy.loggedKwHours, two.rows[i].energy.loggedKwHours);
+    }
+    EXPECT_EQ(one.missing, two.missing);
+    EXPECT_EQ(one.missing.size(), 4u);
+}
