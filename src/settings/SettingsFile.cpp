@@ -118,8 +118,9 @@ QByteArray settingsText(const SettingsValues& v)
         oneLine(v.Dates[0]), oneLine(v.Dates[1]), oneLine(v.Dates[2]), oneLine(v.Dates[3]),
     };
     QByteArray out;
+    out.reserve(400); // a file of the design texts is about 250 bytes
     for (int i = 0; i < kLineCount; ++i) {
-        out += toWindows1252(values[i]);
+        appendWindows1252(out, values[i]);
         out += '\t';
         out += kLabels[i];
         out += "\r\n";

@@ -30,7 +30,13 @@ char byteOf(char16_t u)
 QByteArray toWindows1252(QStringView text)
 {
     QByteArray out;
-    out.reserve(text.size());
+    appendWindows1252(out, text);
+    return out;
+}
+
+void appendWindows1252(QByteArray& out, QStringView text)
+{
+    out.reserve(out.size() + text.size());
     for (qsizetype i = 0; i < text.size(); ++i) {
         const QChar c = text[i];
         if (c.isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
@@ -40,7 +46,6 @@ QByteArray toWindows1252(QStringView text)
         }
         out.append(c.isSurrogate() ? '?' : byteOf(c.unicode()));
     }
-    return out;
 }
 
 QString fromWindows1252(QByteArrayView bytes)
