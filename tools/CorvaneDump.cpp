@@ -3,6 +3,7 @@
 #include "core/Clock.h"
 #include "core/NumberText.h"
 #include "device/PacketDecoder.h"
+#include "device/PacketReader.h"
 #include "device/PacketText.h"
 #include "device/QtSerialLink.h"
 #include "device/SimulatedMonitor.h"
@@ -12,7 +13,6 @@
 #include <QFile>
 #include <QTimer>
 
-#include <algorithm>
 #include <cstdio>
 #include <memory>
 
@@ -71,47 +71,38 @@ int dumpFile(QFile& file)
     return Ok;
 }
 
-// Reads the line as the program does: one character between packets, the rest of a block
-// once its kind character has come, and gives a block up when the rest does not follow.
+// Reads the line with the program's own packet reader, so it gives a block up when the
+// program would.
 class LineDump : public QObject {
 public:
-    LineDump(SerialLink& link, qint32 baud) : m_link(link)
+    LineDump(SerialLink& link, qint32 baud) : m_reader(link)
     {
-        // Four times what a reading block takes on the wire, and never under 100 ms.
-        m_blockTimer.setSingleShot(true);
-        m_blockTimer.setInterval(std::max(100, 4 * 16 * 10 * 1000 / baud));
-        connect(&m_blockTimer, &QTimer::timeout, this, [this] {
-            if (m_decoder.abandonBlock(m_packets))
-                printPackets(m_packets, true);
-        });
-        connect(&link, &SerialLink::readyRead, this, &LineDump::drain);
-        connect(&link, &SerialLink::failed, this, [](const RuntimeError& error) {
-            complain(errorLine(error));
-            QCoreApplication::exit(Failure);
-        });
+        m_reader.setBlockWaitMs(PacketReader::blockWaitMs(baud));
+        connect(&m_reader, &PacketReader::packetsReady, this, &LineDump::drain);
+        connect(&link, &SerialLink::failed, this, &LineDump::fail);
     }
 
     void drain()
     {
-        for (;;) {
-            m_link.setReadLength(m_decoder.wanted());
-            const QByteArray piece = m_link.read();
-            if (piece.isEmpty())
-                break;
-            m_decoder.feed(piece, m_packets);
+        try {
+            m_reader.readAvailable();
+        } catch (const RuntimeError& e) {
+            fail(e);
         }
-        printPackets(m_packets, true);
-        if (m_decoder.inBlock())
-            m_blockTimer.start();
-        else
-            m_blockTimer.stop();
+        std::vector<Packet> packets;
+        while (m_reader.hasPacket())
+            packets.push_back(m_reader.take());
+        printPackets(packets, true);
     }
 
 private:
-    SerialLink& m_link;
-    PacketDecoder m_decoder;
-    std::vector<Packet> m_packets;
-    QTimer m_blockTimer;
+    static void fail(const RuntimeError& error)
+    {
+        complain(errorLine(error));
+        QCoreApplication::exit(Failure);
+    }
+
+    PacketReader m_reader;
 };
 
 QString baudTableText()

@@ -8,6 +8,7 @@
 
 #include <QElapsedTimer>
 #include <algorithm>
+#include <iterator>
 
 namespace corvane {
 
@@ -19,8 +20,7 @@ const QString kPolling = QStringLiteral("Problem at Orrin100 routine");
 const QString kAtDateChange = QStringLiteral("Problem at date change call");
 const QString kAfterDateChange = QStringLiteral("Problem after date change call");
 
-// Runs a step and hands back its failure, so the recovery runs outside the catch block
-// (a retry may carry the routine a long way on).
+// Runs a step and hands back its failure, so the recovery runs outside the catch block.
 template <class Step>
 std::optional<RuntimeError> attempt(Step&& step)
 {
@@ -34,121 +34,168 @@ std::optional<RuntimeError> attempt(Step&& step)
 
 } // namespace
 
+// One set-up step: the note it leaves in ErrorContext and what it does. All run in retry mode.
+struct Acquisition::SetUpStep {
+    const QString* note;
+    void (Acquisition::*run)();
+};
+
+// One step of a reading: the recovery mode it arms and the note it leaves (none: as they
+// are), and what it does.
+struct Acquisition::ReadingStep {
+    std::optional<Mode> mode;
+    const QString* note;
+    ReadingDone (Acquisition::*run)(ReadingInHand&);
+};
+
 Acquisition::Acquisition(CorvaneModule& module, SerialLink& link, const Clock& clock, LiveView& view,
                          QObject* parent)
-    : QObject(parent), m_module(module), m_link(link), m_clock(clock), m_view(view)
+    : QObject(parent), m_module(module), m_link(link), m_clock(clock), m_view(view), m_reader(link)
 {
     m_continue.setSingleShot(true);
-    m_continue.setInterval(0);
-    m_blockDeadline.setSingleShot(true);
-    m_retryTimer.setSingleShot(true);
-    connect(&m_tick, &QTimer::timeout, this, &Acquisition::runBatch);
-    connect(&m_continue, &QTimer::timeout, this, &Acquisition::runBatch);
-    connect(&m_blockDeadline, &QTimer::timeout, this, &Acquisition::blockDeadlinePassed);
-    connect(&m_retryTimer, &QTimer::timeout, this, &Acquisition::retryNow);
-    connect(&m_link, &SerialLink::readyRead, this, &Acquisition::charactersArrived);
+    m_retryWait.setSingleShot(true);
+    m_reader.setPaused(true);
+    connect(&m_tick, &QTimer::timeout, this, &Acquisition::turn);
+    connect(&m_continue, &QTimer::timeout, this, &Acquisition::turn);
+    connect(&m_retryWait, &QTimer::timeout, this, &Acquisition::retryWaitOver);
+    connect(&m_reader, &PacketReader::packetsReady, this, &Acquisition::packetsArrived);
     connect(&m_link, &SerialLink::failed, this, &Acquisition::lineFailed);
 }
 
 Acquisition::~Acquisition() = default;
 
+bool Acquisition::isRunning() const
+{
+    return m_phase == Phase::SettingUp || m_phase == Phase::Polling || m_phase == Phase::Retrying;
+}
+
+void Acquisition::enter(Phase next)
+{
+    const Phase was = m_phase;
+    m_phase = next;
+    if (next == Phase::Polling) {
+        if (!m_tick.isActive())
+            m_tick.start(m_timing.tickMs);
+    } else {
+        m_tick.stop();
+        m_continue.stop();
+    }
+    if (next == Phase::Retrying)
+        m_retryWait.start(m_timing.retryIntervalMs);
+    else
+        m_retryWait.stop();
+    if (!isRunning())
+        m_inHand = std::monostate{};
+    if (next != Phase::EndedAfterError)
+        m_endingError.reset();
+    // Last, since resuming may announce what came meanwhile.
+    m_reader.setPaused(next != Phase::Polling);
+    if (next != was)
+        emit phaseChanged(next);
+}
+
 // ---- Set-up -------------------------------------------------------------------------------
 
 void Acquisition::start()
 {
-    if (m_running)
+    if (isRunning())
         return;
-    m_running = true;
-    m_polling = false;
     m_tries = 0;
-    m_reading.reset();
-    m_decoder.reset();
-    m_packets.clear();
+    m_setUpStep = 0;
+    // Packets read before an error ended the last run are still to come, as if on the line.
+    m_reader.dropHalfBlock();
+    m_reader.setBlockWaitMs(PacketReader::blockWaitMs(baudFromTable(m_module.BaudRate), m_timing.minBlockWaitMs));
     m_shownMarker = -1e300;
     m_shownDateLine.clear();
     m_shownMinute = -1;
+    enter(Phase::SettingUp);
 
     m_view.showMainWindow();
     FindDayName(m_module, m_clock);
-
-    m_module.ErrorContext = kAtPullin;
     m_mode = Mode::Retry;
-
-    m_module.LogFileName = logFileName(m_clock.now());
-    probeTodaysLog();
+    runSetUp();
 }
 
-void Acquisition::probeTodaysLog()
+bool Acquisition::resumeAfterError()
 {
-    // A missing log fails with 53, and the retry fix-up creates it empty before the port opens.
-    if (auto error = attempt([this] { probeLog(m_module.LogFileName); })) {
-        fail(*error, [this] { probeTodaysLog(); });
-        return;
-    }
-    m_tries = 0;
-    prepareDisplay();
+    if (m_phase != Phase::EndedAfterError)
+        return false;
+    start();
+    return true;
 }
+
+void Acquisition::runSetUp()
+{
+    static const SetUpStep kSteps[] = {
+        {&kAtPullin, &Acquisition::nameTodaysLog},  // today's log name
+        {&kAtPullin, &Acquisition::probeTodaysLog}, // open and close it; a missing one is made
+        {&kAtPullin, &Acquisition::prepareDisplay}, // readouts, marker, bars, tables, labels
+        {&kAtPullin, &Acquisition::openThePort},    // open, then the settings again
+    };
+    while (m_setUpStep < std::size(kSteps)) {
+        const SetUpStep& step = kSteps[m_setUpStep];
+        m_module.ErrorContext = *step.note;
+        if (auto error = attempt([&] { (this->*step.run)(); })) {
+            if (fail(*error) == AfterFailure::TryAgainNow)
+                continue;
+            return;
+        }
+        m_tries = 0;
+        ++m_setUpStep;
+    }
+    m_module.ErrorContext = kPolling;
+    enter(Phase::Polling);
+    scheduleBatch();
+}
+
+void Acquisition::nameTodaysLog() { m_module.LogFileName = logFileName(m_clock.now()); }
+
+// A missing log fails with 53, and the retry fix-up creates it empty before the port opens.
+void Acquisition::probeTodaysLog() { probeLog(m_module.LogFileName); }
 
 void Acquisition::prepareDisplay()
 {
-    auto error = attempt([this] {
-        m_view.setCaption(QStringLiteral("ADCLabel"), QStringLiteral("ADC 0"));
-        m_view.setCaption(QStringLiteral("AmpsLabel"), QStringLiteral("Amps 0A"));
-        m_view.setCaption(QStringLiteral("WattsLabel"), QStringLiteral("Watts 0W"));
-        m_view.showTimeMarker();
-        for (int unit = kFirstUnit; unit <= kLastUnit; ++unit)
-            m_view.setBarValue(unit, 0);
-        m_module.Live.resetUnits();
-        m_view.setCaption(QStringLiteral("Label5"), QStringLiteral("Samples = 0"));
-        m_view.setCaption(QStringLiteral("Label12"), QStringLiteral("SubSmpl = 0"));
-        m_view.setCaption(QStringLiteral("Label4"), QStringLiteral("Total = 0"));
-        m_view.setCaption(QStringLiteral("Label11"), QStringLiteral("SubTot = 0"));
-        m_view.setCaption(QStringLiteral("Label8"), QStringLiteral("Average = 0"));
-        m_view.setCaption(QStringLiteral("Label13"), QStringLiteral("SubAv = 0"));
-    });
-    if (error) {
-        fail(*error, [this] { prepareDisplay(); });
-        return;
-    }
-    m_tries = 0;
-    openThePort();
+    m_view.setCaption(QStringLiteral("ADCLabel"), QStringLiteral("ADC 0"));
+    m_view.setCaption(QStringLiteral("AmpsLabel"), QStringLiteral("Amps 0A"));
+    m_view.setCaption(QStringLiteral("WattsLabel"), QStringLiteral("Watts 0W"));
+    m_view.showTimeMarker();
+    for (int unit = kFirstUnit; unit <= kLastUnit; ++unit)
+        m_view.setBarValue(unit, 0);
+    m_module.Live.resetUnits();
+    m_view.setCaption(QStringLiteral("Label5"), QStringLiteral("Samples = 0"));
+    m_view.setCaption(QStringLiteral("Label12"), QStringLiteral("SubSmpl = 0"));
+    m_view.setCaption(QStringLiteral("Label4"), QStringLiteral("Total = 0"));
+    m_view.setCaption(QStringLiteral("Label11"), QStringLiteral("SubTot = 0"));
+    m_view.setCaption(QStringLiteral("Label8"), QStringLiteral("Average = 0"));
+    m_view.setCaption(QStringLiteral("Label13"), QStringLiteral("SubAv = 0"));
 }
 
 void Acquisition::openThePort()
 {
-    auto error = attempt([this] {
-        OpenPort(m_link, m_module);
-        RepeatPortSettings(m_link, m_module);
-    });
-    if (error) {
-        fail(*error, [this] { openThePort(); });
-        return;
-    }
-    m_tries = 0;
-    m_module.ErrorContext = kPolling;
-    beginPolling();
-}
-
-void Acquisition::beginPolling()
-{
-    m_polling = true;
-    m_tick.start(m_timing.tickMs);
-    scheduleBatch();
+    OpenPort(m_link, m_module);
+    RepeatPortSettings(m_link, m_module);
 }
 
 // ---- Poll passes --------------------------------------------------------------------------
 
-void Acquisition::checkNow() { scheduleBatch(); }
+void Acquisition::checkNow()
+{
+    if (m_phase == Phase::EndedAfterError && !m_view.stopButtonVisible()) {
+        enter(Phase::Idle); // Stop after a report: the port is left as it was
+        return;
+    }
+    scheduleBatch();
+}
 
 void Acquisition::scheduleBatch()
 {
-    if (m_running && m_polling && !m_continue.isActive())
+    if (m_phase == Phase::Polling)
         m_continue.start(0);
 }
 
-void Acquisition::charactersArrived()
+void Acquisition::packetsArrived()
 {
-    if (!m_running || !m_polling || m_continue.isActive())
+    if (m_phase != Phase::Polling || m_continue.isActive())
         return;
     // Characters come a few at a time; gathering them for a moment lets one batch (and one
     // repaint of the window) take several packets, while a reading still shows at once to the eye.
@@ -156,59 +203,43 @@ void Acquisition::charactersArrived()
     m_continue.start(int(std::max<qint64>(0, m_timing.gatherMs - since)));
 }
 
+void Acquisition::turn()
+{
+    // The event loop has just had its turn: this is the yield, and the Stop test follows it.
+    if (m_phase != Phase::Polling || !stopTest())
+        return;
+    runBatch();
+}
+
 void Acquisition::runBatch()
 {
-    if (!m_running || !m_polling || m_retryTimer.isActive())
-        return;
-    // The event loop has just had its turn: this is the yield, and the Stop test follows it.
-    if (!stopTest())
-        return;
-
     m_sinceBatch.start();
     QElapsedTimer spent;
     spent.start();
     for (;;) {
-        QByteArray bytes;
+        if (!std::holds_alternative<std::monostate>(m_inHand)) {
+            if (!finishPacketInHand() || !stopTest())
+                return;
+            if (spent.elapsed() >= m_timing.batchBudgetMs) {
+                scheduleBatch();
+                return;
+            }
+        }
+        // The poll pass: the clock on the window, then the next packet off the line.
         auto error = attempt([&] {
             pollHead();
-            m_link.setReadLength(m_decoder.wanted());
-            bytes = m_link.read();
+            if (!m_reader.hasPacket())
+                m_reader.readAvailable();
         });
         if (error) {
-            fail(*error, [this] { scheduleBatch(); });
+            if (fail(*error) == AfterFailure::TryAgainNow)
+                continue;
             return;
         }
         m_tries = 0;
-
-        if (bytes.isEmpty()) {
-            // Nothing waiting: readyRead or the tick brings the next pass.
-            if (m_decoder.inBlock() && !m_blockDeadline.isActive())
-                m_blockDeadline.start(blockWaitMs());
-            return;
-        }
-
-        const bool wasInBlock = m_decoder.inBlock();
-        m_packets.clear();
-        m_decoder.feed(bytes, m_packets);
-        if (!m_decoder.inBlock())
-            m_blockDeadline.stop();
-        else if (!wasInBlock)
-            m_blockDeadline.start(blockWaitMs());
-
-        if (!m_packets.empty()) {
-            std::vector<Packet> packets;
-            packets.swap(m_packets);
-            for (const Packet& packet : packets) {
-                if (!handlePacket(packet))
-                    return;
-            }
-            if (!stopTest())
-                return;
-        }
-        if (spent.elapsed() >= m_timing.batchBudgetMs) {
-            scheduleBatch();
-            return;
-        }
+        if (!m_reader.hasPacket())
+            return; // the line or the tick brings the next pass
+        takePacket(m_reader.take());
     }
 }
 
@@ -241,99 +272,110 @@ void Acquisition::pollHead()
     }
 }
 
-bool Acquisition::handlePacket(const Packet& packet)
+void Acquisition::takePacket(Packet packet)
 {
     if (!std::holds_alternative<RejectedPacket>(packet))
         emit packetTaken();
-    if (const auto* time = std::get_if<TimePacket>(&packet))
-        return showTime(QStringLiteral("Label1(%1)").arg(time->unit), time->caption);
-    if (const auto* reading = std::get_if<ReadingPacket>(&packet)) {
-        m_reading = ReadingInHand{averageReading(m_module.Live, reading->unit, reading->total, reading->samples),
-                                  ReadingStage::Captions};
-        return continueReading();
-    }
-    return true; // rejected packets are dropped without a word
+    if (auto* time = std::get_if<TimePacket>(&packet))
+        m_inHand = TimeInHand{std::move(*time)};
+    else if (const auto* reading = std::get_if<ReadingPacket>(&packet))
+        m_inHand = ReadingInHand{averageReading(m_module.Live, reading->unit, reading->total, reading->samples), 0};
+    // rejected packets are dropped without a word
 }
 
-bool Acquisition::showTime(const QString& control, const QString& caption)
+bool Acquisition::finishPacketInHand()
 {
-    if (auto error = attempt([&] { m_view.setCaption(control, caption); })) {
-        fail(*error, [this, control, caption] {
-            if (showTime(control, caption))
-                scheduleBatch();
+    if (const auto* time = std::get_if<TimeInHand>(&m_inHand))
+        return finishTime(*time);
+    return finishReading(std::get<ReadingInHand>(m_inHand));
+}
+
+bool Acquisition::finishTime(const TimeInHand& time)
+{
+    for (;;) {
+        const auto error = attempt([&] {
+            m_view.setCaption(QStringLiteral("Label1(%1)").arg(time.packet.unit), time.packet.caption);
         });
-        return false;
+        if (!error)
+            break;
+        if (fail(*error) != AfterFailure::TryAgainNow)
+            return false;
     }
+    m_tries = 0;
+    m_inHand = std::monostate{};
     return endOfPacketCheck();
 }
 
-bool Acquisition::continueReading()
+bool Acquisition::finishReading(ReadingInHand& reading)
 {
-    ReadingInHand& hand = *m_reading;
-    bool displayed = false;
-    auto error = attempt([&] {
-        const AveragedReading& r = hand.averaged;
-        if (hand.stage == ReadingStage::Captions) {
-            for (const Caption& c : r.captions)
-                m_view.setCaption(c.control, c.text);
-            if (!r.logged()) {
-                hand.stage = ReadingStage::Done;
-                return;
-            }
-            hand.stage = ReadingStage::DateChange;
+    // The reading steps, in their order; R1 runs in whichever mode is armed.
+    static const ReadingStep kSteps[] = {
+        {std::nullopt, nullptr, &Acquisition::readingCaptions},          // R1
+        {Mode::Retry, &kAtDateChange, &Acquisition::dateChange},          // R2
+        {Mode::Retry, &kAtDateChange, &Acquisition::appendRecord},        // R3
+        {Mode::Report, &kAfterDateChange, &Acquisition::display},         // R4
+    };
+    while (reading.step < std::size(kSteps)) {
+        const ReadingStep& step = kSteps[reading.step];
+        if (step.mode)
+            m_mode = *step.mode;
+        if (step.note)
+            m_module.ErrorContext = *step.note;
+        ReadingDone done = ReadingDone::NotYet;
+        if (auto error = attempt([&] { done = (this->*step.run)(reading); })) {
+            if (fail(*error) == AfterFailure::TryAgainNow)
+                continue;
+            return false; // reading is gone if the failure ended the routine
         }
-        if (hand.stage == ReadingStage::DateChange) {
-            m_mode = Mode::Retry;
-            m_module.ErrorContext = kAtDateChange;
-            if (timeText(m_clock.now()).startsWith(QLatin1String("00:00")))
-                FindDayName(m_module, m_clock);
-            hand.stage = ReadingStage::Append;
+        m_tries = 0;
+        ++reading.step;
+        if (done != ReadingDone::NotYet) {
+            m_inHand = std::monostate{};
+            return done == ReadingDone::Displayed ? endOfPacketCheck() : true;
         }
-        if (hand.stage == ReadingStage::Append) {
-            appendRecord(m_module.LogFileName, recordText(m_clock.now(), r.total, r.samples, r.unit));
-            m_tries = 0;
-            hand.stage = ReadingStage::Display;
-        }
-        if (hand.stage == ReadingStage::Display) {
-            m_mode = Mode::Report;
-            m_module.ErrorContext = kAfterDateChange;
-            hand.stage = ReadingStage::Done;
-            const DisplayedReading d =
-                displayReading(m_module, r, m_module.MinuteOfDay, timeText(m_clock.now()));
-            if (d.displayed) {
-                m_view.setBarValue(d.unit, d.value);
-                m_view.drawTraceLine(d.from, d.to, d.colour);
-                for (const Caption& c : d.captions)
-                    m_view.setCaption(c.control, c.text);
-                displayed = true;
-            }
-        }
-    });
-    if (error) {
-        fail(*error, [this] {
-            if (m_reading && continueReading())
-                scheduleBatch();
-        });
-        return false;
     }
-    m_reading.reset();
-    return displayed ? endOfPacketCheck() : true;
+    m_inHand = std::monostate{};
+    return true;
 }
 
-void Acquisition::blockDeadlinePassed()
+Acquisition::ReadingDone Acquisition::readingCaptions(ReadingInHand& reading)
 {
-    if (!m_running || !m_polling || !m_decoder.inBlock())
-        return;
-    std::vector<Packet> dropped;
-    m_decoder.abandonBlock(dropped); // a short block is dropped like any rejected packet
-    scheduleBatch();
+    for (const Caption& c : reading.averaged.captions)
+        m_view.setCaption(c.control, c.text);
+    return reading.averaged.logged() ? ReadingDone::NotYet : ReadingDone::Dropped;
+}
+
+Acquisition::ReadingDone Acquisition::dateChange(ReadingInHand&)
+{
+    if (timeText(m_clock.now()).startsWith(QLatin1String("00:00")))
+        FindDayName(m_module, m_clock);
+    return ReadingDone::NotYet;
+}
+
+Acquisition::ReadingDone Acquisition::appendRecord(ReadingInHand& reading)
+{
+    const AveragedReading& r = reading.averaged;
+    corvane::appendRecord(m_module.LogFileName, recordText(m_clock.now(), r.total, r.samples, r.unit));
+    return ReadingDone::NotYet;
+}
+
+Acquisition::ReadingDone Acquisition::display(ReadingInHand& reading)
+{
+    const DisplayedReading d = displayReading(m_module, reading.averaged, m_module.MinuteOfDay, timeText(m_clock.now()));
+    if (!d.displayed)
+        return ReadingDone::Dropped;
+    m_view.setBarValue(d.unit, d.value);
+    m_view.drawTraceLine(d.from, d.to, d.colour);
+    for (const Caption& c : d.captions)
+        m_view.setCaption(c.control, c.text);
+    return ReadingDone::Displayed;
 }
 
 bool Acquisition::endOfPacketCheck()
 {
     if (m_module.StopFlag != 1)
         return true;
-    stopRunning();
+    enter(Phase::ProgramEnded);
     attempt([this] { ClosePort(m_link); });
     m_view.endProgram();
     emit ended();
@@ -344,7 +386,7 @@ bool Acquisition::stopTest()
 {
     if (m_view.stopButtonVisible())
         return true;
-    stopRunning();
+    enter(Phase::Idle);
     const auto error = attempt([this] { ClosePort(m_link); });
     if (error)
         m_view.reportError(*error);
@@ -354,13 +396,11 @@ bool Acquisition::stopTest()
 
 // ---- Failures -----------------------------------------------------------------------------
 
-void Acquisition::fail(const RuntimeError& error, std::function<void()> retry)
+Acquisition::AfterFailure Acquisition::fail(const RuntimeError& error)
 {
-    if (!m_running)
-        return;
     if (m_mode == Mode::Report) {
         report(error);
-        return;
+        return AfterFailure::Reported;
     }
     const bool lastTry = ++m_tries >= m_timing.retryTries;
     std::optional<RuntimeError> failure = error;
@@ -370,68 +410,45 @@ void Acquisition::fail(const RuntimeError& error, std::function<void()> retry)
         // the failure that stands: "not found" would send the user looking for a file.
         failure = attempt([this] { createEmptyLog(m_module.LogFileName); });
         FindDayName(m_module, m_clock);
-        if (!failure && !lastTry) {
-            retry();
-            return;
-        }
+        if (!failure && !lastTry)
+            return AfterFailure::TryAgainNow;
     }
     if (lastTry) {
         report(failure ? *failure : error);
-        return;
+        return AfterFailure::Reported;
     }
-    m_retryStep = std::move(retry);
-    m_retryTimer.start(m_timing.retryIntervalMs);
+    m_retryPhase = m_phase;
+    enter(Phase::Retrying);
+    return AfterFailure::TryAgainLater;
 }
 
-void Acquisition::retryNow()
+void Acquisition::retryWaitOver()
 {
-    if (!m_running)
-        return;
+    enter(m_retryPhase);
     // The wait let the window's handlers run: test Stop as after any yield.
-    if (!m_view.stopButtonVisible()) {
-        stopTest();
+    if (!stopTest())
         return;
-    }
-    auto step = std::move(m_retryStep);
-    m_retryStep = nullptr;
-    if (step)
-        step();
+    if (m_phase == Phase::SettingUp)
+        runSetUp();
+    else
+        runBatch();
 }
 
 void Acquisition::report(const RuntimeError& error)
 {
     // The port stays open and the buttons as Running; the window's Stop returns them to Idle.
-    stopRunning();
+    enter(Phase::EndedAfterError);
+    m_endingError = error;
     m_view.reportError(error);
     emit ended();
 }
 
 void Acquisition::lineFailed(const RuntimeError& error)
 {
-    if (m_running)
+    // What the line held went with it, the packets read but not yet handled too.
+    m_reader.reset();
+    if (isRunning())
         report(error);
-}
-
-void Acquisition::stopRunning()
-{
-    m_running = false;
-    m_polling = false;
-    m_tick.stop();
-    m_continue.stop();
-    m_blockDeadline.stop();
-    m_retryTimer.stop();
-    m_retryStep = nullptr;
-    m_reading.reset();
-}
-
-int Acquisition::blockWaitMs() const
-{
-    qint32 baud = baudFromTable(m_module.BaudRate);
-    if (baud == 0)
-        baud = 2400; // the rate the line keeps is unknown: assume the slowest of the table
-    const int characters = 17, bitsPerCharacter = 10;
-    const int lineMs = int((4LL * characters * bitsPerCharacter * 1000) / baud);
-    return std::max(m_timing.minBlockWaitMs, lineMs);
 }
 
 } // namespace corvane

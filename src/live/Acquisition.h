@@ -1,16 +1,29 @@
 #pragma once
-// Pullin, the acquisition routine, as an event-driven object on the window thread.
+// Pullin, the acquisition routine, as an event-driven state machine on the window thread.
 //
-// Start runs the set-up once; from then on every arrival of characters, and a tick of the
-// clock, runs poll passes until nothing more is waiting or a few milliseconds have gone, then
-// hands the thread back to the event loop. That return is where the window's handlers run
-// (Stop, Clear Screen, calibration), and every return is followed by the test of the Stop
-// button, so handlers only ever run between two steps of the routine, as they would at the
-// yields of a polling loop.
+// Its phase says where the routine stands; enter() is the one place it changes:
+//
+//   Idle --start()--> SettingUp --set-up done--> Polling
+//   SettingUp / Polling --a step fails in retry mode--> Retrying --retry wait over--> back
+//   SettingUp / Polling / Retrying --Stop hidden--> Idle (port closed)
+//   any running phase --failure in report mode, line failure, retries used up--> EndedAfterError
+//   EndedAfterError --Stop hidden--> Idle (the port is left as it was)
+//   EndedAfterError --resumeAfterError()--> SettingUp (a fresh set-up, as Start gives)
+//   Polling --StopFlag at the end of a packet--> ProgramEnded
+//
+// The set-up steps and the steps of one reading are tables (in Acquisition.cpp), each step
+// with the note it leaves in ErrorContext and the recovery mode it runs in. A failed step is
+// tried again from that same step, so the routine reads as the list of its steps.
+//
+// While polling, every arrival of characters and a tick of the clock run poll passes until
+// nothing more is waiting or a few milliseconds have gone, then hand the thread back to the
+// event loop. That return is where the window's handlers run (Stop, Clear Screen,
+// calibration), and every return is followed by the test of the Stop button, so handlers only
+// ever run between two steps of the routine, as they would at the yields of a polling loop.
 #include "core/Clock.h"
 #include "core/CorvaneModule.h"
 #include "core/RuntimeError.h"
-#include "device/PacketDecoder.h"
+#include "device/PacketReader.h"
 #include "device/SerialLink.h"
 #include "live/Averaging.h"
 #include "live/LiveView.h"
@@ -19,8 +32,8 @@
 #include <QObject>
 #include <QString>
 #include <QTimer>
-#include <functional>
 #include <optional>
+#include <variant>
 
 namespace corvane {
 
@@ -37,6 +50,15 @@ struct AcquisitionTiming {
 class Acquisition : public QObject {
     Q_OBJECT
 public:
+    enum class Phase {
+        Idle,            // not started, or stopped by Stop
+        SettingUp,       // the set-up steps, from the first to opening the port
+        Polling,         // poll passes: the clock on the window, packets off the line
+        Retrying,        // a step failed in retry mode and waits to be tried again
+        EndedAfterError, // a failure was reported; Stop is still shown until it is clicked
+        ProgramEnded,    // StopFlag at the end of a packet ended the whole program
+    };
+
     Acquisition(CorvaneModule& module, SerialLink& link, const Clock& clock, LiveView& view,
                 QObject* parent = nullptr);
     ~Acquisition() override;
@@ -44,10 +66,19 @@ public:
     void setTiming(const AcquisitionTiming& timing) { m_timing = timing; }
     const AcquisitionTiming& timing() const { return m_timing; }
 
+    Phase phase() const { return m_phase; }
+    // Setting up, polling or waiting to retry: the routine has not ended.
+    bool isRunning() const;
+    // The failure that ended the routine, while the phase is EndedAfterError.
+    const std::optional<RuntimeError>& endingError() const { return m_endingError; }
+
     // The set-up, then polling until the routine ends. Returns once the set-up has run (or,
-    // while a set-up step is being retried, at once). Nothing while already running.
+    // while a set-up step is being retried, at once). Nothing unless Idle or EndedAfterError.
     void start();
-    bool isRunning() const { return m_running; }
+    // From EndedAfterError (Stop still shown): the whole set-up again, per-unit tables and
+    // information labels cleared, the log probed and the port opened, then polling. False,
+    // and nothing done, in any other phase.
+    bool resumeAfterError();
 
 public slots:
     // Runs the Stop test (and whatever has arrived) at the next turn of the event loop, so a
@@ -57,67 +88,83 @@ public slots:
 signals:
     // The routine has ended: stopped, reported a failure, or ended the program.
     void ended();
+    void phaseChanged(corvane::Acquisition::Phase phase);
     // A time or reading packet has been taken from the line (whatever becomes of it then):
     // the line is working.
     void packetTaken();
 
 private:
     enum class Mode { Retry, Report };
-    enum class ReadingStage { Captions, DateChange, Append, Display, Done };
+    // What a failed step leads to.
+    enum class AfterFailure { TryAgainNow, TryAgainLater, Reported };
 
+    struct SetUpStep;
+    struct ReadingStep;
+    enum class ReadingDone { NotYet, Dropped, Displayed };
+
+    // A packet taken off the line whose handling has not finished: a failed step of it is
+    // tried again before the next packet is taken.
+    struct TimeInHand {
+        TimePacket packet;
+    };
     struct ReadingInHand {
         AveragedReading averaged;
-        ReadingStage stage = ReadingStage::Captions;
+        std::size_t step = 0; // the next entry of the reading steps
     };
+    using PacketInHand = std::variant<std::monostate, TimeInHand, ReadingInHand>;
 
-    // Set-up.
+    // The one place the phase changes; starts and stops the timers that belong to it.
+    void enter(Phase next);
+
+    // Set-up steps.
+    void runSetUp();
+    void nameTodaysLog();
     void probeTodaysLog();
     void prepareDisplay();
     void openThePort();
-    void beginPolling();
 
     // Poll passes.
     void scheduleBatch();
-    void charactersArrived();
+    void packetsArrived();
+    void turn();
     void runBatch();
     void pollHead();
-    bool handlePacket(const Packet& packet);
-    bool showTime(const QString& control, const QString& caption);
-    bool continueReading();
-    void blockDeadlinePassed();
+    void takePacket(Packet packet);
+    bool finishPacketInHand();
+    bool finishTime(const TimeInHand& time);
+    bool finishReading(ReadingInHand& reading);
+    ReadingDone readingCaptions(ReadingInHand& reading);
+    ReadingDone dateChange(ReadingInHand& reading);
+    ReadingDone appendRecord(ReadingInHand& reading);
+    ReadingDone display(ReadingInHand& reading);
     bool endOfPacketCheck();
     bool stopTest();
 
     // Failures.
-    void fail(const RuntimeError& error, std::function<void()> retry);
-    void retryNow();
+    AfterFailure fail(const RuntimeError& error);
+    void retryWaitOver();
     void report(const RuntimeError& error);
     void lineFailed(const RuntimeError& error);
-    void stopRunning();
-
-    int blockWaitMs() const;
 
     CorvaneModule& m_module;
     SerialLink& m_link;
     const Clock& m_clock;
     LiveView& m_view;
     AcquisitionTiming m_timing;
+    PacketReader m_reader;
 
-    PacketDecoder m_decoder;
-    std::vector<Packet> m_packets;
-    std::optional<ReadingInHand> m_reading;
-
-    QTimer m_tick;
-    QTimer m_continue;
-    QTimer m_blockDeadline;
-    QTimer m_retryTimer;
-    QElapsedTimer m_sinceBatch;
-    std::function<void()> m_retryStep;
-
-    bool m_running = false;
-    bool m_polling = false;
+    Phase m_phase = Phase::Idle;
+    Phase m_retryPhase = Phase::SettingUp; // where Retrying goes back to
     Mode m_mode = Mode::Retry;
     int m_tries = 0;
+    std::size_t m_setUpStep = 0;
+    PacketInHand m_inHand;
+    std::optional<RuntimeError> m_endingError;
+
+    QTimer m_tick;       // active while Polling
+    QTimer m_continue;   // the next batch, while Polling
+    QTimer m_retryWait;  // active while Retrying
+    QElapsedTimer m_sinceBatch;
 
     // What the poll head last wrote, so an idle pass does not repaint the same texts.
     double m_shownMarker = -1e300;

@@ -1,8 +1,6 @@
 #include "PseudoTerminal.h"
 
-#include <QElapsedTimer>
-#include <QEventLoop>
-#include <QTimer>
+#include "support/WaitUntil.h"
 
 #include <fcntl.h>
 #include <stdlib.h>
@@ -43,18 +41,6 @@ void PseudoTerminal::closeMaster()
     m_master = -1;
 }
 
-bool waitFor(const std::function<bool()>& done, int timeoutMs)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!done()) {
-        if (clock.elapsed() > timeoutMs)
-            return false;
-        QEventLoop loop;
-        QTimer::singleShot(5, &loop, &QEventLoop::quit);
-        loop.exec();
-    }
-    return true;
-}
+bool waitFor(const std::function<bool()>& done, int timeoutMs) { return waitUntil(done, timeoutMs); }
 
 } // namespace corvane::test

@@ -22,7 +22,7 @@ private:
     QString m_slavePath;
 };
 
-// Runs the event loop until done() holds or timeoutMs passes; tells which.
+// The shared waitUntil under the name the device tests use, with their shorter default.
 bool waitFor(const std::function<bool()>& done, int timeoutMs = 2000);
 
 } // namespace corvane::test

@@ -61,6 +61,14 @@ protected:
         return lines;
     }
 
+    // Today's log turns into a folder, so appending to it fails until it is a file again.
+    void blockTheLog()
+    {
+        ASSERT_TRUE(QFile::remove(QString::fromLatin1(kTodaysLog)));
+        ASSERT_TRUE(QDir(folder.path()).mkdir(QString::fromLatin1(kTodaysLog)));
+    }
+    void unblockTheLog() { ASSERT_TRUE(QDir(folder.path()).rmdir(QString::fromLatin1(kTodaysLog))); }
+
     // Delivers packets and waits until the log has grown to the given number of lines.
     void deliverAndLog(const QByteArray& bytes, int linesExpected, const char* name = kTodaysLog)
     {
@@ -310,13 +318,11 @@ TEST_F(AcquisitionTest, LogThatCannotBeAppendedToIsRetriedThenReported)
     deliverAndLog(encodeReadingPacket(1, 600 * 10, 10), 1);
 
     // The log turns into a folder for a moment: the retries get the record through.
-    QDir here(folder.path());
-    ASSERT_TRUE(QFile::remove(QString::fromLatin1(kTodaysLog)));
-    ASSERT_TRUE(here.mkdir(QString::fromLatin1(kTodaysLog)));
+    blockTheLog();
     link.deliver(encodeReadingPacket(1, 600 * 20, 20));
     runEventLoopFor(40);
     EXPECT_EQ(logLines().size(), 0);
-    ASSERT_TRUE(here.rmdir(QString::fromLatin1(kTodaysLog)));
+    unblockTheLog();
     ASSERT_TRUE(waitUntil([this] { return logLines().size() == 1; }));
     runEventLoopFor(10);
     EXPECT_EQ(logLines()[0], "12-18-2007\\14:05:33\\12000\\20\\1\\\r");
@@ -324,8 +330,7 @@ TEST_F(AcquisitionTest, LogThatCannotBeAppendedToIsRetriedThenReported)
     EXPECT_TRUE(view.errors.empty());
 
     // For good this time: reported, the port left open, the buttons as they are.
-    ASSERT_TRUE(QFile::remove(QString::fromLatin1(kTodaysLog)));
-    ASSERT_TRUE(here.mkdir(QString::fromLatin1(kTodaysLog)));
+    blockTheLog();
     link.deliver(encodeReadingPacket(1, 600 * 30, 30) + encodeReadingPacket(1, 600 * 40, 40));
     ASSERT_TRUE(waitUntil([this] { return !acquisition.isRunning(); }));
     ASSERT_EQ(view.errors.size(), 1u);
@@ -333,6 +338,68 @@ TEST_F(AcquisitionTest, LogThatCannotBeAppendedToIsRetriedThenReported)
     EXPECT_TRUE(link.isOpen());
     EXPECT_EQ(link.closes(), 0);
     EXPECT_EQ(view.lines.size(), 2u);
+}
+
+TEST_F(AcquisitionTest, PacketsReadWithOneBeingRetriedAreHandledAfterItInOrder)
+{
+    slowRetries();
+    startRunning();
+    deliverAndLog(encodeReadingPacket(1, 600 * 10, 10), 1);
+
+    // Three readings come at once and are read together; the first cannot be logged for a
+    // moment. The two behind it wait for it, and none is lost.
+    blockTheLog();
+    link.deliver(encodeReadingPacket(1, 600 * 20, 20) + encodeReadingPacket(2, 700 * 20, 20)
+                 + encodeReadingPacket(3, 800 * 20, 20));
+    ASSERT_TRUE(waitUntil([this] { return link.waiting() == 0; }));
+    ASSERT_TRUE(waitUntil([this] { return acquisition.phase() == Acquisition::Phase::Retrying; }));
+    unblockTheLog();
+    ASSERT_TRUE(waitUntil([this] { return logLines().size() == 3; }));
+    EXPECT_EQ(logLines(), (QList<QByteArray>{"12-18-2007\\14:05:33\\12000\\20\\1\\\r",
+                                             "12-18-2007\\14:05:33\\14000\\20\\2\\\r",
+                                             "12-18-2007\\14:05:33\\16000\\20\\3\\\r"}));
+    EXPECT_TRUE(view.errors.empty());
+    EXPECT_EQ(acquisition.phase(), Acquisition::Phase::Polling);
+}
+
+TEST_F(AcquisitionTest, PhasesFollowTheRoutineAndAnEndedRunCanBeResumed)
+{
+    std::vector<Acquisition::Phase> phases;
+    QObject::connect(&acquisition, &Acquisition::phaseChanged, [&](Acquisition::Phase p) { phases.push_back(p); });
+    using P = Acquisition::Phase;
+    EXPECT_EQ(acquisition.phase(), P::Idle);
+    EXPECT_FALSE(acquisition.resumeAfterError()) << "nothing to resume";
+
+    link.failNextOpens(1, RuntimeError(68, QStringLiteral("Device unavailable")));
+    startRunning();
+    EXPECT_EQ(phases, (std::vector<P>{P::SettingUp, P::Retrying, P::SettingUp, P::Polling}));
+    EXPECT_FALSE(acquisition.resumeAfterError()) << "already running";
+    deliverAndLog(encodeReadingPacket(3, 500 * 10, 10), 1);
+    ASSERT_NE(module.Live.PrevTotal[3], 0);
+
+    link.breakLine(57, QStringLiteral("Device I/O error: the device was unplugged"));
+    ASSERT_EQ(acquisition.phase(), P::EndedAfterError);
+    ASSERT_TRUE(acquisition.endingError().has_value());
+    EXPECT_EQ(acquisition.endingError()->number(), 57);
+    EXPECT_EQ(endedCount, 1);
+
+    // Stop still shown: the device comes back and the run is taken up again from the set-up.
+    phases.clear();
+    ASSERT_TRUE(acquisition.resumeAfterError());
+    EXPECT_EQ(phases, (std::vector<P>{P::SettingUp, P::Polling}));
+    EXPECT_EQ(module.Live.PrevTotal[3], 0) << "the per-unit tables start afresh";
+    EXPECT_EQ(view.caption("Label4").toStdString(), "Total = 0");
+    EXPECT_FALSE(acquisition.endingError().has_value());
+    EXPECT_EQ(link.opens(), 2);
+    deliverAndLog(encodeReadingPacket(3, 500 * 20, 20), 2);
+
+    // A failure reported, then the window's Stop: Idle, the port left as it was.
+    link.breakLine(57, QStringLiteral("Device I/O error: the device was unplugged"));
+    ASSERT_EQ(acquisition.phase(), P::EndedAfterError);
+    view.stopVisible = false;
+    acquisition.checkNow();
+    EXPECT_EQ(acquisition.phase(), P::Idle);
+    EXPECT_FALSE(acquisition.resumeAfterError());
 }
 
 TEST_F(AcquisitionTest, FailureBeforeTheFirstReadingIsRetriedThenReported)
