@@ -70,12 +70,12 @@ void LineKeeper::stop()
     publish();
 }
 
-void LineKeeper::lineFailed(const RuntimeError& error)
+void LineKeeper::lineFailed()
 {
     // While waiting, a reopened port that dies before it has said anything is the same outage.
     if (!m_active || m_waiting)
         return;
-    m_watch.lost(m_clock.now(), m_device, error.description());
+    m_watch.lost(m_clock.now(), m_device);
     beginWaiting();
     publish();
 }

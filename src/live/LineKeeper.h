@@ -62,7 +62,7 @@ signals:
     void endedAfterError();
 
 private:
-    void lineFailed(const RuntimeError& error);
+    void lineFailed();
     void acquisitionEnded();
     void settleAfterEnd();
     void beginWaiting();

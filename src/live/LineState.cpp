@@ -70,12 +70,12 @@ void LineWatch::packetSeen(const QDateTime& now)
     m_silentMinutes = 0;
 }
 
-void LineWatch::lost(const QDateTime& now, const QString& device, const QString& cause)
+void LineWatch::lost(const QDateTime& now, const QString& device)
 {
     if (m_phase == LinePhase::Idle || m_phase == LinePhase::Waiting)
         return; // one outage is one outage, however often the line fails while it lasts
-    note(LineEvent::Kind::Lost, QStringLiteral("Line lost on ") + device
-                                    + (cause.isEmpty() ? QString() : QStringLiteral(": ") + cause));
+    // The cause is in the routine's report, which comes first.
+    note(LineEvent::Kind::Lost, QStringLiteral("Line lost on ") + device);
     waitingFor(now, device);
 }
 

@@ -50,7 +50,7 @@ public:
     // A packet (time or reading) has been taken from the line.
     void packetSeen(const QDateTime& now);
     // The line failed; the device at this path is awaited.
-    void lost(const QDateTime& now, const QString& device, const QString& cause);
+    void lost(const QDateTime& now, const QString& device);
     // The device is awaited without a loss to tell of (its open failed and was reported).
     void waitingFor(const QDateTime& now, const QString& device);
     // The awaited device answered and the port is open again.

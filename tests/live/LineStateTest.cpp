@@ -106,17 +106,17 @@ TEST(LineWatch, OneOutageWaitsOnceAndResumesWithTheGap)
     watch.packetSeen(at(10));
     watch.takeEvents();
 
-    watch.lost(at(100), "/dev/ttyUSB0", "the line was hung up");
+    watch.lost(at(100), "/dev/ttyUSB0");
     EXPECT_EQ(watch.phase(), LinePhase::Waiting);
     EXPECT_EQ(watch.stripText(), waitingText("/dev/ttyUSB0"));
     // Failing again while waiting (a reopen that died at once) is the same outage.
-    watch.lost(at(150), "/dev/ttyUSB0", "I/O error");
+    watch.lost(at(150), "/dev/ttyUSB0");
     // Waiting is not silence, however long it lasts.
     watch.tick(at(100 + 3600));
     EXPECT_EQ(watch.stripText(), waitingText("/dev/ttyUSB0"));
     const auto waiting = watch.takeEvents();
     ASSERT_EQ(kinds(waiting), (std::vector{LineEvent::Kind::Lost, LineEvent::Kind::Waiting}));
-    EXPECT_EQ(waiting[0].text, "Line lost on /dev/ttyUSB0: the line was hung up");
+    EXPECT_EQ(waiting[0].text, "Line lost on /dev/ttyUSB0");
 
     watch.resumed(at(300));
     const QString note = resumedText(at(300), 200);
@@ -142,7 +142,7 @@ TEST(LineWatch, SilenceAfterAResumeReplacesTheNote)
 {
     LineWatch watch;
     watch.started(at(0), "/dev/ttyUSB0", 2400);
-    watch.lost(at(10), "/dev/ttyUSB0", "");
+    watch.lost(at(10), "/dev/ttyUSB0");
     watch.resumed(at(20));
     watch.tick(at(20 + 120));
     EXPECT_EQ(watch.stripText(), silentText("/dev/ttyUSB0", 2, 2400));
@@ -156,7 +156,7 @@ TEST(LineWatch, StopEmptiesTheStripFromAnyPhase)
         if (phase == 0)
             watch.tick(at(120)); // silent
         if (phase >= 1)
-            watch.lost(at(10), "/dev/ttyUSB0", "");
+            watch.lost(at(10), "/dev/ttyUSB0");
         if (phase == 2)
             watch.resumed(at(20));
         ASSERT_NE(watch.stripText(), "") << phase;
@@ -167,7 +167,7 @@ TEST(LineWatch, StopEmptiesTheStripFromAnyPhase)
         // Nothing that comes late (a packet, a resume, a loss) speaks up in Idle.
         watch.packetSeen(at(30));
         watch.resumed(at(30));
-        watch.lost(at(30), "/dev/ttyUSB0", "");
+        watch.lost(at(30), "/dev/ttyUSB0");
         watch.tick(at(3600));
         EXPECT_TRUE(watch.takeEvents().empty()) << phase;
         EXPECT_EQ(watch.stripText(), "") << phase;

@@ -1,0 +1,139 @@
+#include "logger/HeadlessLogger.h"
+
+#include "core/ErrorReport.h"
+#include "live/Acquisition.h"
+#include "live/LineKeeper.h"
+
+#include <QTimer>
+
+namespace corvane {
+
+// The main window as the routine sees it, without the window: the Stop button is "shown"
+// while the logger runs; the captions, bars and traces go nowhere (the routine's display
+// steps come after the record is written, and the decoder lets through no unit that would
+// name a missing control); a report becomes a line.
+class HeadlessLogger::View : public LiveView {
+public:
+    explicit View(HeadlessLogger& logger) : m_logger(logger) {}
+
+    bool stopShown = true;
+
+    bool stopButtonVisible() const override { return stopShown; }
+    void showMainWindow() override {}
+    void setCaption(const QString&, const QString&) override {}
+    void setBarValue(int, double) override {}
+    void showTimeMarker() override {}
+    void moveTimeMarker(double) override {}
+    void drawTraceLine(QPointF, QPointF, const QColor&) override {}
+    void reportError(const RuntimeError& error) override
+    {
+        const ErrorCaptions report = takeErrorReport(m_logger.m_module, error);
+        QString line = report.number + QStringLiteral(": ") + report.description;
+        if (!report.context.isEmpty())
+            line += QStringLiteral(" (") + report.context + QLatin1Char(')');
+        m_logger.say(line);
+    }
+    void endProgram() override { m_logger.finish(); }
+
+private:
+    HeadlessLogger& m_logger;
+};
+
+HeadlessLogger::HeadlessLogger(CorvaneModule& module, SerialLink& link, const Clock& clock, LineSink sink,
+                               QObject* parent)
+    : QObject(parent), m_module(module), m_clock(clock), m_sink(std::move(sink)),
+      m_view(std::make_unique<View>(*this)),
+      m_acquisition(std::make_unique<Acquisition>(module, link, clock, *m_view)),
+      m_keeper(std::make_unique<LineKeeper>(module, link, clock, *m_acquisition))
+{
+    connect(m_keeper.get(), &LineKeeper::lineEvent, this, [this](const LineEvent& event) {
+        if (event.kind == LineEvent::Kind::Started && !m_folder.isEmpty())
+            say(event.text + QStringLiteral(" into ") + m_folder);
+        else
+            say(event.text);
+    });
+    connect(m_keeper.get(), &LineKeeper::endedAfterError, this, [this] {
+        say(QStringLiteral("Stopped: the failure above is not the line's, so there is nothing to wait for"));
+        m_finished = true;
+        emit finished(1);
+    });
+    connect(m_acquisition.get(), &Acquisition::ended, this, &HeadlessLogger::acquisitionEnded);
+    connect(m_acquisition.get(), &Acquisition::packetTaken, this, &HeadlessLogger::noteDayFile);
+}
+
+HeadlessLogger::~HeadlessLogger() = default;
+
+void HeadlessLogger::setChosenByPath(bool byPath) { m_keeper->setChosenByPath(byPath); }
+
+void HeadlessLogger::start()
+{
+    m_view->stopShown = true;
+    m_module.StopFlag = 0;
+    m_keeper->start();
+    m_dayFile = m_module.LogFileName;
+}
+
+void HeadlessLogger::finish()
+{
+    if (m_finishing || m_finished)
+        return;
+    m_finishing = true;
+    m_view->stopShown = false;
+    m_keeper->stop();
+    if (m_acquisition->isRunning()) {
+        // The routine sees the hidden Stop at its next test, after the record in hand, and
+        // closes the port; acquisitionEnded finishes.
+        m_acquisition->checkNow();
+        return;
+    }
+    m_finished = true;
+    QTimer::singleShot(0, this, [this] { emit finished(0); });
+}
+
+void HeadlessLogger::reopen()
+{
+    if (m_finishing || m_finished)
+        return;
+    say(QStringLiteral("Reopening the port"));
+    m_keeper->stop();
+    if (m_acquisition->isRunning()) {
+        m_reopening = true;
+        m_view->stopShown = false;
+        m_acquisition->checkNow();
+        return;
+    }
+    start();
+}
+
+void HeadlessLogger::acquisitionEnded()
+{
+    if (m_finishing && !m_finished) {
+        m_finished = true;
+        emit finished(0);
+        return;
+    }
+    if (m_reopening) {
+        m_reopening = false;
+        // From the event loop, not from inside the routine's own ending.
+        QTimer::singleShot(0, this, [this] {
+            if (!m_finishing && !m_finished)
+                start();
+        });
+    }
+}
+
+void HeadlessLogger::noteDayFile()
+{
+    if (m_module.LogFileName == m_dayFile)
+        return;
+    m_dayFile = m_module.LogFileName;
+    say(QStringLiteral("Day file changed to ") + m_dayFile);
+}
+
+void HeadlessLogger::say(const QString& text)
+{
+    const QDateTime now = m_clock.now();
+    m_sink(dateText(now) + QLatin1Char(' ') + timeText(now) + QLatin1Char(' ') + text);
+}
+
+} // namespace corvane

@@ -1,0 +1,71 @@
+#pragma once
+// corvane-logger's whole behaviour once its folder, line and speed are settled: the window
+// program's own acquisition routine and line keeper, driven through a view with no window.
+// So the daily logs it writes are the window program's, record for record, and it waits
+// through an unplugged cable the same way. Each event becomes one line for standard error.
+//
+// The clock, the line and where the lines go are handed in, so tests run it in-process.
+#include "core/Clock.h"
+#include "core/CorvaneModule.h"
+#include "device/SerialLink.h"
+#include "live/LiveView.h"
+
+#include <QObject>
+#include <QString>
+#include <functional>
+#include <memory>
+
+namespace corvane {
+
+class Acquisition;
+class LineKeeper;
+
+class HeadlessLogger : public QObject {
+    Q_OBJECT
+public:
+    using LineSink = std::function<void(const QString& line)>;
+
+    HeadlessLogger(CorvaneModule& module, SerialLink& link, const Clock& clock, LineSink sink,
+                   QObject* parent = nullptr);
+    ~HeadlessLogger() override;
+
+    // The port was named by its path (--device), not as COM1/COM2.
+    void setChosenByPath(bool byPath);
+    // Named in the start line: where the logs go.
+    void setDataFolder(const QString& folder) { m_folder = folder; }
+
+    // Start, as the window's Start command starts the routine.
+    void start();
+    // SIGTERM, SIGINT: end after the record in hand; finished(0) once the port is closed.
+    void finish();
+    // SIGHUP: close the port and start again, as Stop and Start would.
+    void reopen();
+
+    Acquisition& acquisition() { return *m_acquisition; }
+    LineKeeper& keeper() { return *m_keeper; }
+
+signals:
+    // The logger is done: 0 after finish(), 1 after a failure that is not the line's.
+    void finished(int status);
+
+private:
+    class View;
+
+    void say(const QString& text);
+    void acquisitionEnded();
+    void noteDayFile();
+
+    CorvaneModule& m_module;
+    const Clock& m_clock;
+    LineSink m_sink;
+    QString m_folder;
+    std::unique_ptr<View> m_view;
+    std::unique_ptr<Acquisition> m_acquisition;
+    std::unique_ptr<LineKeeper> m_keeper;
+    QString m_dayFile;
+    bool m_finishing = false;
+    bool m_reopening = false;
+    bool m_finished = false;
+};
+
+} // namespace corvane

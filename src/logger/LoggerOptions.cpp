@@ -1,0 +1,97 @@
+#include "logger/LoggerOptions.h"
+
+#include "core/NumberText.h"
+#include "device/SerialLink.h"
+
+#include <QCommandLineParser>
+
+namespace corvane {
+
+namespace {
+
+QString baudTableText()
+{
+    QStringList rates;
+    for (qint32 rate : kBaudTable)
+        rates << numberText(rate);
+    return rates.join(QStringLiteral(", "));
+}
+
+LoggerCommandLine refused(const QString& why)
+{
+    LoggerCommandLine line;
+    line.text = why + QStringLiteral(" (see --help)");
+    return line;
+}
+
+} // namespace
+
+LoggerCommandLine parseLoggerCommandLine(const QStringList& arguments)
+{
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral(
+        "Logs a mains monitor's readings into the daily logs, exactly as the Corvane window does, "
+        "without a window: for running as a service. It waits through an unplugged cable and logs on "
+        "when the device is back, and never writes the settings file. Events go to standard error, "
+        "one line each. SIGTERM or SIGINT ends it after the record in hand; SIGHUP reopens the port."));
+    const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")}, QStringLiteral("Shows this help."));
+    const QCommandLineOption data(QStringLiteral("data"),
+                                  QStringLiteral("Folder of the daily logs and the settings (default: the working folder)."),
+                                  QStringLiteral("dir"));
+    const QCommandLineOption device(QStringLiteral("device"),
+                                    QStringLiteral("Serial device to read, e.g. /dev/serial/by-id/usb-... or /dev/ttyUSB0."),
+                                    QStringLiteral("path"));
+    const QCommandLineOption port(QStringLiteral("port"),
+                                  QStringLiteral("Serial port 1 (COM1) or 2 (COM2) (default: the one the settings name)."),
+                                  QStringLiteral("1|2"));
+    const QCommandLineOption baud(QStringLiteral("baud"),
+                                  QStringLiteral("Line speed, one of ") + baudTableText() + QStringLiteral(" (default 2400)."),
+                                  QStringLiteral("rate"));
+    parser.addOptions({help, data, device, port, baud});
+
+    QStringList withProgram = arguments;
+    if (withProgram.isEmpty())
+        withProgram << QStringLiteral("corvane-logger");
+    if (!parser.parse(withProgram))
+        return refused(parser.errorText());
+    if (parser.isSet(help)) {
+        LoggerCommandLine line;
+        line.help = true;
+        line.text = parser.helpText();
+        return line;
+    }
+    if (!parser.positionalArguments().isEmpty())
+        return refused(QStringLiteral("unexpected argument: ") + parser.positionalArguments().join(u' '));
+    if (parser.isSet(device) && parser.isSet(port))
+        return refused(QStringLiteral("give --device or --port, not both"));
+
+    LoggerOptions options;
+    if (parser.isSet(data)) {
+        options.dataDir = parser.value(data);
+        if (options.dataDir.isEmpty())
+            return refused(QStringLiteral("--data needs a folder"));
+    }
+    if (parser.isSet(device)) {
+        options.device = parser.value(device);
+        if (options.device.isEmpty())
+            return refused(QStringLiteral("--device needs a path"));
+    }
+    if (parser.isSet(port)) {
+        const QString text = parser.value(port).trimmed();
+        if (text != QLatin1String("1") && text != QLatin1String("2"))
+            return refused(QStringLiteral("--port must be 1 or 2"));
+        options.port = text.toInt();
+    }
+    if (parser.isSet(baud)) {
+        const QString text = parser.value(baud).trimmed();
+        const qint32 rate = baudFromTable(leadingNumber(text));
+        if (rate == 0 || numberText(rate) != text)
+            return refused(QStringLiteral("--baud must be one of ") + baudTableText());
+        options.baud = rate;
+    }
+    LoggerCommandLine line;
+    line.options = options;
+    return line;
+}
+
+} // namespace corvane

@@ -1,0 +1,99 @@
+// corvane-logger: logs a mains monitor's readings into the daily logs without a window, for
+// running as a service. The same routine as the window program's Start, so the same records.
+#include "core/Clock.h"
+#include "core/CorvaneModule.h"
+#include "device/QtSerialLink.h"
+#include "live/Weekday.h"
+#include "logger/HeadlessLogger.h"
+#include "logger/LoggerOptions.h"
+#include "logger/ProcessSignals.h"
+#include "settings/SettingsFile.h"
+#include "settings/Startup.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QTimer>
+
+#include <cstdio>
+
+using namespace corvane;
+
+namespace {
+
+enum ExitCode { Ok = 0, Failure = 1, Usage = 2 };
+
+void printLine(std::FILE* to, const QString& text)
+{
+    const QByteArray bytes = (text + u'\n').toLocal8Bit();
+    std::fwrite(bytes.constData(), 1, std::size_t(bytes.size()), to);
+    std::fflush(to);
+}
+
+void complain(const QString& text) { printLine(stderr, QStringLiteral("corvane-logger: ") + text); }
+
+// The port and calibration as the window program's start-up leaves them, read from the
+// settings file in the folder and never written back: the window program owns that file.
+void loadSettingsReadOnly(CorvaneModule& module)
+{
+    SettingsValues values;
+    if (const auto bytes = readSettingsFile())
+        values = readSettings(*bytes, values).values;
+    module.ComPort = values.ComPort;
+    module.BiasValue = values.BiasValue;
+    module.MultiplyValue = values.MultiplyValue;
+    module.VoltsRms = values.VoltsRms;
+    module.BaudRate = 2400; // what the window program's start-up runs at
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("corvane-logger"));
+
+    const LoggerCommandLine commandLine = parseLoggerCommandLine(QCoreApplication::arguments());
+    if (commandLine.help) {
+        printLine(stdout, commandLine.text);
+        return Ok;
+    }
+    if (!commandLine.options) {
+        complain(commandLine.text);
+        return Usage;
+    }
+    const LoggerOptions& options = *commandLine.options;
+    if (!options.dataDir.isEmpty() && !QDir::setCurrent(options.dataDir)) {
+        complain(QStringLiteral("cannot work in ") + options.dataDir + QStringLiteral(": no such folder"));
+        return Usage;
+    }
+
+    CorvaneModule module;
+    prepareErrorTexts(module);
+    module.DayNames = standardDayNames();
+    module.Live = UnitTables();
+    loadSettingsReadOnly(module);
+    if (options.port)
+        module.ComPort = std::int16_t(options.port);
+    if (options.baud)
+        module.BaudRate = options.baud;
+
+    SystemClock clock;
+    QtSerialLink link;
+    if (!options.device.isEmpty())
+        link.setDeviceResolver([device = options.device](int) { return device; });
+
+    ProcessSignals signalsIn;
+    if (!signalsIn.isValid()) {
+        complain(QStringLiteral("cannot take SIGTERM, SIGINT and SIGHUP"));
+        return Failure;
+    }
+    HeadlessLogger logger(module, link, clock, [](const QString& line) { printLine(stderr, line); });
+    logger.setChosenByPath(!options.device.isEmpty());
+    logger.setDataFolder(QDir::currentPath());
+    QObject::connect(&signalsIn, &ProcessSignals::endRequested, &logger, &HeadlessLogger::finish);
+    QObject::connect(&signalsIn, &ProcessSignals::reopenRequested, &logger, &HeadlessLogger::reopen);
+    QObject::connect(&logger, &HeadlessLogger::finished, &app, [](int status) { QCoreApplication::exit(status); });
+
+    QTimer::singleShot(0, &logger, &HeadlessLogger::start);
+    return app.exec();
+}
