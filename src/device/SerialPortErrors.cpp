@@ -50,7 +50,7 @@ RuntimeError portLostError(const PortIdentity& port)
     return RuntimeError(ErrorNumber::DeviceIO, port.name + QStringLiteral(": serial line lost"),
                         port.device +
                             QStringLiteral(" stopped answering (cable pulled or line hung up) and was closed. Check "
-                                           "the cable, then press Stop and Start."));
+                                           "the cable: logging goes on by itself once the device answers again."));
 }
 
 RuntimeError chosenPortAbsentError(const QString& chosenDevice, const PortIdentity& instead)
