@@ -10,18 +10,9 @@
 #include <unistd.h>
 
 using namespace corvane;
+using corvane::test::pointLink;
 using corvane::test::PseudoTerminal;
 using corvane::test::waitFor;
-
-namespace {
-
-bool pointLink(const QString& link, const QString& target)
-{
-    QFile::remove(link);
-    return ::symlink(QFile::encodeName(target).constData(), QFile::encodeName(link).constData()) == 0;
-}
-
-} // namespace
 
 TEST(DeviceFilePresent, FollowsLinksAndWantsACharacterDevice)
 {

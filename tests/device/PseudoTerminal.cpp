@@ -2,7 +2,10 @@
 
 #include "support/WaitUntil.h"
 
+#include <QFile>
+
 #include <fcntl.h>
+#include <termios.h>
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -39,6 +42,18 @@ void PseudoTerminal::closeMaster()
     if (m_master >= 0)
         ::close(m_master);
     m_master = -1;
+}
+
+bool PseudoTerminal::openedAsPort() const
+{
+    termios line{};
+    return m_master >= 0 && ::tcgetattr(m_master, &line) == 0 && !(line.c_lflag & ICANON);
+}
+
+bool pointLink(const QString& link, const QString& target)
+{
+    QFile::remove(link);
+    return ::symlink(QFile::encodeName(target).constData(), QFile::encodeName(link).constData()) == 0;
 }
 
 bool waitFor(const std::function<bool()>& done, int timeoutMs) { return waitUntil(done, timeoutMs); }

@@ -16,11 +16,18 @@ public:
     int masterFd() const { return m_master; }
     bool write(const QByteArray& bytes);
     void closeMaster();
+    // The program under test has opened the slave as its port: the line is raw, as a serial
+    // link sets it (the master sees the slave's settings).
+    bool openedAsPort() const;
 
 private:
     int m_master = -1;
     QString m_slavePath;
 };
+
+// Makes link a symbolic link to target, replacing what was there: a device's stable name
+// pointed at a new pseudo-terminal, or at nothing while the device is "unplugged".
+bool pointLink(const QString& link, const QString& target);
 
 // The shared waitUntil under the name the device tests use, with their shorter default.
 bool waitFor(const std::function<bool()>& done, int timeoutMs = 2000);

@@ -28,19 +28,6 @@ namespace {
 const QDateTime kAfternoon(QDate(2007, 12, 18), QTime(14, 5, 33));
 const QString kTodaysLog = QStringLiteral("Mains12-18-2007.txt");
 
-bool pointLink(const QString& link, const QString& target)
-{
-    QFile::remove(link);
-    return ::symlink(QFile::encodeName(target).constData(), QFile::encodeName(link).constData()) == 0;
-}
-
-// The program has opened the pseudo-terminal as its port: the line is raw, as the link sets it.
-bool openedAsPort(const PseudoTerminal& pty)
-{
-    termios line{};
-    return ::tcgetattr(pty.masterFd(), &line) == 0 && !(line.c_lflag & ICANON);
-}
-
 // A reading of unit 4 and one of unit 9, at counts that grow with round; what each logs at
 // the time given.
 QByteArray readings(int round, const QDateTime& when, QList<QByteArray>& expected)
@@ -108,7 +95,7 @@ protected:
         device = std::make_unique<PseudoTerminal>();
         ASSERT_TRUE(device->isValid());
         ASSERT_TRUE(pointLink(linkPath, device->slavePath()));
-        ASSERT_TRUE(waitUntil([&] { return openedAsPort(*device); })) << "the device back was not opened";
+        ASSERT_TRUE(waitUntil([&] { return device->openedAsPort(); })) << "the device back was not opened";
     }
 
     TestFolder folder;

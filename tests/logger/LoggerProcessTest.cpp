@@ -21,18 +21,6 @@ using namespace corvane::test;
 
 namespace {
 
-bool pointLink(const QString& link, const QString& target)
-{
-    QFile::remove(link);
-    return ::symlink(QFile::encodeName(target).constData(), QFile::encodeName(link).constData()) == 0;
-}
-
-bool openedAsPort(const PseudoTerminal& pty)
-{
-    termios line{};
-    return ::tcgetattr(pty.masterFd(), &line) == 0 && !(line.c_lflag & ICANON);
-}
-
 bool isWholeRecord(const QByteArray& line)
 {
     static const QRegularExpression record(QStringLiteral(
@@ -120,7 +108,7 @@ TEST(LoggerProcess, LogsThroughADeviceThatGoesAndComesBackAndEndsCleanlyOnSigter
 
     Logger logger(folder.path(), link);
     ASSERT_TRUE(logger.process.waitForStarted(5000));
-    ASSERT_TRUE(waitUntil([&] { return openedAsPort(*device); })) << logger.said.toStdString();
+    ASSERT_TRUE(waitUntil([&] { return device->openedAsPort(); })) << logger.said.toStdString();
     EXPECT_TRUE(logger.hasSaid(QStringLiteral("Logging ") + link + QStringLiteral(" at 2400 baud into ") + folder.path()))
         << logger.said.toStdString();
 
@@ -145,7 +133,7 @@ TEST(LoggerProcess, LogsThroughADeviceThatGoesAndComesBackAndEndsCleanlyOnSigter
     device = std::make_unique<PseudoTerminal>();
     ASSERT_TRUE(device->isValid());
     ASSERT_TRUE(pointLink(link, device->slavePath()));
-    ASSERT_TRUE(waitUntil([&] { return openedAsPort(*device); }, 8000)) << logger.said.toStdString();
+    ASSERT_TRUE(waitUntil([&] { return device->openedAsPort(); }, 8000)) << logger.said.toStdString();
     QByteArray second;
     for (int n = 4; n <= 6; ++n)
         for (int unit : {2, 13})
@@ -183,7 +171,7 @@ TEST(LoggerProcess, SighupReopensThePortAndLoggingGoesOn)
     ASSERT_TRUE(device.isValid());
     Logger logger(folder.path(), device.slavePath());
     ASSERT_TRUE(logger.process.waitForStarted(5000));
-    ASSERT_TRUE(waitUntil([&] { return openedAsPort(device); })) << logger.said.toStdString();
+    ASSERT_TRUE(waitUntil([&] { return device.openedAsPort(); })) << logger.said.toStdString();
 
     QList<QByteArray> expected;
     ASSERT_TRUE(device.write(reading(4, 1, expected)));
