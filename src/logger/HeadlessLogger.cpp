@@ -29,6 +29,8 @@ public:
     {
         const ErrorCaptions report = takeErrorReport(m_logger.m_module, error);
         QString line = report.number + QStringLiteral(": ") + report.description;
+        if (!error.explanation().isEmpty())
+            line += QStringLiteral(". ") + error.explanation();
         if (!report.context.isEmpty())
             line += QStringLiteral(" (") + report.context + QLatin1Char(')');
         m_logger.say(line);

@@ -193,8 +193,8 @@ TEST(SerialPortErrors, EachFailureNamesThePortAndItsDeviceAndSaysWhatToDo)
         {"no such number", portOpenError({"Com 3", ""}, QSerialPort::DeviceNotFoundError, true, ""), 68,
          "Com 3: no such serial port", "No serial port has that number. Choose Com 1 or Com 2, then press Start."},
         {"lost", portLostError(com2), 57, "Com 2: serial line lost",
-         "/dev/ttyS1 stopped answering (cable pulled or line hung up) and was closed. Check the cable, then press "
-         "Stop and Start."},
+         "/dev/ttyS1 stopped answering (cable pulled or line hung up) and was closed. Check the cable: logging goes "
+         "on by itself once the device answers again."},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(c.error.number(), c.number) << c.name;
