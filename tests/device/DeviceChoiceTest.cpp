@@ -1,0 +1,168 @@
+// The device-choice file beside the settings, and the serial line that follows it.
+#include "device/DeviceChoice.h"
+#include "device/QtSerialLink.h"
+#include "device/SerialPortMap.h"
+
+#include "PseudoTerminal.h"
+#include "support/TestFolder.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <termios.h>
+
+using namespace corvane;
+using namespace corvane::test;
+
+TEST(DeviceChoice, FileTextCarriesThePathAndAnOptionalTableSpeed)
+{
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        const char* device;
+        qint32 baud;
+    } cases[] = {
+        {"path alone", "/dev/serial/by-id/usb-FTDI-if00\n", "/dev/serial/by-id/usb-FTDI-if00", 0},
+        {"path and speed, CR LF", "/dev/ttyUSB0\r\n9600\r\n", "/dev/ttyUSB0", 9600},
+        {"no line end", "/dev/ttyACM0", "/dev/ttyACM0", 0},
+        {"speed alone: the numbered port at another speed", "\n19200\n", "", 19200},
+        {"a speed outside the table counts as none", "/dev/ttyUSB0\n1200\n", "/dev/ttyUSB0", 0},
+        {"a speed with more after it counts as none", "/dev/ttyUSB0\n9600 baud\n", "/dev/ttyUSB0", 0},
+        {"blanks around the path", "  /dev/ttyUSB1  \n", "/dev/ttyUSB1", 0},
+        {"empty", "", "", 0},
+    };
+    for (const auto& c : cases) {
+        const DeviceChoice choice = parseDeviceChoice(c.bytes);
+        EXPECT_EQ(choice.device.toStdString(), c.device) << c.name;
+        EXPECT_EQ(choice.baudRate, c.baud) << c.name;
+        EXPECT_EQ(parseDeviceChoice(deviceChoiceText(choice)), choice) << c.name << ": written as read";
+    }
+    EXPECT_EQ(deviceChoiceText({"/dev/ttyUSB0", 0}), QByteArray("/dev/ttyUSB0\n"));
+    EXPECT_EQ(deviceChoiceText({"/dev/ttyUSB0", 57600}), QByteArray("/dev/ttyUSB0\n57600\n"));
+}
+
+TEST(DeviceChoice, WrittenWholeBesideTheSettingsAndRemovedWhenEmpty)
+{
+    TestFolder folder;
+    EXPECT_FALSE(readDeviceChoice().has_value()) << "no file: Com 1 and Com 2 as always";
+    writeDeviceChoice({"/dev/serial/by-id/usb-Orbel-if00", 9600});
+    EXPECT_EQ(folder.read(kDeviceChoiceFileName), QByteArray("/dev/serial/by-id/usb-Orbel-if00\n9600\n"));
+    const auto read = readDeviceChoice();
+    ASSERT_TRUE(read.has_value());
+    EXPECT_EQ(*read, (DeviceChoice{"/dev/serial/by-id/usb-Orbel-if00", 9600}));
+    EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files), QStringList{kDeviceChoiceFileName}) << "no scratch file left";
+
+    writeDeviceChoice({});
+    EXPECT_FALSE(folder.exists(kDeviceChoiceFileName));
+    writeDeviceChoice({}); // nothing to remove is no failure
+}
+
+TEST(DeviceChoice, AHostileFileIsNeverWaitedOnNorReadWhole)
+{
+    TestFolder folder;
+    // A pipe in the file's place: reading must not wait for a writer that never comes.
+    ASSERT_EQ(::mkfifo(QFile::encodeName(folder.path() + "/" + kDeviceChoiceFileName).constData(), 0600), 0);
+    EXPECT_FALSE(readDeviceChoice().has_value());
+    QFile::remove(folder.path() + "/" + kDeviceChoiceFileName);
+
+    // A folder of that name.
+    ASSERT_TRUE(QDir(folder.path()).mkdir(kDeviceChoiceFileName));
+    EXPECT_FALSE(readDeviceChoice().has_value());
+    EXPECT_THROW(writeDeviceChoice({"/dev/ttyUSB0", 0}), RuntimeError);
+    QDir(folder.path()).rmdir(kDeviceChoiceFileName);
+
+    // A huge file: only its start is read, and its first line still counts.
+    folder.write(kDeviceChoiceFileName, QByteArray("/dev/ttyUSB3\n") + QByteArray(8 << 20, 'x'));
+    const auto read = readDeviceChoice();
+    ASSERT_TRUE(read.has_value());
+    EXPECT_EQ(read->device.toStdString(), "/dev/ttyUSB3");
+}
+
+TEST(SerialPortNames, AStableLinkAndWhatTheSystemKnowsNameAPort)
+{
+    PseudoTerminal pty;
+    ASSERT_TRUE(pty.isValid());
+    QTemporaryDir byId;
+    ASSERT_TRUE(byId.isValid());
+    const QString link = byId.filePath("usb-FTDI_FT232R_USB_UART_A50285BI-if00-port0");
+    ASSERT_TRUE(QFile::link(pty.slavePath(), link));
+    ASSERT_TRUE(QFile::link("/dev/null", byId.filePath("usb-Other-if00")));
+
+    EXPECT_EQ(stableDevicePath(pty.slavePath(), byId.path()), link);
+    EXPECT_EQ(stableDevicePath("/dev/ttyS0", byId.path()), QString("/dev/ttyS0")) << "on-board: its own name";
+    EXPECT_EQ(stableDevicePath("/dev/ttyCorvaneAbsent", byId.path()), QString("/dev/ttyCorvaneAbsent"));
+
+    const std::vector<SerialPortEntry> listed = {
+        {"ttyS0", "/dev/ttyS0", "", "", ""},
+        {pty.slavePath().section('/', -1), pty.slavePath(), "FT232R USB UART", "FTDI", "A50285BI"},
+    };
+    EXPECT_EQ(serialPortDetails(pty.slavePath(), listed), QString("FT232R USB UART, FTDI, serial A50285BI"));
+    EXPECT_EQ(serialPortDetails(link, listed), QString("FT232R USB UART, FTDI, serial A50285BI")) << "through the link";
+    EXPECT_EQ(portWithDetails(link, listed), link + " (FT232R USB UART, FTDI, serial A50285BI)");
+    EXPECT_EQ(portWithDetails("/dev/ttyS0", listed), QString("/dev/ttyS0")) << "nothing known, nothing added";
+    EXPECT_EQ(numberedPortName(2), QString("Com 2"));
+}
+
+TEST(QtSerialLinkChoice, TheChosenDeviceOpensInPlaceOfTheNumberedPortAtItsSpeed)
+{
+    PseudoTerminal com1, adapter;
+    ASSERT_TRUE(com1.isValid() && adapter.isValid());
+    QtSerialLink link;
+    link.setDeviceResolver([&](int comPort) { return comPort == 1 ? com1.slavePath() : QString(); });
+
+    link.setDeviceChoice({adapter.slavePath(), 9600});
+    link.setBaudRate(2400); // what OpenPort passes: the settings' 2400
+    EXPECT_EQ(link.lineSpeed(), 9600);
+    EXPECT_EQ(link.portInUse().name.toStdString(), "The chosen port");
+    link.setOpen(true);
+    ASSERT_TRUE(link.isOpen());
+    EXPECT_EQ(link.deviceName(), adapter.slavePath());
+    termios line{};
+    ASSERT_EQ(::tcgetattr(adapter.masterFd(), &line), 0);
+    EXPECT_EQ(cfgetispeed(&line), speed_t(B9600));
+    ASSERT_TRUE(adapter.write("#"));
+    QByteArray got;
+    ASSERT_TRUE(waitFor([&] { got += link.read(); return !got.isEmpty(); }));
+    EXPECT_EQ(got, QByteArray("#"));
+    link.setOpen(false);
+
+    // The chosen device is gone: the numbered port is used, at the chosen speed still.
+    link.setDeviceChoice({"/dev/serial/by-id/usb-Corvane-absent-if00", 19200});
+    EXPECT_EQ(link.portInUse().name.toStdString(), "Com 1");
+    link.setOpen(true);
+    ASSERT_TRUE(link.isOpen());
+    EXPECT_EQ(link.deviceName(), com1.slavePath());
+    ASSERT_EQ(::tcgetattr(com1.masterFd(), &line), 0);
+    EXPECT_EQ(cfgetispeed(&line), speed_t(B19200));
+    link.setOpen(false);
+
+    // No choice: the numbered port at the rate given, as without the file.
+    link.setDeviceChoice({});
+    link.setOpen(true);
+    EXPECT_EQ(link.deviceName(), com1.slavePath());
+    ASSERT_EQ(::tcgetattr(com1.masterFd(), &line), 0);
+    EXPECT_EQ(cfgetispeed(&line), speed_t(B2400));
+}
+
+TEST(QtSerialLinkChoice, AChosenDeviceThatFailsIsReportedUnderItsOwnName)
+{
+    PseudoTerminal adapter;
+    ASSERT_TRUE(adapter.isValid());
+    QtSerialLink holder;
+    holder.setDeviceResolver([&](int) { return adapter.slavePath(); });
+    holder.setOpen(true);
+
+    QtSerialLink link;
+    link.setDeviceResolver([](int) { return QStringLiteral("/dev/ttyCorvaneAbsent0"); });
+    link.setDeviceChoice({adapter.slavePath(), 0});
+    try {
+        link.setOpen(true);
+        ADD_FAILURE() << "a port held by another program opened";
+    } catch (const RuntimeError& e) {
+        EXPECT_EQ(e.description().toStdString(), "The chosen port: serial port busy");
+        EXPECT_TRUE(e.explanation().contains(adapter.slavePath())) << e.explanation().toStdString();
+    }
+}
