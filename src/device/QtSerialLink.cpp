@@ -62,9 +62,7 @@ PortIdentity QtSerialLink::portInUse() const
 {
     if (m_port.isOpen())
         return m_openPort;
-    if (!m_choice.device.isEmpty() && QFileInfo::exists(m_choice.device))
-        return {QStringLiteral("The chosen port"), m_choice.device, true};
-    return {numberedPortName(m_portNumber), m_resolver ? m_resolver(m_portNumber) : QString(), false};
+    return portOpenedBy(m_portNumber, m_choice, m_resolver ? m_resolver(m_portNumber) : QString());
 }
 
 void QtSerialLink::setReadLength(int length) { m_readLength = length; }

@@ -3,18 +3,12 @@
 // what to do about it. Each carries its own explanation for the message window: the numbers
 // are those of the disk's failures, whose texts would send the user looking at the disk.
 #include "core/RuntimeError.h"
+#include "device/SerialPortMap.h"
 
 #include <QSerialPort>
 #include <QString>
 
 namespace corvane {
-
-// A port as the user knows it: its name ("Com 2", "The chosen port") and its device file.
-struct PortIdentity {
-    QString name;
-    QString device; // empty when the name stands for no device at all
-    bool chosen = false; // named by the device-choice file rather than by its number
-};
 
 // An open that failed. readable: whether this user may read the device file at all, which
 // tells a missing permission apart from a port another program holds (both reach us as

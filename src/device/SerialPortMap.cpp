@@ -72,6 +72,13 @@ std::vector<SerialPortEntry> listedSerialPorts()
     return out;
 }
 
+PortIdentity portOpenedBy(int comPort, const DeviceChoice& choice, const QString& numberedDevice)
+{
+    if (!choice.device.isEmpty() && QFileInfo::exists(choice.device))
+        return {QStringLiteral("The chosen port"), choice.device, true};
+    return {numberedPortName(comPort), numberedDevice, false};
+}
+
 QString numberedPortName(int comPort) { return QStringLiteral("Com ") + numberText(comPort); }
 
 QString stableDevicePath(const QString& device, const QString& byIdFolder)

@@ -1,5 +1,7 @@
 #pragma once
 // Which device file each port number names on this machine.
+#include "device/DeviceChoice.h"
+
 #include <QString>
 #include <vector>
 
@@ -24,6 +26,17 @@ std::vector<SerialPortEntry> listedSerialPorts();
 
 // The usable ports in the order that numbers them (Com 1 is the first): the ports a menu offers.
 std::vector<SerialPortEntry> usableSerialPorts(const std::vector<SerialPortEntry>& listed);
+
+// A port as the user knows it: its name ("Com 2", "The chosen port") and its device file.
+struct PortIdentity {
+    QString name;
+    QString device;      // empty when the name stands for no device at all
+    bool chosen = false; // named by the device-choice file rather than by its number
+};
+
+// The port that Com n opens: the device of the choice while it exists, else numberedDevice,
+// the device the number names.
+PortIdentity portOpenedBy(int comPort, const DeviceChoice& choice, const QString& numberedDevice);
 
 // "Com 1", "Com 2": a numbered port as its button names it.
 QString numberedPortName(int comPort);

@@ -208,7 +208,7 @@ TEST(SerialPortMap, Com1AndCom2AreTheFirstTwoUsablePortsElseTtyS0AndTtyS1)
     auto entries = [](std::initializer_list<const char*> names) {
         std::vector<SerialPortEntry> out;
         for (const char* n : names)
-            out.push_back({QString::fromLatin1(n), QStringLiteral("/dev/") + QString::fromLatin1(n)});
+            out.push_back({QString::fromLatin1(n), QStringLiteral("/dev/") + QString::fromLatin1(n), {}, {}, {}});
         return out;
     };
     struct Case {
@@ -230,7 +230,7 @@ TEST(SerialPortMap, Com1AndCom2AreTheFirstTwoUsablePortsElseTtyS0AndTtyS1)
         EXPECT_EQ(serialDevicePath(1, c.listed), QString::fromLatin1(c.com1)) << c.name;
         EXPECT_EQ(serialDevicePath(2, c.listed), QString::fromLatin1(c.com2)) << c.name;
     }
-    std::vector<SerialPortEntry> located = {{"ttyUSB0", "/dev/serial/ttyUSB0"}};
+    std::vector<SerialPortEntry> located = {{"ttyUSB0", "/dev/serial/ttyUSB0", {}, {}, {}}};
     EXPECT_EQ(serialDevicePath(1, located), QString("/dev/serial/ttyUSB0")); // the system's location is used
     EXPECT_EQ(serialDevicePath(0, located), QString());
 }
