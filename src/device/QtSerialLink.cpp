@@ -62,7 +62,7 @@ PortIdentity QtSerialLink::portInUse() const
 {
     if (m_port.isOpen())
         return m_openPort;
-    return portOpenedBy(m_portNumber, m_choice, m_resolver ? m_resolver(m_portNumber) : QString());
+    return portOpenedBy(m_portNumber, m_choice, numberedDevice(m_portNumber));
 }
 
 void QtSerialLink::setReadLength(int length) { m_readLength = length; }

@@ -27,6 +27,8 @@ public:
     DeviceChoice deviceChoice() const { return m_choice; }
     // The port the next open takes, or the one open: its name as the user knows it and its device.
     PortIdentity portInUse() const;
+    // The device a port number names, whatever the choice.
+    QString numberedDevice(int comPort) const { return m_resolver ? m_resolver(comPort) : QString(); }
     // The speed the line is opened at.
     qint32 lineSpeed() const { return m_choice.baudRate != 0 ? m_choice.baudRate : m_baudRate; }
 

@@ -1,0 +1,191 @@
+#include "ui/PortChoiceMenu.h"
+
+#include "core/NumberText.h"
+#include "core/RuntimeError.h"
+#include "device/QtSerialLink.h"
+#include "device/SerialLink.h"
+#include "device/SerialPortErrors.h"
+#include "ui/MainWindow.h"
+#include "ui/MessageWindow.h"
+#include "ui/Program.h"
+
+#include <QAbstractButton>
+#include <QActionGroup>
+#include <QContextMenuEvent>
+#include <QFileInfo>
+#include <QHelpEvent>
+#include <QMenu>
+#include <QToolTip>
+#include <QWidget>
+
+namespace corvane {
+
+namespace {
+
+bool sameDevice(const QString& a, const QString& b)
+{
+    if (a == b)
+        return true;
+    const QString ca = QFileInfo(a).canonicalFilePath();
+    return !ca.isEmpty() && ca == QFileInfo(b).canonicalFilePath();
+}
+
+} // namespace
+
+PortChoiceMenu::PortChoiceMenu(QWidget* mainWindow, Hooks hooks, const DeviceChoice& choice, const QString& folder)
+    : QObject(mainWindow), m_hooks(std::move(hooks)), m_choice(choice), m_folder(folder)
+{
+    if (!m_hooks.listPorts)
+        m_hooks.listPorts = [] { return listedSerialPorts(); };
+    if (!m_hooks.numberedDevice)
+        m_hooks.numberedDevice = [this](int comPort) { return serialDevicePath(comPort, listed()); };
+    if (!m_hooks.settingsBaud)
+        m_hooks.settingsBaud = [] { return qint32(2400); };
+    for (int i = 0; i < 2; ++i) {
+        m_buttons[i] = mainWindow->findChild<QAbstractButton*>(QStringLiteral("PortUsed(%1)").arg(i));
+        if (m_buttons[i]) {
+            m_buttons[i]->setContextMenuPolicy(Qt::DefaultContextMenu);
+            m_buttons[i]->installEventFilter(this);
+        }
+    }
+}
+
+PortChoiceMenu::~PortChoiceMenu() = default;
+
+std::vector<SerialPortEntry> PortChoiceMenu::listed() const { return m_hooks.listPorts(); }
+
+qint32 PortChoiceMenu::speedInUse() const
+{
+    if (m_choice.baudRate != 0)
+        return m_choice.baudRate;
+    const qint32 fromSettings = baudFromTable(m_hooks.settingsBaud());
+    return fromSettings != 0 ? fromSettings : 2400;
+}
+
+QString PortChoiceMenu::tooltipText(int index) const
+{
+    const QString own = m_buttons[index] ? m_buttons[index]->toolTip() : QString();
+    const int comPort = index + 1;
+    const std::vector<SerialPortEntry> ports = listed();
+    const PortIdentity port = portOpenedBy(comPort, m_choice, m_hooks.numberedDevice(comPort));
+    QString opens = port.device.isEmpty() ? QStringLiteral("No serial port has this number")
+                                          : QStringLiteral("Opens ") + portWithDetails(port.device, ports);
+    opens += QStringLiteral(" at ") + numberText(speedInUse()) + QStringLiteral(" baud");
+    if (port.chosen)
+        opens += QStringLiteral(", the port chosen in ") + kDeviceChoiceFileName;
+    else if (!m_choice.device.isEmpty())
+        opens += QStringLiteral("; the chosen ") + m_choice.device + QStringLiteral(" is not plugged in");
+    return own + QLatin1Char('\n') + opens + QStringLiteral("\nRight-click to choose another serial port");
+}
+
+QMenu* PortChoiceMenu::makeMenu(QWidget* parent)
+{
+    auto* menu = new QMenu(parent);
+    menu->setObjectName(QStringLiteral("PortChoiceMenu"));
+    menu->setToolTipsVisible(true);
+    const std::vector<SerialPortEntry> ports = listed();
+
+    auto* devices = new QActionGroup(menu);
+    QAction* numbered = menu->addAction(QStringLiteral("Com 1 and Com 2 as numbered: %1 and %2")
+                                            .arg(m_hooks.numberedDevice(1), m_hooks.numberedDevice(2)));
+    numbered->setObjectName(QStringLiteral("NumberedPorts"));
+    numbered->setCheckable(true);
+    numbered->setChecked(m_choice.device.isEmpty());
+    devices->addAction(numbered);
+    connect(numbered, &QAction::triggered, this, [this] { choose({QString(), m_choice.baudRate}); });
+
+    menu->addSection(QStringLiteral("Serial ports found"));
+    bool chosenListed = m_choice.device.isEmpty();
+    for (const SerialPortEntry& entry : usableSerialPorts(ports)) {
+        const QString stable = stableDevicePath(entry.systemLocation);
+        QAction* action = menu->addAction(portWithDetails(stable, ports));
+        action->setObjectName(QStringLiteral("Port ") + stable);
+        action->setCheckable(true);
+        const bool isChosen = !m_choice.device.isEmpty() && sameDevice(m_choice.device, stable);
+        action->setChecked(isChosen);
+        chosenListed = chosenListed || isChosen;
+        devices->addAction(action);
+        connect(action, &QAction::triggered, this, [this, stable] { choose({stable, m_choice.baudRate}); });
+    }
+    if (!chosenListed) {
+        QAction* absent = menu->addAction(m_choice.device + QStringLiteral(" (chosen, not plugged in)"));
+        absent->setCheckable(true);
+        absent->setChecked(true);
+        absent->setEnabled(false);
+    }
+
+    QMenu* speeds = menu->addMenu(QStringLiteral("Line speed"));
+    speeds->setObjectName(QStringLiteral("LineSpeedMenu"));
+    auto* rates = new QActionGroup(speeds);
+    for (qint32 rate : kBaudTable) {
+        const bool usual = rate == 2400;
+        QAction* action = speeds->addAction(numberText(rate) + QStringLiteral(" baud") +
+                                            (usual ? QStringLiteral(" (the usual)") : QString()));
+        action->setCheckable(true);
+        action->setChecked(speedInUse() == rate);
+        rates->addAction(action);
+        connect(action, &QAction::triggered, this, [this, rate, usual] {
+            choose({m_choice.device, usual ? 0 : rate});
+        });
+    }
+    return menu;
+}
+
+void PortChoiceMenu::choose(const DeviceChoice& choice)
+{
+    try {
+        writeDeviceChoice(choice, m_folder);
+    } catch (const RuntimeError& error) {
+        if (m_hooks.report)
+            m_hooks.report(error);
+        return;
+    }
+    m_choice = choice;
+    if (m_hooks.apply)
+        m_hooks.apply(choice);
+}
+
+bool PortChoiceMenu::eventFilter(QObject* watched, QEvent* event)
+{
+    const int index = watched == m_buttons[0] ? 0 : watched == m_buttons[1] ? 1 : -1;
+    if (index < 0)
+        return QObject::eventFilter(watched, event);
+    if (event->type() == QEvent::ToolTip) {
+        // Shown in place of the button's own tooltip, which stays as it is.
+        QToolTip::showText(static_cast<QHelpEvent*>(event)->globalPos(), tooltipText(index), m_buttons[index]);
+        return true;
+    }
+    if (event->type() == QEvent::ContextMenu) {
+        if (m_shown)
+            m_shown->deleteLater();
+        m_shown = makeMenu(m_buttons[index]);
+        m_shown->setAttribute(Qt::WA_DeleteOnClose);
+        m_shown->popup(static_cast<QContextMenuEvent*>(event)->globalPos()); // never waits for the choice
+        return true;
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+PortChoiceMenu* installPortChoice(Program& program, QtSerialLink& link, const QString& folder)
+{
+    const DeviceChoice choice = readDeviceChoice(folder).value_or(DeviceChoice{});
+    link.setDeviceChoice(choice);
+    PortChoiceMenu::Hooks hooks;
+    hooks.numberedDevice = [&link](int comPort) { return link.numberedDevice(comPort); };
+    hooks.apply = [&link](const DeviceChoice& chosen) { link.setDeviceChoice(chosen); };
+    hooks.report = [&program](const RuntimeError& error) {
+        reportError(program.module(), error, &program.mainWindow());
+    };
+    hooks.settingsBaud = [&program] { return qint32(program.module().BaudRate); };
+    auto* menu = new PortChoiceMenu(&program.mainWindow(), std::move(hooks), choice, folder);
+    if (!choice.device.isEmpty() && !QFileInfo::exists(choice.device)) {
+        const int comPort = program.module().ComPort;
+        program.module().ErrorContext.clear();
+        reportError(program.module(),
+                    chosenPortAbsentError(choice.device, {numberedPortName(comPort), link.numberedDevice(comPort)}),
+                    &program.mainWindow());
+    }
+    return menu;
+}
+
+} // namespace corvane
