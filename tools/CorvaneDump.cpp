@@ -5,7 +5,9 @@
 #include "device/PacketDecoder.h"
 #include "device/PacketReader.h"
 #include "device/PacketText.h"
+#include "device/DeviceChoice.h"
 #include "device/QtSerialLink.h"
+#include "device/SerialPortMap.h"
 #include "device/SimulatedMonitor.h"
 
 #include <QCommandLineParser>
@@ -148,10 +150,20 @@ int main(int argc, char** argv)
                                             QStringLiteral("Read a simulated monitor device instead of a port."));
     const QCommandLineOption seedOption(QStringLiteral("seed"), QStringLiteral("Seed of the simulated device."),
                                         QStringLiteral("n"), QStringLiteral("1"));
-    parser.addOptions({portOption, deviceOption, baudOption, fileOption, simulateOption, seedOption});
+    const QCommandLineOption listOption(QStringLiteral("list"),
+                                        QStringLiteral("List the serial ports as Corvane numbers and names them, "
+                                                       "and the port chosen in CorvaneDevice.txt here."));
+    parser.addOptions({portOption, deviceOption, baudOption, fileOption, simulateOption, seedOption, listOption});
     parser.addPositionalArgument(QStringLiteral("-"), QStringLiteral("Read raw bytes from standard input."),
                                  QStringLiteral("[-]"));
     parser.process(app);
+
+    if (parser.isSet(listOption)) {
+        const QStringList lines = portListing(listedSerialPorts(), readDeviceChoice().value_or(DeviceChoice{}));
+        for (const QString& line : lines)
+            std::printf("%s\n", line.toLocal8Bit().constData());
+        return Ok;
+    }
 
     const QStringList positional = parser.positionalArguments();
     const bool fromStdin = positional == QStringList{QStringLiteral("-")};

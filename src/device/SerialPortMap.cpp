@@ -118,4 +118,31 @@ QString portWithDetails(const QString& device, const std::vector<SerialPortEntry
     return details.isEmpty() ? device : device + QStringLiteral(" (") + details + QStringLiteral(")");
 }
 
+QStringList portListing(const std::vector<SerialPortEntry>& listed, const DeviceChoice& choice)
+{
+    QStringList lines;
+    const std::vector<SerialPortEntry> usable = usableSerialPorts(listed);
+    for (int comPort = 1; comPort <= 2; ++comPort)
+        lines << numberedPortName(comPort) + QStringLiteral("  ") +
+                     portWithDetails(serialDevicePath(comPort, listed), listed);
+    for (std::size_t i = 2; i < usable.size(); ++i)
+        lines << QStringLiteral("       ") + portWithDetails(stableDevicePath(usable[i].systemLocation), listed);
+    for (std::size_t i = 0; i < usable.size() && i < 2; ++i) {
+        const QString stable = stableDevicePath(usable[i].systemLocation);
+        if (stable != usable[i].systemLocation)
+            lines << QStringLiteral("       ") + stable + QStringLiteral(" is ") + numberedPortName(int(i) + 1);
+    }
+    if (!choice.device.isEmpty()) {
+        const bool present = QFileInfo::exists(choice.device);
+        lines << QStringLiteral("Chosen in ") + kDeviceChoiceFileName + QStringLiteral(": ") +
+                     portWithDetails(choice.device, listed) +
+                     (present ? QStringLiteral(", opened by Com 1 and Com 2")
+                              : QStringLiteral(", not plugged in: Com 1 and Com 2 as numbered"));
+    }
+    if (choice.baudRate != 0)
+        lines << QStringLiteral("Line speed from ") + kDeviceChoiceFileName + QStringLiteral(": ") +
+                     numberText(choice.baudRate) + QStringLiteral(" baud");
+    return lines;
+}
+
 } // namespace corvane

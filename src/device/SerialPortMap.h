@@ -3,6 +3,7 @@
 #include "device/DeviceChoice.h"
 
 #include <QString>
+#include <QStringList>
 #include <vector>
 
 namespace corvane {
@@ -52,5 +53,10 @@ QString serialPortDetails(const QString& device, const std::vector<SerialPortEnt
 // One line naming a port with what is known of it, the same in menus, tooltips, messages and
 // corvane-dump --list: "/dev/ttyUSB0 (FT232R USB UART, FTDI, serial A50285BI)".
 QString portWithDetails(const QString& device, const std::vector<SerialPortEntry>& listed);
+
+// The serial ports as `corvane --device list` and `corvane-dump --list` show them, a line
+// each: the port numbers first ("Com 1  /dev/ttyS0"), then every other usable port, each by its
+// stable name with what is known of it; and, with a choice, the port the choice opens.
+QStringList portListing(const std::vector<SerialPortEntry>& listed, const DeviceChoice& choice);
 
 } // namespace corvane

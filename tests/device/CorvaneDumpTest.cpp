@@ -5,6 +5,7 @@
 #include "support/TestFolder.h"
 
 #include <QProcess>
+#include <QRegularExpression>
 #include <gtest/gtest.h>
 
 using namespace corvane;
@@ -129,4 +130,19 @@ TEST(CorvaneDump, ReadsASerialDeviceGivesUpAStalledBlockAndStopsWhenTheLineDies)
     EXPECT_EQ(tool.exitCode(), 1);
     err += tool.readAllStandardError();
     EXPECT_TRUE(err.contains("(error 57)")) << err.toStdString();
+}
+
+TEST(CorvaneDump, ListsThePortsAsTheProgramNamesThemWithTheChoiceOfTheWorkingFolder)
+{
+    TestFolder folder; // the tool runs in the test's working folder, as the program would
+    folder.write(QStringLiteral("CorvaneDevice.txt"), "/dev/serial/by-id/usb-Corvane-absent-if00\n9600\n");
+    const ToolRun run = runDump({"--list"});
+    EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+    const QString out = QString::fromLocal8Bit(run.out);
+    EXPECT_TRUE(out.contains(QRegularExpression("^Com 1  /dev/\\S+", QRegularExpression::MultilineOption))) << out.toStdString();
+    EXPECT_TRUE(out.contains(QRegularExpression("^Com 2  /dev/\\S+", QRegularExpression::MultilineOption))) << out.toStdString();
+    EXPECT_TRUE(out.contains("Chosen in CorvaneDevice.txt: /dev/serial/by-id/usb-Corvane-absent-if00, not plugged in: "
+                             "Com 1 and Com 2 as numbered"))
+        << out.toStdString();
+    EXPECT_TRUE(out.contains("Line speed from CorvaneDevice.txt: 9600 baud")) << out.toStdString();
 }

@@ -166,3 +166,23 @@ TEST(QtSerialLinkChoice, AChosenDeviceThatFailsIsReportedUnderItsOwnName)
         EXPECT_TRUE(e.explanation().contains(adapter.slavePath())) << e.explanation().toStdString();
     }
 }
+
+TEST(SerialPortNames, TheListingNumbersTheFirstTwoAndNamesTheRestAndTheChoice)
+{
+    PseudoTerminal adapter;
+    ASSERT_TRUE(adapter.isValid());
+    const std::vector<SerialPortEntry> listed = {
+        {"ttyUSB0", "/dev/ttyUSB0", "FT232R USB UART", "FTDI", "A50285BI"},
+        {"ttyS0", "/dev/ttyS0", {}, {}, {}},
+        {"ttyACM0", "/dev/ttyACM0", "Monitor", {}, {}},
+        {"ttyS1", "/dev/ttyS1", {}, {}, {}},
+    };
+    const QStringList lines = portListing(listed, {adapter.slavePath(), 9600});
+    ASSERT_GE(lines.size(), 5);
+    EXPECT_EQ(lines[0].toStdString(), "Com 1  /dev/ttyS0");
+    EXPECT_EQ(lines[1].toStdString(), "Com 2  /dev/ttyS1");
+    EXPECT_TRUE(lines.contains("       /dev/ttyUSB0 (FT232R USB UART, FTDI, serial A50285BI)")) << lines.join('\n').toStdString();
+    EXPECT_TRUE(lines.contains("       /dev/ttyACM0 (Monitor)")) << lines.join('\n').toStdString();
+    EXPECT_TRUE(lines.contains("Chosen in CorvaneDevice.txt: " + adapter.slavePath() + ", opened by Com 1 and Com 2"));
+    EXPECT_EQ(lines.back().toStdString(), "Line speed from CorvaneDevice.txt: 9600 baud");
+}
