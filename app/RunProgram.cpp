@@ -4,6 +4,7 @@
 #include "device/QtSerialLink.h"
 #include "device/SimulatedMonitor.h"
 #include "ui/MainWindow.h"
+#include "ui/PortChoiceMenu.h"
 #include "ui/Program.h"
 #include "ui/UiFonts.h"
 
@@ -44,6 +45,10 @@ int runProgram(int argc, char** argv, const ProgramOptions& options, const Progr
     const std::unique_ptr<QObject> added = addition ? addition(endAtOnce) : nullptr;
     if (!program.startUp())
         endAtOnce();
+    // The real line follows the device-choice file of the working folder; the simulated
+    // monitor has no ports to choose.
+    if (auto* serial = dynamic_cast<QtSerialLink*>(link.get()))
+        installPortChoice(program, *serial);
     program.mainWindow().showMaximisedFixed();
     return app.exec();
 }

@@ -3,6 +3,7 @@
 // corvane, corvane-demo and the test build corvane-e2e all run through here, so they show the
 // same windows; they differ only in their options and in what a variant adds beside them.
 #include <QObject>
+#include <QString>
 #include <functional>
 #include <memory>
 
@@ -13,6 +14,14 @@ namespace corvane {
 struct ProgramOptions {
     // Against a simulated monitor in place of the serial port.
     bool demo = false;
+    // The working folder, made if missing; empty: the folder the program is started in.
+    QString dataFolder;
+    // A serial device to keep in the device-choice file; empty: the file stays as it is.
+    QString device;
+    // Back to Com 1 / Com 2: the device-choice file forgets its device.
+    bool numberedPorts = false;
+    // A line speed of the baud table to keep in the device-choice file; 0: as it is.
+    qint32 baudRate = 0;
 };
 
 // Something a variant keeps beside the windows for the whole run (the test build's control

@@ -1,8 +1,3 @@
-#include "RunProgram.h"
+#include "CommandLine.h"
 
-int main(int argc, char** argv)
-{
-    corvane::ProgramOptions options;
-    options.demo = true;
-    return corvane::runProgram(argc, argv, options);
-}
+int main(int argc, char** argv) { return corvane::runFromCommandLine(argc, argv, true); }

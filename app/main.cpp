@@ -1,3 +1,3 @@
-#include "RunProgram.h"
+#include "CommandLine.h"
 
-int main(int argc, char** argv) { return corvane::runProgram(argc, argv, corvane::ProgramOptions{}); }
+int main(int argc, char** argv) { return corvane::runFromCommandLine(argc, argv, false); }
