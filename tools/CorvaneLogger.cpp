@@ -2,6 +2,7 @@
 // running as a service. The same routine as the window program's Start, so the same records.
 #include "core/Clock.h"
 #include "core/CorvaneModule.h"
+#include "device/DeviceChoice.h"
 #include "device/QtSerialLink.h"
 #include "live/Weekday.h"
 #include "logger/HeadlessLogger.h"
@@ -79,8 +80,19 @@ int main(int argc, char** argv)
 
     SystemClock clock;
     QtSerialLink link;
-    if (!options.device.isEmpty())
+    // The folder's device-choice file, as the window program has it, unless the command line
+    // names the port; --baud overrides the file's speed.
+    DeviceChoice choice;
+    if (options.device.isEmpty() && !options.port)
+        choice = readDeviceChoice().value_or(DeviceChoice());
+    if (options.baud)
+        choice.baudRate = options.baud;
+    link.setDeviceChoice(choice);
+    if (!options.device.isEmpty()) {
+        // A device named on the command line is the only one: no falling back to COM1 while
+        // it is unplugged.
         link.setDeviceResolver([device = options.device](int) { return device; });
+    }
 
     ProcessSignals signalsIn;
     if (!signalsIn.isValid()) {
@@ -88,7 +100,7 @@ int main(int argc, char** argv)
         return Failure;
     }
     HeadlessLogger logger(module, link, clock, [](const QString& line) { printLine(stderr, line); });
-    logger.setChosenByPath(!options.device.isEmpty());
+    logger.setChosenByPath(!options.device.isEmpty() || !choice.device.isEmpty());
     logger.setDataFolder(QDir::currentPath());
     QObject::connect(&signalsIn, &ProcessSignals::endRequested, &logger, &HeadlessLogger::finish);
     QObject::connect(&signalsIn, &ProcessSignals::reopenRequested, &logger, &HeadlessLogger::reopen);

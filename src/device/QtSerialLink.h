@@ -30,7 +30,7 @@ public:
     // The device a port number names, whatever the choice.
     QString numberedDevice(int comPort) const { return m_resolver ? m_resolver(comPort) : QString(); }
     // The speed the line is opened at.
-    qint32 lineSpeed() const { return m_choice.baudRate != 0 ? m_choice.baudRate : m_baudRate; }
+    qint32 lineSpeed() const override { return m_choice.baudRate != 0 ? m_choice.baudRate : m_baudRate; }
 
     void setReadLength(int length) override;
     // A different number while open closes the port; the next open uses the new one.

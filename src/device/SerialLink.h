@@ -26,6 +26,9 @@ public:
     virtual QByteArray read() = 0;
     // Which device the port number names, for messages ("/dev/ttyS0").
     virtual QString deviceName() const = 0;
+    // The speed the line runs at, where the link knows better than the baud rate it was given
+    // (a device-choice file may name one); 0 when it does not.
+    virtual qint32 lineSpeed() const { return 0; }
 
 signals:
     // Characters have arrived.

@@ -2,6 +2,9 @@
 
 #include "live/Acquisition.h"
 #include "live/PortControl.h"
+#include "logfile/LoggingLock.h"
+
+#include <QCoreApplication>
 
 namespace corvane {
 
@@ -45,6 +48,7 @@ void LineKeeper::start()
     m_deviceWatch.stop();
     m_afterEnd.stop();
     rememberDevice();
+    takeFolderLock();
     m_watch.started(m_clock.now(), m_byPath ? m_device : linePortLabel(m_module.ComPort, m_device), lineBaud());
     m_tick.start();
     publish();
@@ -68,6 +72,8 @@ void LineKeeper::stop()
     }
     m_watch.stopped();
     publish();
+    m_lock.reset();
+    m_folderHolder.clear();
 }
 
 void LineKeeper::lineFailed()
@@ -164,8 +170,26 @@ void LineKeeper::rememberDevice()
         m_device = device;
 }
 
+void LineKeeper::takeFolderLock()
+{
+    m_folderHolder.clear();
+    m_lock = std::make_unique<LoggingLock>(QCoreApplication::applicationName() + QStringLiteral(" pid ")
+                                           + QString::number(QCoreApplication::applicationPid())
+                                           + QStringLiteral(" on ") + m_device);
+    // A lock that cannot be had (a read-only folder) is no reason not to log: the routine
+    // reports what it cannot write itself.
+    if (m_lock->take() == LoggingLock::Taken::HeldByOther) {
+        m_folderHolder = m_lock->otherHolder();
+        if (m_folderHolder.isEmpty())
+            m_folderHolder = QStringLiteral("another program");
+        emit folderShared(m_folderHolder);
+    }
+}
+
 qint32 LineKeeper::lineBaud() const
 {
+    if (const qint32 speed = m_link.lineSpeed())
+        return speed;
     const qint32 baud = baudFromTable(m_module.BaudRate);
     return baud ? baud : 2400; // a rate outside the table leaves the line at the one it had
 }

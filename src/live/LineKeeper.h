@@ -10,6 +10,9 @@
 // port cannot be opened is reported once by the routine and then waited for the same way.
 // Stop ends the waiting at any moment.
 //
+// From Start to Stop it holds the folder's logging lock (CorvaneLogging.lock), which names
+// this program to another that starts logging in the same folder.
+//
 // The strip text and the events come from LineWatch; the window shows the one, the headless
 // logger prints the other.
 #include "core/Clock.h"
@@ -20,10 +23,12 @@
 
 #include <QObject>
 #include <QTimer>
+#include <memory>
 
 namespace corvane {
 
 class Acquisition;
+class LoggingLock;
 
 struct LineKeeperTiming {
     LineWatchTiming watch;
@@ -53,6 +58,9 @@ public:
     QString stripText() const { return m_watch.stripText(); }
     // The device watched for, as the texts name it.
     QString device() const { return m_device; }
+    // Another program logging in this folder, as its lock file names it ("corvane-logger pid
+    // 1234 on /dev/ttyUSB0"), when this Start found the folder's logging lock held; else empty.
+    QString folderHolder() const { return m_folderHolder; }
 
 signals:
     void stripChanged(const QString& text);
@@ -60,6 +68,9 @@ signals:
     // The routine ended after a failure that is not the line's (a log that cannot be written):
     // the port is left as it was and nothing is waited for.
     void endedAfterError();
+    // This Start found another program logging in the folder (folderHolder() names it). Both
+    // log: each append locks the day's file, so records stay whole.
+    void folderShared(const QString& holder);
 
 private:
     void lineFailed();
@@ -72,6 +83,7 @@ private:
     void publish();
     void rememberDevice();
     qint32 lineBaud() const;
+    void takeFolderLock();
 
     CorvaneModule& m_module;
     SerialLink& m_link;
@@ -84,6 +96,8 @@ private:
     QTimer m_afterEnd;
     QString m_device;
     QString m_shownText;
+    QString m_folderHolder;
+    std::unique_ptr<LoggingLock> m_lock; // held from Start to Stop
     bool m_byPath = false;
     bool m_active = false;
     bool m_waiting = false;

@@ -2,6 +2,7 @@
 
 #include "core/ErrorReport.h"
 #include "live/Acquisition.h"
+#include "live/BusyPort.h"
 #include "live/LineKeeper.h"
 
 #include <QTimer>
@@ -27,7 +28,8 @@ public:
     void drawTraceLine(QPointF, QPointF, const QColor&) override {}
     void reportError(const RuntimeError& error) override
     {
-        const ErrorCaptions report = takeErrorReport(m_logger.m_module, error);
+        const ErrorCaptions report =
+            takeErrorReport(m_logger.m_module, namingFolderHolder(error, m_logger.m_keeper->folderHolder()));
         QString line = report.number + QStringLiteral(": ") + report.description;
         if (!error.explanation().isEmpty())
             line += QStringLiteral(". ") + error.explanation();
@@ -58,6 +60,10 @@ HeadlessLogger::HeadlessLogger(CorvaneModule& module, SerialLink& link, const Cl
         say(QStringLiteral("Stopped: the failure above is not the line's, so there is nothing to wait for"));
         m_finished = true;
         emit finished(1);
+    });
+    connect(m_keeper.get(), &LineKeeper::folderShared, this, [this](const QString& holder) {
+        say(QStringLiteral("Another program is logging in this folder too: ") + holder
+            + QStringLiteral(" (CorvaneLogging.lock); each record stays whole"));
     });
     connect(m_acquisition.get(), &Acquisition::ended, this, &HeadlessLogger::acquisitionEnded);
     connect(m_acquisition.get(), &Acquisition::packetTaken, this, &HeadlessLogger::noteDayFile);

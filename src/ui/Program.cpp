@@ -3,6 +3,7 @@
 #include "core/Calibration.h"
 #include "core/NumberText.h"
 #include "live/Acquisition.h"
+#include "live/BusyPort.h"
 #include "live/LineKeeper.h"
 #include "live/Weekday.h"
 #include "recall/DateSelection.h"
@@ -184,7 +185,11 @@ void Program::wireRecallWindow()
 
 void Program::endProgram() { programEnder(); }
 
-void Program::report(const RuntimeError& error) { reportError(m_module, error, m_main.get()); }
+void Program::report(const RuntimeError& error)
+{
+    const RuntimeError named = m_keeper ? namingFolderHolder(error, m_keeper->folderHolder()) : error;
+    reportError(m_module, named, m_main.get());
+}
 
 // ---------------------------------------------------------------- settings
 

@@ -76,11 +76,15 @@ std::vector<std::string> asText(const QList<QByteArray>& lines)
 
 class Logger {
 public:
+    // With no device, the folder's device-choice file or settings say which port.
     Logger(const QString& folder, const QString& device)
     {
         process.setProcessChannelMode(QProcess::SeparateChannels);
         QObject::connect(&process, &QProcess::readyReadStandardError, [this] { said += process.readAllStandardError(); });
-        process.start(QStringLiteral(CORVANE_LOGGER_PATH), {QStringLiteral("--data"), folder, QStringLiteral("--device"), device});
+        QStringList arguments{QStringLiteral("--data"), folder};
+        if (!device.isEmpty())
+            arguments << QStringLiteral("--device") << device;
+        process.start(QStringLiteral(CORVANE_LOGGER_PATH), arguments);
     }
     ~Logger()
     {
@@ -187,6 +191,29 @@ TEST(LoggerProcess, SighupReopensThePortAndLoggingGoesOn)
     EXPECT_EQ(asText(logged(folder.path()).records), asText(expected));
 
     logger.signal(SIGINT);
+    ASSERT_TRUE(logger.process.waitForFinished(5000));
+    EXPECT_EQ(logger.process.exitCode(), 0);
+}
+
+TEST(LoggerProcess, TakesTheDeviceAndSpeedOfTheFoldersDeviceChoiceFile)
+{
+    TestFolder folder;
+    PseudoTerminal device;
+    ASSERT_TRUE(device.isValid());
+    folder.write(QStringLiteral("CorvaneDevice.txt"), device.slavePath().toUtf8() + "\n9600\n");
+    Logger logger(folder.path(), QString());
+    ASSERT_TRUE(logger.process.waitForStarted(5000));
+    ASSERT_TRUE(waitUntil([&] { return device.openedAsPort(); })) << logger.said.toStdString();
+    termios line{};
+    ASSERT_EQ(::tcgetattr(device.masterFd(), &line), 0);
+    EXPECT_EQ(cfgetispeed(&line), speed_t(B9600));
+    EXPECT_TRUE(logger.hasSaid(QStringLiteral("Logging ") + device.slavePath() + QStringLiteral(" at 9600 baud")))
+        << logger.said.toStdString();
+
+    QList<QByteArray> expected;
+    ASSERT_TRUE(device.write(reading(6, 1, expected)));
+    ASSERT_TRUE(waitUntil([&] { return logged(folder.path()).records.size() == 1; })) << logger.said.toStdString();
+    logger.signal(SIGTERM);
     ASSERT_TRUE(logger.process.waitForFinished(5000));
     EXPECT_EQ(logger.process.exitCode(), 0);
 }

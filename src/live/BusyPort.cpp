@@ -1,0 +1,16 @@
+#include "live/BusyPort.h"
+
+namespace corvane {
+
+RuntimeError namingFolderHolder(const RuntimeError& error, const QString& holder)
+{
+    if (holder.isEmpty() || error.number() != ErrorNumber::PathFileAccess
+        || !error.description().endsWith(QLatin1String(": serial port busy")))
+        return error;
+    return RuntimeError(error.number(), error.description(),
+                        QStringLiteral("The folder's CorvaneLogging.lock says who is logging here: ") + holder
+                            + QStringLiteral(". Stop that program (for the logger service: systemctl --user stop "
+                                             "corvane-logger), then press Start again."));
+}
+
+} // namespace corvane
