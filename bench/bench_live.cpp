@@ -94,16 +94,14 @@ private:
     int m_next = kFirstUnit;
 };
 
-// Counts what the routine asks of the window and keeps the last caption of each label.
+// Counts what the routine asks of the window.
 class CountingView : public LiveView {
 public:
     bool stopButtonVisible() const override { return running; }
     void showMainWindow() override {}
-    void setCaption(const QString& controlName, const QString& text) override
-    {
-        last[controlName] = text;
-        ++captions;
-    }
+    void setLabel(LiveLabel, const QString&) override { ++captions; }
+    void setUnitTime(int, const QString&) override { ++captions; }
+    void setUnitReading(int, const QString&) override { ++captions; }
     void setBarValue(int, double) override { ++bars; }
     void showTimeMarker() override {}
     void moveTimeMarker(double) override {}
@@ -115,7 +113,6 @@ public:
     void endProgram() override {}
 
     bool running = true;
-    QHash<QString, QString> last;
     long captions = 0, bars = 0, lines = 0;
 };
 

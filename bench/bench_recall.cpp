@@ -50,7 +50,8 @@ public:
     void clearTrace() override { lines = 0; }
     void drawLine(QPointF, QPointF, const QColor&) override { ++lines; }
     void setLegend(int, const QString&) override {}
-    void setCaption(const QString&, const QString&) override {}
+    void setFileLine(const QString&) override {}
+    void setTotal(const QString&) override {}
     void reportError(const RuntimeError& error) override
     {
         std::fprintf(stderr, "error %d: %s\n", error.number(), qPrintable(error.description()));

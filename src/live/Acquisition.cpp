@@ -69,6 +69,11 @@ bool Acquisition::isRunning() const
     return m_phase == Phase::SettingUp || m_phase == Phase::Polling || m_phase == Phase::Retrying;
 }
 
+bool Acquisition::hasUnhandledPackets() const
+{
+    return m_reader.hasPacket() || !std::holds_alternative<std::monostate>(m_inHand);
+}
+
 void Acquisition::enter(Phase next)
 {
     const Phase was = m_phase;
@@ -155,19 +160,19 @@ void Acquisition::probeTodaysLog() { probeLog(m_module.LogFileName); }
 
 void Acquisition::prepareDisplay()
 {
-    m_view.setCaption(QStringLiteral("ADCLabel"), QStringLiteral("ADC 0"));
-    m_view.setCaption(QStringLiteral("AmpsLabel"), QStringLiteral("Amps 0A"));
-    m_view.setCaption(QStringLiteral("WattsLabel"), QStringLiteral("Watts 0W"));
+    m_view.setLabel(LiveLabel::AdcReadout, QStringLiteral("ADC 0"));
+    m_view.setLabel(LiveLabel::AmpsReadout, QStringLiteral("Amps 0A"));
+    m_view.setLabel(LiveLabel::WattsReadout, QStringLiteral("Watts 0W"));
     m_view.showTimeMarker();
     for (int unit = kFirstUnit; unit <= kLastUnit; ++unit)
         m_view.setBarValue(unit, 0);
     m_module.Live.resetUnits();
-    m_view.setCaption(QStringLiteral("Label5"), QStringLiteral("Samples = 0"));
-    m_view.setCaption(QStringLiteral("Label12"), QStringLiteral("SubSmpl = 0"));
-    m_view.setCaption(QStringLiteral("Label4"), QStringLiteral("Total = 0"));
-    m_view.setCaption(QStringLiteral("Label11"), QStringLiteral("SubTot = 0"));
-    m_view.setCaption(QStringLiteral("Label8"), QStringLiteral("Average = 0"));
-    m_view.setCaption(QStringLiteral("Label13"), QStringLiteral("SubAv = 0"));
+    m_view.setLabel(LiveLabel::Samples, QStringLiteral("Samples = 0"));
+    m_view.setLabel(LiveLabel::SubSmpl, QStringLiteral("SubSmpl = 0"));
+    m_view.setLabel(LiveLabel::Total, QStringLiteral("Total = 0"));
+    m_view.setLabel(LiveLabel::SubTot, QStringLiteral("SubTot = 0"));
+    m_view.setLabel(LiveLabel::Average, QStringLiteral("Average = 0"));
+    m_view.setLabel(LiveLabel::SubAv, QStringLiteral("SubAv = 0"));
 }
 
 void Acquisition::openThePort()
@@ -262,12 +267,12 @@ void Acquisition::pollHead()
     const QDateTime now = m_clock.now();
     QString dateLine = m_module.DayName + QLatin1Char(' ') + dateText(now) + QLatin1Char(' ') + timeText(now);
     if (dateLine != m_shownDateLine) {
-        m_view.setCaption(QStringLiteral("Label10"), dateLine);
+        m_view.setLabel(LiveLabel::DateLine, dateLine);
         m_shownDateLine = std::move(dateLine);
     }
 
     if (m_module.MinuteOfDay != m_shownMinute) {
-        m_view.setCaption(QStringLiteral("Label9"), QStringLiteral("Minutes ") + numberText(m_module.MinuteOfDay));
+        m_view.setLabel(LiveLabel::Minutes, QStringLiteral("Minutes ") + numberText(m_module.MinuteOfDay));
         m_shownMinute = m_module.MinuteOfDay;
     }
 }
@@ -293,9 +298,7 @@ bool Acquisition::finishPacketInHand()
 bool Acquisition::finishTime(const TimeInHand& time)
 {
     for (;;) {
-        const auto error = attempt([&] {
-            m_view.setCaption(QStringLiteral("Label1(%1)").arg(time.packet.unit), time.packet.caption);
-        });
+        const auto error = attempt([&] { m_view.setUnitTime(time.packet.unit, time.packet.caption); });
         if (!error)
             break;
         if (fail(*error) != AfterFailure::TryAgainNow)
@@ -341,7 +344,7 @@ bool Acquisition::finishReading(ReadingInHand& reading)
 Acquisition::ReadingDone Acquisition::readingCaptions(ReadingInHand& reading)
 {
     for (const Caption& c : reading.averaged.captions)
-        m_view.setCaption(c.control, c.text);
+        m_view.setLabel(c.label, c.text);
     return reading.averaged.logged() ? ReadingDone::NotYet : ReadingDone::Dropped;
 }
 
@@ -367,7 +370,8 @@ Acquisition::ReadingDone Acquisition::display(ReadingInHand& reading)
     m_view.setBarValue(d.unit, d.value);
     m_view.drawTraceLine(d.from, d.to, d.colour);
     for (const Caption& c : d.captions)
-        m_view.setCaption(c.control, c.text);
+        m_view.setLabel(c.label, c.text);
+    m_view.setUnitReading(d.unit, d.unitReading);
     return ReadingDone::Displayed;
 }
 

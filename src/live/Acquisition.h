@@ -69,6 +69,8 @@ public:
     Phase phase() const { return m_phase; }
     // Setting up, polling or waiting to retry: the routine has not ended.
     bool isRunning() const;
+    // Packets read off the line and not yet handled (one in hand, or queued behind it).
+    bool hasUnhandledPackets() const;
     // The failure that ended the routine, while the phase is EndedAfterError.
     const std::optional<RuntimeError>& endingError() const { return m_endingError; }
 

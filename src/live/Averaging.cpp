@@ -22,18 +22,18 @@ AveragedReading averageReading(UnitTables& tables, int unit, std::int32_t total,
 
     const auto u = std::size_t(unit);
     r.captions.reserve(6);
-    r.captions.push_back({QStringLiteral("Label4"), joined("Total = ", total)});
+    r.captions.push_back({LiveLabel::Total, joined("Total = ", total)});
 
     r.subTot = std::int64_t(total) - tables.PrevTotal[u];
     tables.PrevTotal[u] = total;
-    r.captions.push_back({QStringLiteral("Label11"), joined("SubTot = ", r.subTot)});
+    r.captions.push_back({LiveLabel::SubTot, joined("SubTot = ", r.subTot)});
 
-    r.captions.push_back({QStringLiteral("Label5"), joined("Samples = ", samples)});
+    r.captions.push_back({LiveLabel::Samples, joined("Samples = ", samples)});
 
-    r.captions.push_back({QStringLiteral("Label8"), joined("Average = ", intDiv(total, samples))});
+    r.captions.push_back({LiveLabel::Average, joined("Average = ", intDiv(total, samples))});
 
     r.subSmpl = std::int64_t(samples) - std::int64_t(tables.PrevSamples[u]);
-    r.captions.push_back({QStringLiteral("Label12"), joined("SubSmpl = ", r.subSmpl)});
+    r.captions.push_back({LiveLabel::SubSmpl, joined("SubSmpl = ", r.subSmpl)});
     tables.PrevSamples[u] = samples;
 
     if (r.subSmpl < 0) {
@@ -45,7 +45,7 @@ AveragedReading averageReading(UnitTables& tables, int unit, std::int32_t total,
         return r;
     }
     r.subAv = intDiv(r.subTot, r.subSmpl);
-    r.captions.push_back({QStringLiteral("Label13"), joined("SubAv = ", r.subAv)});
+    r.captions.push_back({LiveLabel::SubAv, joined("SubAv = ", r.subAv)});
     r.outcome = AveragingOutcome::Interval;
     return r;
 }

@@ -2,6 +2,7 @@
 // Turns two successive cumulative reports of a unit into the interval average, and names
 // the information labels to rewrite on the way, in the order they change.
 #include "core/MeasurementModel.h"
+#include "live/LiveLabel.h"
 
 #include <QString>
 #include <cstdint>
@@ -9,10 +10,6 @@
 
 namespace corvane {
 
-struct Caption {
-    QString control; // "Label4", "ADCLabel", "Label1(21)"
-    QString text;
-};
 
 enum class AveragingOutcome {
     Dropped,     // not logged, not displayed; the next poll pass starts
@@ -28,7 +25,7 @@ struct AveragedReading {
     std::int64_t subTot = 0;
     std::int64_t subSmpl = 0;
     std::int64_t subAv = 0; // meaningful for Interval only
-    std::vector<Caption> captions; // Label4, Label11, Label5, Label8, Label12[, Label13]
+    std::vector<Caption> captions; // Total, SubTot, Samples, Average, SubSmpl[, SubAv]
 
     bool logged() const { return outcome != AveragingOutcome::Dropped; }
 };

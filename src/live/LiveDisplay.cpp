@@ -55,12 +55,11 @@ DisplayedReading displayReading(CorvaneModule& module, const AveragedReading& re
     t.TraceLastX[u] = minuteOfDay;
 
     const LiveReadout readout = liveReadout(d.value, module.VoltsRms);
-    d.captions.reserve(4);
-    d.captions.push_back({QStringLiteral("ADCLabel"), readout.adc});
-    d.captions.push_back({QStringLiteral("AmpsLabel"), readout.amps});
-    d.captions.push_back({QStringLiteral("WattsLabel"), readout.watts});
-    d.captions.push_back({QStringLiteral("Label1(%1)").arg(16 + reading.unit),
-                          numberText(reading.unit) + QLatin1Char(' ') + timeText});
+    d.captions.reserve(3);
+    d.captions.push_back({LiveLabel::AdcReadout, readout.adc});
+    d.captions.push_back({LiveLabel::AmpsReadout, readout.amps});
+    d.captions.push_back({LiveLabel::WattsReadout, readout.watts});
+    d.unitReading = numberText(reading.unit) + QLatin1Char(' ') + timeText;
     d.displayed = true;
     return d;
 }

@@ -21,7 +21,8 @@ struct DisplayedReading {
     QPointF from;     // the trace segment, in the main trace box's coordinates
     QPointF to;
     QColor colour;
-    std::vector<Caption> captions; // ADCLabel, AmpsLabel, WattsLabel, Label1(16 + unit)
+    std::vector<Caption> captions; // the ADC, Amps and Watts readouts
+    QString unitReading;           // the unit's reading line: unit and time, "2 10:00:07"
 };
 
 // The display steps. Only readings with an interval (SubSmpl 1 or more) and a SubAv up to

@@ -35,7 +35,7 @@ void RecallPass::Recall()
     for (int unit = 1; unit <= 16; ++unit)
         m_view.setLegend(unit, numberText(unit));
     m_cost.clear();
-    m_view.setCaption(QStringLiteral("Label8"), QString());
+    m_view.setTotal(QString());
 
     m_reader.reset();
     m_costKnown = false;
@@ -73,7 +73,7 @@ void RecallPass::runSlice()
 
 void RecallPass::beginFile()
 {
-    m_view.setCaption(QStringLiteral("Label2"), QStringLiteral("File = ") + m_nameInHand);
+    m_view.setFileLine(QStringLiteral("File = ") + m_nameInHand);
     m_trace.startFile();
 
     // A date box holding a path or a character no file name may hold names no log.
@@ -90,7 +90,7 @@ void RecallPass::beginFile()
     }
     const DateMode mode = m_view.dateMode();
     if (mode == DateMode::CurrentDate || mode == DateMode::SelectedDate) {
-        m_view.setCaption(QStringLiteral("Label2"), QStringLiteral("No file found"));
+        m_view.setFileLine(QStringLiteral("No file found"));
         finish();
         return;
     }
@@ -169,7 +169,7 @@ void RecallPass::showTotals()
         if (const auto caption = m_cost.legendCaption(unit, currency))
             m_view.setLegend(unit, *caption);
     }
-    m_view.setCaption(QStringLiteral("Label8"), m_cost.totalCaption(currency));
+    m_view.setTotal(m_cost.totalCaption(currency));
 }
 
 void RecallPass::fail(const RuntimeError& error)

@@ -33,8 +33,10 @@ public:
     virtual void drawLine(QPointF from, QPointF to, const QColor& colour) = 0;
     // Caption of Label1(16 + unit), unit 1..16, on the button-face back colour.
     virtual void setLegend(int unit, const QString& caption) = 0;
-    // Caption of a label by its control name: "Label2" (the file line) or "Label8" (the total).
-    virtual void setCaption(const QString& controlName, const QString& text) = 0;
+    // The file line: "File = Mains12-18-2007.txt", "No file found".
+    virtual void setFileLine(const QString& text) = 0;
+    // The total cost of the pass, "£12.34"; empty while a pass runs.
+    virtual void setTotal(const QString& text) = 0;
     // Shows the message window and fills it through WaitResponse (which empties ErrorContext).
     virtual void reportError(const RuntimeError& error) = 0;
 };

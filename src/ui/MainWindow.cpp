@@ -113,6 +113,34 @@ void MainWindow::setCaption(const QString& controlName, const QString& text)
     requireLabel(controlName)->setText(text);
 }
 
+void MainWindow::setLabel(LiveLabel label, const QString& text)
+{
+    // In the order of LiveLabel.
+    static const char* const kNames[] = {"Label4",   "Label11",   "Label5",     "Label8",  "Label12", "Label13",
+                                         "ADCLabel", "AmpsLabel", "WattsLabel", "Label10", "Label9"};
+    setCaption(QString::fromLatin1(kNames[int(label)]), text);
+}
+
+QLabel* MainWindow::unitLabel(int unit, int offset) const
+{
+    const QString name = indexedName(QStringLiteral("Label1"), offset + unit);
+    if (unit < kFirstUnit || unit > kLastUnit)
+        throw noSuchControl(name);
+    return requireLabel(name);
+}
+
+void MainWindow::setUnitTime(int unit, const QString& text) { unitLabel(unit, 0)->setText(text); }
+
+void MainWindow::setUnitReading(int unit, const QString& text) { unitLabel(unit, 16)->setText(text); }
+
+void MainWindow::setBiasCaption(const QString& text) { setCaption(QStringLiteral("BiasVal"), text); }
+
+void MainWindow::setMultiplierCaption(const QString& text) { setCaption(QStringLiteral("Multiplier"), text); }
+
+void MainWindow::setScaleCaption(int index, const QString& text) { setCaption(indexedName(QStringLiteral("valt"), index), text); }
+
+void MainWindow::setScaleName(const QString& text) { setCaption(QStringLiteral("Label16"), text); }
+
 void MainWindow::setBarValue(int unit, double value)
 {
     if (unit < kFirstUnit || unit > kLastUnit)

@@ -32,10 +32,10 @@ public:
     // ---- LiveView: what the acquisition routine changes on this window.
     bool stopButtonVisible() const override;
     void showMainWindow() override;
-    // Throws RuntimeError 340 for a name that is no label of this window (Label1(16), Label1(40)),
-    // as a missing control array element would.
-    void setCaption(const QString& controlName, const QString& text) override;
-    // Unit 1..15; the value is limited to the bar's range. Other units throw like setCaption.
+    void setLabel(LiveLabel label, const QString& text) override;
+    void setUnitTime(int unit, const QString& text) override;    // Label1(unit)
+    void setUnitReading(int unit, const QString& text) override; // Label1(16 + unit)
+    // Unit 1..15; the value is limited to the bar's range. Other units throw like setUnitTime.
     void setBarValue(int unit, double value) override;
     void showTimeMarker() override;
     void moveTimeMarker(double x) override;
@@ -50,6 +50,13 @@ public:
     std::function<void()> programEnder;
     // Rewrites the settings file (the port choice calls it). Default: nothing.
     std::function<void()> saveSettings;
+
+    // ---- Captions the program's commands write.
+    void setBiasCaption(const QString& text);       // BiasVal
+    void setMultiplierCaption(const QString& text); // Multiplier
+    // The scale labels valt(1..12) down the trace box, and the scale's name Label16 above them.
+    void setScaleCaption(int index, const QString& text);
+    void setScaleName(const QString& text);
 
     // ---- Commands that belong to the window.
     // Opens over the whole work area of its screen with a border that cannot be dragged to
@@ -105,6 +112,9 @@ private:
     void buildSwatches();
     void wireControls();
     QLabel* requireLabel(const QString& controlName) const;
+    void setCaption(const QString& controlName, const QString& text);
+    // Label1(index) for a unit's legend line; throws for a unit outside 1..15.
+    QLabel* unitLabel(int unit, int offset) const;
     void portChosen(int index);
     void styleLegendLabel(int index);
 

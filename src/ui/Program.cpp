@@ -94,7 +94,7 @@ void Program::stage2FirstRunAndDefaults()
     passOver([&] { m_module.UnitColours = m_main->swatchColours(); });
     passOver([&] {
         m_module.BiasValue = -410;
-        m_main->setCaption(QStringLiteral("BiasVal"), biasCaption(m_module.BiasValue));
+        m_main->setBiasCaption(biasCaption(m_module.BiasValue));
     });
     m_module.MultiplyValue = 1;
     m_module.VoltsRms = 240;
@@ -122,14 +122,14 @@ void Program::LoadSettings()
     m_module.BaudRate = v.BaudRate;
     m_module.ComPort = v.ComPort;
     m_module.BiasValue = v.BiasValue;
-    m_main->setCaption(QStringLiteral("BiasVal"), biasCaption(v.BiasValue));
+    m_main->setBiasCaption(biasCaption(v.BiasValue));
     m_module.VoltsRms = v.VoltsRms;
     m_recall->setCostText(v.KwHrCost);
     m_recall->setCurrencyText(v.Currency);
     m_module.MultiplyValue = v.MultiplyValue;
     for (int i = 0; i < 4; ++i)
         m_recall->setDateText(i, v.Dates[std::size_t(i)]);
-    m_main->setCaption(QStringLiteral("Multiplier"), multiplierCaption(v.MultiplyValue));
+    m_main->setMultiplierCaption(multiplierCaption(v.MultiplyValue));
 
     // Selecting a button that is not yet selected runs its handler, as a click would.
     if (read.select110V) {
@@ -256,14 +256,14 @@ void Program::startRecallPass()
 
 void Program::setZero()
 {
-    m_main->setCaption(QStringLiteral("BiasVal"), corvane::setZero(m_module));
+    m_main->setBiasCaption(corvane::setZero(m_module));
     SaveSettings();
 }
 
 void Program::setMult()
 {
     if (const auto caption = corvane::setMult(m_module, m_main->refText())) {
-        m_main->setCaption(QStringLiteral("Multiplier"), *caption);
+        m_main->setMultiplierCaption(*caption);
         SaveSettings();
     }
 }
@@ -273,17 +273,17 @@ void Program::mainScaleSelection()
     const int index = m_main->selectedScale();
     const Scale scale = Scale(index);
     for (int i = 1; i <= 12; ++i)
-        m_main->setCaption(QStringLiteral("valt(%1)").arg(i), scaleCaption(scale, i, m_module.VoltsRms));
+        m_main->setScaleCaption(i, scaleCaption(scale, i, m_module.VoltsRms));
     if (m_recall)
         m_recall->writeScaleCaptions(scale, m_module.VoltsRms);
-    m_main->setCaption(QStringLiteral("Label16"), QString::fromLatin1(kScaleNames[index]));
+    m_main->setScaleName(QString::fromLatin1(kScaleNames[index]));
 }
 
 void Program::mainVoltageSelection()
 {
     m_module.VoltsRms = m_main->selectedVoltage() == 0 ? 240 : 110;
     for (int i = 1; i <= 12; ++i)
-        m_main->setCaption(QStringLiteral("valt(%1)").arg(i), scaleCaption(Scale::Watts, i, m_module.VoltsRms));
+        m_main->setScaleCaption(i, scaleCaption(Scale::Watts, i, m_module.VoltsRms));
     if (m_recall)
         m_recall->writeScaleCaptions(Scale::Watts, m_module.VoltsRms);
     SaveSettings();

@@ -30,7 +30,8 @@ void RecallWindowView::drawLine(QPointF from, QPointF to, const QColor& colour)
 }
 
 void RecallWindowView::setLegend(int unit, const QString& caption) { m_window.setLegendCaption(unit, caption); }
-void RecallWindowView::setCaption(const QString& controlName, const QString& text) { m_window.setCaption(controlName, text); }
+void RecallWindowView::setFileLine(const QString& text) { m_window.setCaption(QStringLiteral("Label2"), text); }
+void RecallWindowView::setTotal(const QString& text) { m_window.setCaption(QStringLiteral("Label8"), text); }
 void RecallWindowView::reportError(const RuntimeError& error) { m_reporter(error); }
 
 } // namespace corvane

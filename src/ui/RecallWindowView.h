@@ -22,7 +22,8 @@ public:
     void clearTrace() override;
     void drawLine(QPointF from, QPointF to, const QColor& colour) override;
     void setLegend(int unit, const QString& caption) override;
-    void setCaption(const QString& controlName, const QString& text) override;
+    void setFileLine(const QString& text) override;
+    void setTotal(const QString& text) override;
     void reportError(const RuntimeError& error) override;
 
 private:

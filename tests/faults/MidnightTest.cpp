@@ -141,8 +141,11 @@ TEST(Midnight, TwentySixHoursAcrossMidnightLogEveryReadingOnceInItsDayAndRecallB
         waited.start();
         do {
             QCoreApplication::processEvents();
-        } while ((link.waiting() > 0 || h.program.module().MinuteOfDay != minuteOfDay) && waited.elapsed() < 2000);
+        } while ((link.waiting() > 0 || h.program.acquisition().hasUnhandledPackets()
+                  || h.program.module().MinuteOfDay != minuteOfDay)
+                 && waited.elapsed() < 2000);
         ASSERT_EQ(link.waiting(), 0) << "the routine stopped reading at " << now.toString().toStdString();
+        ASSERT_FALSE(h.program.acquisition().hasUnhandledPackets()) << "packets left at " << now.toString().toStdString();
         ASSERT_TRUE(h.program.acquisition().isRunning()) << h.reports.front().description.toStdString();
         ++iterations;
 

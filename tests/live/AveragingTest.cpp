@@ -1,3 +1,5 @@
+#include "RecordingLiveView.h"
+
 #include "core/MeasurementModel.h"
 #include "live/Averaging.h"
 
@@ -10,7 +12,7 @@ std::vector<std::string> texts(const AveragedReading& r)
 {
     std::vector<std::string> out;
     for (const auto& c : r.captions)
-        out.push_back(c.control.toStdString() + ": " + c.text.toStdString());
+        out.push_back(test::liveLabelName(c.label).toStdString() + ": " + c.text.toStdString());
     return out;
 }
 } // namespace
@@ -66,7 +68,7 @@ TEST(Averaging, ZeroIntervalIsLoggedWithoutAverage)
     EXPECT_TRUE(r.logged());
     EXPECT_EQ(t.PrevTotal[3], 800);
     ASSERT_EQ(r.captions.size(), 5u);
-    EXPECT_EQ(r.captions.back().control.toStdString(), "Label12");
+    EXPECT_EQ(r.captions.back().label, LiveLabel::SubSmpl);
     EXPECT_EQ(r.captions.back().text.toStdString(), "SubSmpl = 0");
 }
 

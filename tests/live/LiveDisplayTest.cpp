@@ -25,10 +25,10 @@ CorvaneModule startedModule()
     return m;
 }
 
-std::string caption(const DisplayedReading& d, const char* control)
+std::string caption(const DisplayedReading& d, LiveLabel label)
 {
     for (const auto& c : d.captions)
-        if (c.control == QLatin1String(control))
+        if (c.label == label)
             return c.text.toStdString();
     return "<none>";
 }
@@ -84,7 +84,7 @@ TEST(LiveDisplay, CalibrationAndLimitsOfTheDisplayValue)
     ASSERT_TRUE(d.displayed);
     EXPECT_EQ(d.value, 1099);
     EXPECT_EQ(d.to, QPointF(600, 1));
-    EXPECT_EQ(caption(d, "ADCLabel"), "ADC   1100");
+    EXPECT_EQ(caption(d, LiveLabel::AdcReadout), "ADC   1100");
     EXPECT_EQ(m.LastRawAverage, 1000);
 }
 
@@ -105,7 +105,7 @@ TEST(LiveDisplay, OnlyIntervalsUpTo1023AreDisplayed)
     const auto shown = displayReading(m, interval(2, 1023), 600, QStringLiteral("10:00:07"));
     EXPECT_TRUE(shown.displayed);
     EXPECT_EQ(m.LastRawAverage, 1023);
-    EXPECT_EQ(caption(shown, "Label1(18)"), "2 10:00:07");
+    EXPECT_EQ(shown.unitReading.toStdString(), "2 10:00:07");
 }
 
 TEST(LiveDisplay, TraceSegmentsJoinEachUnitsPoints)
@@ -117,7 +117,7 @@ TEST(LiveDisplay, TraceSegmentsJoinEachUnitsPoints)
     EXPECT_EQ(first.to, QPointF(845, 600));
     EXPECT_EQ(first.value, 500);
     EXPECT_EQ(first.colour, QColor(255, 255, 0));
-    EXPECT_EQ(caption(first, "AmpsLabel"), "Amps 6.7A");
+    EXPECT_EQ(caption(first, LiveLabel::AmpsReadout), "Amps 6.7A");
 
     auto second = displayReading(m, interval(3, 1010), 846, QStringLiteral("14:06:02"));
     EXPECT_EQ(second.from, QPointF(845, 600));

@@ -11,6 +11,25 @@
 
 namespace corvane::test {
 
+// The main window's name of each label, so tests name the labels as the window does.
+inline QString liveLabelName(LiveLabel label)
+{
+    switch (label) {
+    case LiveLabel::Total: return QStringLiteral("Label4");
+    case LiveLabel::SubTot: return QStringLiteral("Label11");
+    case LiveLabel::Samples: return QStringLiteral("Label5");
+    case LiveLabel::Average: return QStringLiteral("Label8");
+    case LiveLabel::SubSmpl: return QStringLiteral("Label12");
+    case LiveLabel::SubAv: return QStringLiteral("Label13");
+    case LiveLabel::AdcReadout: return QStringLiteral("ADCLabel");
+    case LiveLabel::AmpsReadout: return QStringLiteral("AmpsLabel");
+    case LiveLabel::WattsReadout: return QStringLiteral("WattsLabel");
+    case LiveLabel::DateLine: return QStringLiteral("Label10");
+    case LiveLabel::Minutes: return QStringLiteral("Label9");
+    }
+    return {};
+}
+
 struct ReportedError {
     int number;
     QString description;
@@ -22,7 +41,7 @@ public:
     explicit RecordingLiveView(const CorvaneModule& module) : m_module(module) { bars.fill(-1); }
 
     bool stopVisible = true;
-    QString failingControl; // setCaption of this control throws, as a missing label would
+    QString failingControl; // writing this control throws, as a missing label would
     QMap<QString, QString> captions;
     std::vector<std::pair<QString, QString>> captionLog;
     std::array<double, 16> bars{};
@@ -37,7 +56,13 @@ public:
 
     bool stopButtonVisible() const override { return stopVisible; }
     void showMainWindow() override { ++showMainCalls; }
-    void setCaption(const QString& controlName, const QString& text) override
+    void setLabel(LiveLabel label, const QString& text) override { setCaption(liveLabelName(label), text); }
+    void setUnitTime(int unit, const QString& text) override { setCaption(QStringLiteral("Label1(%1)").arg(unit), text); }
+    void setUnitReading(int unit, const QString& text) override
+    {
+        setCaption(QStringLiteral("Label1(%1)").arg(16 + unit), text);
+    }
+    void setCaption(const QString& controlName, const QString& text)
     {
         if (controlName == failingControl)
             throw RuntimeError(340, QStringLiteral("Control array element does not exist"));

@@ -49,7 +49,8 @@ public:
             onDraw();
     }
     void setLegend(int unit, const QString& caption) override { legend[unit] = caption; }
-    void setCaption(const QString& controlName, const QString& text) override { captions[controlName].push_back(text); }
+    void setFileLine(const QString& text) override { captions[QStringLiteral("Label2")].push_back(text); }
+    void setTotal(const QString& text) override { captions[QStringLiteral("Label8")].push_back(text); }
     void reportError(const RuntimeError& error) override { errors.push_back(error); }
 
     QString lastCaption(const QString& controlName) const

@@ -269,8 +269,8 @@ TEST_F(MainWindowTest, IdleAndRunningStates)
 
 TEST_F(MainWindowTest, StartAndStopClicks)
 {
-    window.setCaption("Label1(3)", "3 14:05:09");
-    window.setCaption("Label1(20)", "3 14:05:33");
+    window.setUnitTime(3, "3 14:05:09");
+    window.setUnitReading(4, "3 14:05:33");
     window.drawTraceLine({0, 500}, {100, 500}, Qt::blue);
     module.StopFlag = 1;
     bool runningWhenRequested = false;
@@ -378,17 +378,31 @@ TEST_F(MainWindowTest, TraceSurvivesHideAndShow)
 
 TEST_F(MainWindowTest, LiveViewCaptionsBarsAndMarker)
 {
-    // Every label answers to its control name.
-    for (QLabel* label : window.findChildren<QLabel*>()) {
-        window.setCaption(label->objectName(), "x" + label->objectName());
-        EXPECT_EQ(label->text(), "x" + label->objectName());
+    // Each label the routine writes lands on its control.
+    const std::pair<LiveLabel, const char*> labels[] = {
+        {LiveLabel::Total, "Label4"},          {LiveLabel::SubTot, "Label11"},     {LiveLabel::Samples, "Label5"},
+        {LiveLabel::Average, "Label8"},        {LiveLabel::SubSmpl, "Label12"},    {LiveLabel::SubAv, "Label13"},
+        {LiveLabel::AdcReadout, "ADCLabel"},   {LiveLabel::AmpsReadout, "AmpsLabel"},
+        {LiveLabel::WattsReadout, "WattsLabel"}, {LiveLabel::DateLine, "Label10"}, {LiveLabel::Minutes, "Label9"}};
+    for (const auto& [label, name] : labels) {
+        window.setLabel(label, QStringLiteral("x") + QLatin1String(name));
+        EXPECT_EQ(control<QLabel>(name)->text(), QStringLiteral("x") + QLatin1String(name));
     }
-    for (const char* missing : {"Label1(16)", "Label1(32)", "StartIt", "nothing"}) {
-        try {
-            window.setCaption(missing, "1");
-            ADD_FAILURE() << missing;
-        } catch (const RuntimeError& e) {
-            EXPECT_EQ(e.number(), 340) << missing;
+    for (int unit = 1; unit <= 15; ++unit) {
+        window.setUnitTime(unit, QStringLiteral("t%1").arg(unit));
+        window.setUnitReading(unit, QStringLiteral("r%1").arg(unit));
+        EXPECT_EQ(control<QLabel>(QStringLiteral("Label1(%1)").arg(unit).toLatin1())->text(), QStringLiteral("t%1").arg(unit));
+        EXPECT_EQ(control<QLabel>(QStringLiteral("Label1(%1)").arg(16 + unit).toLatin1())->text(), QStringLiteral("r%1").arg(unit));
+    }
+    // A unit with no legend line fails as a missing control array element does.
+    for (int unit : {0, 16, 31}) {
+        for (auto set : {&MainWindow::setUnitTime, &MainWindow::setUnitReading}) {
+            try {
+                (window.*set)(unit, QStringLiteral("1"));
+                ADD_FAILURE() << unit;
+            } catch (const RuntimeError& e) {
+                EXPECT_EQ(e.number(), 340) << unit;
+            }
         }
     }
 
