@@ -21,7 +21,9 @@ public:
 
     bool stopButtonVisible() const override { return stopShown; }
     void showMainWindow() override {}
-    void setCaption(const QString&, const QString&) override {}
+    void setLabel(LiveLabel, const QString&) override {}
+    void setUnitTime(int, const QString&) override {}
+    void setUnitReading(int, const QString&) override {}
     void setBarValue(int, double) override {}
     void showTimeMarker() override {}
     void moveTimeMarker(double) override {}
