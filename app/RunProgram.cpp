@@ -45,11 +45,12 @@ int runProgram(int argc, char** argv, const ProgramOptions& options, const Progr
     const std::unique_ptr<QObject> added = addition ? addition(endAtOnce) : nullptr;
     if (!program.startUp())
         endAtOnce();
+    program.mainWindow().showMaximisedFixed();
     // The real line follows the device-choice file of the working folder; the simulated
-    // monitor has no ports to choose.
+    // monitor has no ports to choose. After the main window is up, so that a message about
+    // the choice stands in front of it.
     if (auto* serial = dynamic_cast<QtSerialLink*>(link.get()))
         installPortChoice(program, *serial);
-    program.mainWindow().showMaximisedFixed();
     return app.exec();
 }
 
