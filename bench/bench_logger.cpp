@@ -1,0 +1,163 @@
+// What corvane-logger costs as a service, measured in one run of the built program on a
+// pseudo-terminal:
+//  (a) CPU while the line is open and silent, as a fraction of one core;
+//  (b) CPU while a stream of reading packets fills the line at 115200 baud, as a fraction of
+//      one core, with the records logged against the packets sent;
+//  (c) its peak resident memory (VmHWM).
+#include "device/PacketEncoder.h"
+
+#include <QByteArray>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
+#include <termios.h>
+#include <unistd.h>
+
+using namespace corvane;
+
+namespace {
+
+// CPU time of every thread of the process, to the nanosecond (the scheduler's own count;
+// /proc/PID/stat counts in ticks of 10 ms, too coarse for an idle process).
+double cpuSecondsOf(qint64 pid)
+{
+    double seconds = 0;
+    const QDir tasks(QStringLiteral("/proc/%1/task").arg(pid));
+    for (const QString& task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile schedstat(tasks.filePath(task) + QStringLiteral("/schedstat"));
+        if (schedstat.open(QIODevice::ReadOnly))
+            seconds += schedstat.readAll().split(' ').front().toDouble() / 1e9;
+    }
+    return seconds;
+}
+
+double peakMebibytesOf(qint64 pid)
+{
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').front().toDouble() / 1024.0;
+    }
+    return -1;
+}
+
+bool opened(int master)
+{
+    termios line{};
+    return ::tcgetattr(master, &line) == 0 && !(line.c_lflag & ICANON);
+}
+
+qsizetype loggedLines(const QString& folder)
+{
+    qsizetype lines = 0;
+    for (const QString& name : QDir(folder).entryList({QStringLiteral("Mains*.txt")}, QDir::Files)) {
+        QFile file(folder + u'/' + name);
+        if (file.open(QIODevice::ReadOnly))
+            lines += file.readAll().count('\n');
+    }
+    return lines;
+}
+
+[[noreturn]] void fail(const char* why)
+{
+    std::fprintf(stderr, "bench_logger: %s\n", why);
+    std::exit(1);
+}
+
+} // namespace
+
+int main()
+{
+    QTemporaryDir folder;
+    const int master = ::posix_openpt(O_RDWR | O_NOCTTY);
+    if (!folder.isValid() || master < 0 || ::grantpt(master) != 0 || ::unlockpt(master) != 0)
+        fail("no pseudo-terminal");
+    ::fcntl(master, F_SETFD, FD_CLOEXEC);
+    const QString slave = QString::fromLocal8Bit(::ptsname(master));
+
+    QProcess logger;
+    logger.setProcessChannelMode(QProcess::ForwardedOutputChannel);
+    logger.setStandardErrorFile(QProcess::nullDevice());
+    logger.start(QStringLiteral(CORVANE_LOGGER_PATH),
+                 {QStringLiteral("--data"), folder.path(), QStringLiteral("--device"), slave,
+                  QStringLiteral("--baud"), QStringLiteral("115200")});
+    if (!logger.waitForStarted(5000))
+        fail("the logger did not start");
+    const qint64 pid = logger.processId();
+    QElapsedTimer waited;
+    waited.start();
+    while (!opened(master)) {
+        if (waited.elapsed() > 5000)
+            fail("the logger never opened the line");
+        QThread::msleep(10);
+    }
+    QThread::msleep(300); // past its start-up
+
+    // (a) Open and silent.
+    const int idleMs = 5000;
+    QElapsedTimer wall;
+    wall.start();
+    double cpu0 = cpuSecondsOf(pid);
+    QThread::msleep(idleMs);
+    const double idleCpu = (cpuSecondsOf(pid) - cpu0) / (double(wall.elapsed()) / 1000.0);
+
+    // (b) 115200 baud: 11520 characters a second, in a piece every 20 ms.
+    const int streamMs = 5000;
+    const int charsPerPiece = 11520 / 50;
+    QByteArray pending;
+    qint64 sent = 0;
+    quint32 round = 0;
+    wall.restart();
+    cpu0 = cpuSecondsOf(pid);
+    for (qint64 next = 0; wall.elapsed() < streamMs; next += 20) {
+        while (pending.size() < charsPerPiece) {
+            ++round;
+            const int unit = int(round % 15) + 1;
+            const quint32 samples = 1000 * (round / 15 + 1);
+            pending += encodeReadingPacket(unit, samples * quint32(400 + unit), samples);
+            ++sent;
+        }
+        const qint64 wait = next - wall.elapsed();
+        if (wait > 0)
+            QThread::msleep(quint64(wait));
+        if (::write(master, pending.constData(), std::size_t(charsPerPiece)) != charsPerPiece)
+            fail("the line would not take the stream");
+        pending.remove(0, charsPerPiece);
+    }
+    // What is still in the piece being built was never sent whole, and a packet cut short is
+    // dropped as the program drops one.
+    sent -= qint64((pending.size() + 16) / 17);
+    // Until the log has caught up, or clearly will not.
+    waited.restart();
+    while (loggedLines(folder.path()) < sent && waited.elapsed() < 5000)
+        QThread::msleep(20);
+    const double streamSeconds = double(wall.elapsed()) / 1000.0;
+    const double streamCpu = (cpuSecondsOf(pid) - cpu0) / streamSeconds;
+    const qsizetype logged = loggedLines(folder.path());
+    const double peak = peakMebibytesOf(pid);
+
+    ::kill(pid_t(pid), SIGTERM);
+    if (!logger.waitForFinished(5000))
+        fail("the logger did not end on SIGTERM");
+
+    std::printf("corvane-logger on a pseudo-terminal, one run\n");
+    std::printf("  idle, line open and silent (%d s): CPU %.5f of one core\n", idleMs / 1000, idleCpu);
+    std::printf("  115200 baud stream (%d s, %.0f packets/s): CPU %.4f of one core; records logged / packets sent = %lld / %lld = %.4f\n",
+                streamMs / 1000, double(sent) / (streamMs / 1000.0), streamCpu, (long long)logged, (long long)sent,
+                sent ? double(logged) / double(sent) : 0.0);
+    std::printf("  CPU at 115200 baud / CPU idle: %.0f\n", idleCpu > 0 ? streamCpu / idleCpu : 0.0);
+    std::printf("  peak memory (VmHWM): %.1f MiB\n", peak);
+    std::printf("  exit status on SIGTERM: %d\n", logger.exitCode());
+    ::close(master);
+    return logger.exitCode() == 0 ? 0 : 1;
+}
