@@ -3,6 +3,7 @@
 #include "core/NumberText.h"
 #include "ui/CaptionButton.h"
 #include "ui/Controls.h"
+#include "ui/FramePacer.h"
 #include "ui/TraceBox.h"
 #include "ui/Twips.h"
 #include "ui/UiFonts.h"
@@ -52,6 +53,7 @@ MainWindow::MainWindow(CorvaneModule& module, QWidget* parent)
     buildScaleAndTraceBox();
     buildBottomRows();
     buildSwatches();
+    new FramePacer(this);
 
     const QList<QLabel*> labels = findChildren<QLabel*>(Qt::FindDirectChildrenOnly);
     for (QLabel* label : labels)

@@ -1,8 +1,14 @@
 #include "ui/VerticalBar.h"
 
+#include <QEvent>
 #include <QPainter>
 
 namespace corvane {
+
+namespace {
+constexpr int kEdge = 2;
+const QColor kBlockColour(0, 0, 128);
+} // namespace
 
 VerticalBar::VerticalBar(QWidget* parent) : QProgressBar(parent)
 {
@@ -11,9 +17,17 @@ VerticalBar::VerticalBar(QWidget* parent) : QProgressBar(parent)
     setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
-void VerticalBar::paintEvent(QPaintEvent*)
+int VerticalBar::filledRows() const
 {
-    QPainter p(this);
+    const int span = maximum() - minimum();
+    const int inside = height() - 2 * kEdge;
+    if (span <= 0 || inside <= 0)
+        return 0;
+    return int(qint64(value() - minimum()) * inside / span);
+}
+
+void VerticalBar::paintBar(QPainter& p, bool full) const
+{
     const QRect outer = rect();
     // Sunken edge: dark above and left, light below and right.
     p.fillRect(outer, palette().color(QPalette::Button));
@@ -23,19 +37,49 @@ void VerticalBar::paintEvent(QPaintEvent*)
     p.setPen(palette().color(QPalette::Light));
     p.drawLine(outer.bottomLeft(), outer.bottomRight());
     p.drawLine(outer.topRight(), outer.bottomRight());
-
-    const QRect inside = outer.adjusted(2, 2, -2, -2);
-    const int span = maximum() - minimum();
-    if (span <= 0 || inside.height() <= 0)
+    if (!full)
         return;
-    const int filled = int(qint64(value() - minimum()) * inside.height() / span);
-    // Blocks as tall as the bar is wide (less a gap), from the bottom up.
+    // Blocks as tall as the bar is wide (less a gap), from the bottom up; the fill line cuts
+    // the top one.
+    const QRect inside = outer.adjusted(kEdge, kEdge, -kEdge, -kEdge);
     const int block = qMax(3, inside.width() * 2 / 3);
-    const QColor colour(0, 0, 128);
-    for (int bottom = inside.bottom(); bottom > inside.bottom() - filled; bottom -= block + 2) {
-        const int top = qMax(bottom - block + 1, inside.bottom() - filled + 1);
-        p.fillRect(QRect(QPoint(inside.left(), top), QPoint(inside.right(), bottom)), colour);
+    for (int bottom = inside.bottom(); bottom >= inside.top(); bottom -= block + 2) {
+        const int top = qMax(bottom - block + 1, inside.top());
+        p.fillRect(QRect(QPoint(inside.left(), top), QPoint(inside.right(), bottom)), kBlockColour);
     }
+}
+
+void VerticalBar::ensurePictures()
+{
+    const qreal ratio = devicePixelRatioF();
+    if (!m_full.isNull() && m_full.devicePixelRatio() == ratio && m_full.deviceIndependentSize() == QSizeF(size()))
+        return;
+    for (bool full : {false, true}) {
+        QPixmap picture(size() * ratio);
+        picture.setDevicePixelRatio(ratio);
+        QPainter p(&picture);
+        paintBar(p, full);
+        p.end();
+        (full ? m_full : m_empty) = picture;
+    }
+}
+
+void VerticalBar::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::PaletteChange)
+        m_full = QPixmap();
+    QProgressBar::changeEvent(event);
+}
+
+void VerticalBar::paintEvent(QPaintEvent*)
+{
+    ensurePictures();
+    QPainter p(this);
+    const int fillTop = height() - kEdge - filledRows(); // first filled row
+    const qreal ratio = m_full.devicePixelRatio();
+    const auto part = [&](int top, int bottom) { return QRectF(0, top * ratio, width() * ratio, (bottom - top) * ratio); };
+    p.drawPixmap(QRectF(0, 0, width(), fillTop), m_empty, part(0, fillTop));
+    p.drawPixmap(QRectF(0, fillTop, width(), height() - fillTop), m_full, part(fillTop, height()));
 }
 
 } // namespace corvane

@@ -1,6 +1,8 @@
 #pragma once
 // A vertical bar that fills from the bottom in blocks, as the common-controls progress bar
-// of the desktop did. Painted plainly: fifteen of them repaint with every batch of readings.
+// of the desktop did. Fifteen of them repaint many times a second while readings stream in,
+// so each keeps its empty and its full picture and paints as two copies split at the fill.
+#include <QPixmap>
 #include <QProgressBar>
 
 namespace corvane {
@@ -12,6 +14,18 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    // The sunken edge, and the blocks up to the top when `full`.
+    void paintBar(QPainter& p, bool full) const;
+    // The two pictures, made again when the size, the screen's ratio or the palette changed.
+    void ensurePictures();
+    // How many rows of the inside are filled at the bar's value.
+    int filledRows() const;
+
+    QPixmap m_empty;
+    QPixmap m_full;
 };
 
 } // namespace corvane

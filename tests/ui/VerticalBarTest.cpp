@@ -1,0 +1,56 @@
+#include "ui/VerticalBar.h"
+
+#include <QImage>
+#include <QWidget>
+#include <gtest/gtest.h>
+
+using namespace corvane;
+
+namespace {
+
+const QRgb kNavy = qRgb(0, 0, 128);
+
+// The rows of the bar's middle column that are painted navy, as the screen shows them.
+std::vector<int> navyRows(VerticalBar& bar)
+{
+    const QImage shown = bar.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    std::vector<int> rows;
+    for (int y = 0; y < shown.height(); ++y)
+        if (shown.pixel(shown.width() / 2, y) == kNavy)
+            rows.push_back(y);
+    return rows;
+}
+
+} // namespace
+
+// The bar fills from the bottom in blocks up to its value, whatever value it had before:
+// a bar painted from kept pictures must not show an old fill.
+TEST(VerticalBar, FillsFromTheBottomInBlocksUpToItsValue)
+{
+    QWidget window;
+    VerticalBar bar(&window);
+    bar.setGeometry(0, 0, 17, 409); // as the main window's bars
+    bar.setMaximum(1100);
+    window.show();
+    const int inside = 409 - 4;
+    const int block = 13 * 2 / 3;
+    for (int value : {1100, 0, 1, 37, 550, 1099, 1100, 3}) {
+        bar.setValue(value);
+        const std::vector<int> rows = navyRows(bar);
+        const int filled = value * inside / 1100;
+        const int fillTop = 409 - 2 - filled;
+        if (filled == 0) {
+            EXPECT_TRUE(rows.empty()) << value;
+            continue;
+        }
+        ASSERT_FALSE(rows.empty()) << value;
+        EXPECT_EQ(rows.back(), 409 - 3) << "filled from the bottom row of the inside, value " << value;
+        EXPECT_GE(rows.front(), fillTop) << "nothing above the fill, value " << value;
+        EXPECT_LE(rows.front(), fillTop + 2) << "filled up to the fill line but for a gap, value " << value;
+        // Blocks of `block` rows and gaps of two, counted from the bottom.
+        for (int y : rows)
+            EXPECT_LT((409 - 3 - y) % (block + 2), block) << "row " << y << " lies in a gap, value " << value;
+        EXPECT_EQ(int(rows.size()), filled - (filled / (block + 2)) * 2 - std::max(0, filled % (block + 2) - block))
+            << value;
+    }
+}
