@@ -157,23 +157,56 @@ inline std::size_t backslashesWide(const char* line, std::size_t length, const c
 } // namespace
 
 template <bool Padded>
-std::optional<LogRecord> LogLineReader::takeFields(const char* begin, const char* const* slashes, int count)
+LineFields LogLineReader::fieldsOf(const char* begin, const char* const* slashes, int count)
 {
     auto start = [&](int i) { return i == 0 ? begin : slashes[i - 1] + 1; };
     auto length = [&](int i) { return std::size_t(slashes[i] - start(i)); };
 
-    double minute = m_minute;
-    double total = m_total;
-    double samples = m_samples;
-    double unit = m_unit;
+    LineFields fields;
+    fields.count = std::int8_t(count);
     if (count >= 2)
-        minute = minuteOfDay(start(1), length(1));
+        fields.minute = minuteOfDay(start(1), length(1));
     if (count >= 3)
-        total = wholeField<Padded>(start(2), length(2));
+        fields.total = wholeField<Padded>(start(2), length(2));
     if (count >= 4)
-        samples = wholeField<Padded>(start(3), length(3));
+        fields.samples = wholeField<Padded>(start(3), length(3));
     if (count >= 5)
-        unit = wholeField<Padded>(start(4), length(4));
+        fields.unit = wholeField<Padded>(start(4), length(4));
+    return fields;
+}
+
+LineFields LogLineReader::readFields(const char* begin, const char* end, std::size_t readableAfterEnd)
+{
+    // Text after the last backslash belongs to no field.
+    const char* slashes[kMaxFields + 1];
+    const std::size_t length = std::size_t(end - begin);
+    LineFields tooMany;
+    tooMany.count = kTooManyFields;
+#if defined(__SSE2__)
+    if (length <= kShortLine && readableAfterEnd >= kReadAhead) {
+        const std::size_t found = backslashesWide(begin, length, slashes, kMaxFields);
+        if (found > std::size_t(kMaxFields))
+            return tooMany;
+        return fieldsOf<true>(begin, slashes, int(found));
+    }
+#else
+    (void)readableAfterEnd;
+#endif
+    const std::size_t found = backslashesScalar(begin, end, slashes, kMaxFields + 1);
+    if (found > std::size_t(kMaxFields))
+        return tooMany;
+    return fieldsOf<false>(begin, slashes, int(found));
+}
+
+std::optional<LogRecord> LogLineReader::take(const LineFields& fields)
+{
+    if (fields.count == kTooManyFields)
+        return std::nullopt;
+    const int count = fields.count;
+    const double minute = count >= 2 ? fields.minute : m_minute;
+    const double total = count >= 3 ? fields.total : m_total;
+    const double samples = count >= 4 ? fields.samples : m_samples;
+    const double unit = count >= 5 ? fields.unit : m_unit;
 
     if (!fitsInt32(total) || !fitsInt32(samples) || unit < 1 || unit > 15)
         return std::nullopt;
@@ -187,23 +220,7 @@ std::optional<LogRecord> LogLineReader::takeFields(const char* begin, const char
 
 std::optional<LogRecord> LogLineReader::takeLine(const char* begin, const char* end, std::size_t readableAfterEnd)
 {
-    // Text after the last backslash belongs to no field.
-    const char* slashes[kMaxFields + 1];
-    const std::size_t length = std::size_t(end - begin);
-#if defined(__SSE2__)
-    if (length <= kShortLine && readableAfterEnd >= kReadAhead) {
-        const std::size_t found = backslashesWide(begin, length, slashes, kMaxFields);
-        if (found > std::size_t(kMaxFields))
-            return std::nullopt;
-        return takeFields<true>(begin, slashes, int(found));
-    }
-#else
-    (void)readableAfterEnd;
-#endif
-    const std::size_t found = backslashesScalar(begin, end, slashes, kMaxFields + 1);
-    if (found > std::size_t(kMaxFields))
-        return std::nullopt;
-    return takeFields<false>(begin, slashes, int(found));
+    return take(readFields(begin, end, readableAfterEnd));
 }
 
 void LogLineReader::emptyFields()

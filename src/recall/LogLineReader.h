@@ -15,9 +15,21 @@ struct LogRecord {
     int unit = 0;             // field 5
 };
 
+// What one line gives, before the fields carried over from the lines before are added:
+// the fields it has, read as numbers. Depends on the line alone, so lines can be read on
+// another thread than the one that takes them in order.
+struct LineFields {
+    std::int8_t count = 0; // fields the line has, 0..6; kTooManyFields for more
+    double minute = 0;     // field 2, when count >= 2
+    double total = 0;      // field 3, when count >= 3
+    double samples = 0;    // field 4, when count >= 4
+    double unit = 0;       // field 5, when count >= 5
+};
+
 class LogLineReader {
 public:
     static constexpr int kMaxFields = 6;
+    static constexpr std::int8_t kTooManyFields = -1;
 
     // How many bytes after a line must be readable for it to be read a word at a time.
     static constexpr std::size_t kReadAhead = 64;
@@ -29,6 +41,11 @@ public:
     // many bytes after `end` may be read (never written); the result does not depend on it.
     std::optional<LogRecord> takeLine(const char* begin, const char* end, std::size_t readableAfterEnd = 0);
 
+    // takeLine in two halves: reading the line's own fields, and adding them to those
+    // carried over, in the order of the lines.
+    static LineFields readFields(const char* begin, const char* end, std::size_t readableAfterEnd = 0);
+    std::optional<LogRecord> take(const LineFields& fields);
+
     // The unit filter passed over the line: the five field texts now read as empty.
     void emptyFields();
 
@@ -37,7 +54,7 @@ public:
 
 private:
     template <bool Padded>
-    std::optional<LogRecord> takeFields(const char* begin, const char* const* slashes, int count);
+    static LineFields fieldsOf(const char* begin, const char* const* slashes, int count);
 
     // The five used field texts, held as what they read as.
     double m_minute = 0;

@@ -11,8 +11,8 @@
 namespace corvane {
 
 namespace {
-// Lines read between two looks at the slice's clock.
-constexpr int kStepsBetweenClockReads = 64;
+// Records taken between two looks at the slice's clock.
+constexpr std::size_t kRecordsBetweenClockReads = 256;
 } // namespace
 
 RecallPass::RecallPass(CorvaneModule& module, const Clock& clock, RecallView& view, QObject* parent)
@@ -22,6 +22,8 @@ RecallPass::RecallPass(CorvaneModule& module, const Clock& clock, RecallView& vi
     m_slice.setInterval(0);
     connect(&m_slice, &QTimer::timeout, this, &RecallPass::runSlice);
 }
+
+RecallPass::~RecallPass() = default;
 
 QString RecallPass::today() const { return dateText(m_clock.now()); }
 
@@ -37,12 +39,24 @@ void RecallPass::Recall()
     m_cost.clear();
     m_view.setTotal(QString());
 
+    if (!m_ahead) {
+        // Called on a worker thread; the pass looks again on its own.
+        m_ahead = std::make_unique<LogReadAhead>(
+            [this] { QMetaObject::invokeMethod(this, &RecallPass::wake, Qt::QueuedConnection); });
+    }
+    m_ahead->clear();
     m_reader.reset();
     m_costKnown = false;
     m_nameInHand = firstFileName(m_view.dateMode(), today(), m_view.dateBoxes());
     m_module.ErrorContext = m_nameInHand;
     m_stage = Stage::BeginFile;
     m_slice.start();
+}
+
+void RecallPass::wake()
+{
+    if (m_running && !m_slice.isActive())
+        m_slice.start();
 }
 
 void RecallPass::runSlice()
@@ -53,19 +67,37 @@ void RecallPass::runSlice()
 
     QElapsedTimer elapsed;
     elapsed.start();
-    int steps = 0;
     while (m_running) {
-        bool readABlock = false;
-        if (m_stage == Stage::BeginFile)
+        switch (m_stage) {
+        case Stage::BeginFile:
             beginFile();
-        else
-            readABlock = !readLine();
-        // A block read past inside a long line is a step of its own weight.
-        if (++steps == kStepsBetweenClockReads || readABlock) {
-            steps = 0;
-            if (elapsed.elapsed() >= m_sliceMs)
-                break;
+            break;
+        case Stage::OpenFile: {
+            const auto opening = m_ahead->opening();
+            if (!opening)
+                return; // not tried yet: wake() comes when it has been
+            openFile(*opening);
+            break;
         }
+        case Stage::ReadFile:
+            if (m_at < m_piece.size()) {
+                if (takeRecords(elapsed)) {
+                    m_slice.start(); // the slice's time is up
+                    return;
+                }
+                break;
+            }
+            if (m_ending) {
+                endFile();
+                break;
+            }
+            if (!m_ahead->takePiece(m_piece, m_ending))
+                return; // not read yet: wake() comes when it has been
+            m_at = 0;
+            break;
+        }
+        if (elapsed.elapsed() >= m_sliceMs)
+            break;
     }
     if (m_running)
         m_slice.start();
@@ -75,19 +107,43 @@ void RecallPass::beginFile()
 {
     m_view.setFileLine(QStringLiteral("File = ") + m_nameInHand);
     m_trace.startFile();
+    m_piece.clear();
+    m_at = 0;
+    m_ending.reset();
+    // The files ahead were named by the date mode, the boxes and the day as they stood
+    // when they were queued; when any has changed since, this file is another: read afresh.
+    if (m_ahead->headName() != m_nameInHand) {
+        m_ahead->clear();
+        m_ahead->enqueue(m_nameInHand);
+    }
+    readAheadOfHand();
+    m_stage = Stage::OpenFile;
+}
 
-    // A date box holding a path or a character no file name may hold names no log.
-    const auto opened = isUsableLogName(m_nameInHand) ? m_file.open(m_nameInHand) : LogFileLines::Opened::Missing;
-    switch (opened) {
+void RecallPass::readAheadOfHand()
+{
+    while (m_ahead->hasRoom()) {
+        const auto last = m_ahead->lastName();
+        const auto next = last ? nextFileName(m_view.dateMode(), *last, today(), m_view.dateBoxes().to) : std::nullopt;
+        if (!next)
+            return;
+        m_ahead->enqueue(*next);
+    }
+}
+
+void RecallPass::openFile(const LogReadAhead::Opening& opening)
+{
+    switch (opening.opened) {
     case LogFileLines::Opened::Ok:
         m_stage = Stage::ReadFile;
         return;
     case LogFileLines::Opened::Failed:
-        fail(fileError(m_file.errorNumber(), QStringLiteral("open"), m_nameInHand));
+        fail(fileError(opening.errorNumber, QStringLiteral("open"), m_nameInHand));
         return;
     case LogFileLines::Opened::Missing:
         break;
     }
+    m_ahead->popHead();
     const DateMode mode = m_view.dateMode();
     if (mode == DateMode::CurrentDate || mode == DateMode::SelectedDate) {
         m_view.setFileLine(QStringLiteral("No file found"));
@@ -97,32 +153,24 @@ void RecallPass::beginFile()
     nextFileOrTotals(); // from-to and since pass over a missing day silently
 }
 
-bool RecallPass::readLine()
+bool RecallPass::takeRecords(const QElapsedTimer& elapsed)
 {
-    const char* begin = nullptr;
-    const char* end = nullptr;
-    switch (m_file.nextLine(begin, end)) {
-    case LogFileLines::Next::Line:
-        if (const auto record = m_reader.takeLine(begin, end, LogFileLines::kReadableAfterLine))
-            takeRecord(*record);
-        return true;
-    case LogFileLines::Next::LongLine:
-        return true; // no record is that long: passed over like any line the reader cannot hold
-    case LogFileLines::Next::Pending:
-        return false;
-    case LogFileLines::Next::End:
-        m_file.close();
-        nextFileOrTotals();
-        return true;
-    case LogFileLines::Next::Failed:
-        fail(fileError(m_file.errorNumber(), QStringLiteral("read"), m_nameInHand));
-        return true;
+    while (m_at < m_piece.size()) {
+        const std::size_t until = std::min(m_piece.size(), m_at + kRecordsBetweenClockReads);
+        for (; m_at < until; ++m_at) {
+            if (const auto record = m_reader.take(m_piece[m_at]))
+                takeRecord(*record);
+        }
+        if (elapsed.elapsed() >= m_sliceMs)
+            return true;
     }
-    return true;
+    return false;
 }
 
 void RecallPass::takeRecord(const LogRecord& record)
 {
+    // The unit filter, the trace mode, the calibration and the cost are read afresh for
+    // every record, as a change made while the pass runs applies from the next record on.
     if (!m_view.allUnitsTicked() && !m_view.unitTicked(record.unit)) {
         m_reader.emptyFields();
         return;
@@ -134,6 +182,17 @@ void RecallPass::takeRecord(const LogRecord& record)
     const double cost = kwHrCost();
     m_view.drawLine(drawn->from, drawn->to, m_module.unitColour(drawn->unit));
     m_cost.addRecord(drawn->unit, drawn->displayValue, drawn->minuteOfDay, drawn->previousX, cost);
+}
+
+void RecallPass::endFile()
+{
+    const LogReadAhead::Ending ending = *m_ending;
+    if (ending.failed) {
+        fail(fileError(ending.errorNumber, QStringLiteral("read"), m_nameInHand));
+        return;
+    }
+    m_ahead->popHead();
+    nextFileOrTotals();
 }
 
 double RecallPass::kwHrCost()
@@ -181,7 +240,9 @@ void RecallPass::fail(const RuntimeError& error)
 
 void RecallPass::stop()
 {
-    m_file.close();
+    if (m_ahead)
+        m_ahead->clear();
+    m_piece.clear();
     m_running = false;
     m_slice.stop();
 }

@@ -1,18 +1,24 @@
 #pragma once
 // The recall window's Recall: reads the logs the date mode chooses, draws their records
 // and totals their cost. Runs from the event loop in short slices, so the windows stay
-// responsive however many days are read and nothing spins a nested event loop.
+// responsive however many days are read and nothing spins a nested event loop. The logs
+// are read and taken apart a few files ahead on worker threads (LogReadAhead); the records
+// are taken, drawn and costed here, in their order.
 #include "core/Clock.h"
 #include "core/CorvaneModule.h"
 #include "recall/CostAccount.h"
-#include "recall/LogFileLines.h"
 #include "recall/LogLineReader.h"
+#include "recall/LogReadAhead.h"
 #include "recall/RecallTrace.h"
 #include "recall/RecallView.h"
 
 #include <QObject>
 #include <QString>
+#include <QElapsedTimer>
 #include <QTimer>
+
+#include <memory>
+#include <vector>
 
 namespace corvane {
 
@@ -20,6 +26,7 @@ class RecallPass : public QObject {
     Q_OBJECT
 public:
     RecallPass(CorvaneModule& module, const Clock& clock, RecallView& view, QObject* parent = nullptr);
+    ~RecallPass() override;
 
     // Starts a pass; a Start while one runs is ignored.
     void Recall();
@@ -36,13 +43,18 @@ signals:
     void finished();
 
 private:
-    enum class Stage { BeginFile, ReadFile };
+    enum class Stage { BeginFile, OpenFile, ReadFile };
 
     void runSlice();
+    void wake();
     void beginFile();
-    // False when it only read one block past inside a long line.
-    bool readLine();
+    // Queues the files the date mode names after the last one queued, up to the read-ahead.
+    void readAheadOfHand();
+    void openFile(const LogReadAhead::Opening& opening);
+    // Takes records until the piece is done (false) or the slice's time is up (true).
+    bool takeRecords(const QElapsedTimer& elapsed);
     void takeRecord(const LogRecord& record);
+    void endFile();
     void nextFileOrTotals();
     void showTotals();
     void fail(const RuntimeError& error);
@@ -60,7 +72,10 @@ private:
     bool m_running = false;
     Stage m_stage = Stage::BeginFile;
     QString m_nameInHand;
-    LogFileLines m_file;
+    std::unique_ptr<LogReadAhead> m_ahead;
+    std::vector<LineFields> m_piece; // lines of the file in hand, taken up to m_at
+    std::size_t m_at = 0;
+    std::optional<LogReadAhead::Ending> m_ending; // how the file in hand ended, once known
     LogLineReader m_reader;
     RecallTrace m_trace;
     CostAccount m_cost;

@@ -59,6 +59,11 @@ void RecallWindow::wire()
     connect(m_saveDates, &QPushButton::clicked, this, &RecallWindow::requestSave);
     connect(m_command1, &QPushButton::clicked, this, &RecallWindow::requestSave);
     connect(m_check1, &QCheckBox::toggled, m_list1, &QWidget::setVisible);
+    // A recall pass asks for the ticks and the cost at every record; asking the list and the
+    // box each time would cost more than drawing the record, so their answers are kept.
+    connect(m_list1, &QListWidget::itemChanged, this, &RecallWindow::keepTicks);
+    connect(m_kwHrCost, &QLineEdit::textChanged, this, [this](const QString& text) { m_costKept = text; });
+    m_costKept = m_kwHrCost->text();
     connect(m_dateGroup, &QButtonGroup::idClicked, this, [this] { emit dateModeClicked(); });
     connect(m_scaleGroup, &QButtonGroup::idClicked, this, [this] { runScaleSelection(); });
     connect(m_voltageGroup, &QButtonGroup::idClicked, this, [this] { runVoltageSelection(); });
@@ -120,6 +125,15 @@ void RecallWindow::fillUnitList(const QStringList& items)
         item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
         item->setCheckState(Qt::Unchecked);
     }
+    keepTicks();
+}
+
+void RecallWindow::keepTicks()
+{
+    for (int row = 0; row < int(m_ticksKept.size()); ++row) {
+        const QListWidgetItem* item = m_list1->item(row);
+        m_ticksKept[std::size_t(row)] = item && item->checkState() == Qt::Checked;
+    }
 }
 
 RecallWindow::DateMode RecallWindow::dateMode() const
@@ -145,12 +159,11 @@ bool RecallWindow::allUnitsTicked() const { return unitTicked(0); }
 
 bool RecallWindow::unitTicked(int unit) const
 {
-    const QListWidgetItem* row = unit >= 0 ? m_list1->item(unit) : nullptr;
-    return row && row->checkState() == Qt::Checked;
+    return unit >= 0 && unit < int(m_ticksKept.size()) && m_ticksKept[std::size_t(unit)];
 }
 
 bool RecallWindow::continuous() const { return m_continuous->isChecked(); }
-QString RecallWindow::costText() const { return m_kwHrCost->text(); }
+QString RecallWindow::costText() const { return m_costKept; }
 void RecallWindow::setCostText(const QString& text) { m_kwHrCost->setText(text); }
 QString RecallWindow::currencyText() const { return m_currency->text(); }
 void RecallWindow::setCurrencyText(const QString& text) { m_currency->setText(text); }

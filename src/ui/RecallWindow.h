@@ -96,6 +96,7 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
 
 private:
+    void keepTicks();
     void buildTopArea();
     void buildLegend();
     void buildTraceArea();
@@ -126,6 +127,8 @@ private:
     QButtonGroup* m_voltageGroup = nullptr;
     QCheckBox* m_check1 = nullptr;
     QCheckBox* m_continuous = nullptr;
+    std::array<bool, 16> m_ticksKept{}; // rows of List1 ("All Units", units 1..15) as ticked
+    QString m_costKept;                 // the cost box's text
     QListWidget* m_list1 = nullptr;
     CaptionButton* m_saveDates = nullptr;
     CaptionButton* m_startIt = nullptr;

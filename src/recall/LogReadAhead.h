@@ -1,0 +1,104 @@
+#pragma once
+// Reads and takes apart the daily logs of a recall pass on worker threads, a few files
+// ahead of the pass, which takes their lines on the window thread in order.
+//
+// The workers only read: a file is opened as the recall reader opens it (a plain file of
+// the working folder, never a pipe or a device), read in bounded blocks, its lines turned
+// into their fields (LogLineReader::readFields, which depends on the line alone), and
+// handed over in pieces of a bounded number of lines. Everything that depends on the order
+// of the lines or on the window (fields carried over, the unit filter, the trace, the cost)
+// stays with the pass. Memory is bounded by filesAhead x piecesPerFile pieces, however many
+// files a pass reads and however large they are.
+#include "recall/LogFileLines.h"
+#include "recall/LogLineReader.h"
+
+#include <QString>
+
+#include <atomic>
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <thread>
+#include <vector>
+
+namespace corvane {
+
+class LogReadAhead {
+public:
+    static constexpr std::size_t kPieceLines = 8192;
+
+    // How a file ended, told with its last piece.
+    struct Ending {
+        bool failed = false; // a read failed after the lines handed over
+        int errorNumber = 0;
+    };
+    struct Opening {
+        LogFileLines::Opened opened = LogFileLines::Opened::Missing;
+        int errorNumber = 0;
+    };
+
+    // `wake` is called on a worker thread when the file at the head has something new after
+    // opening() or takePiece() found nothing yet; the pass then looks again on its own thread.
+    explicit LogReadAhead(std::function<void()> wake, int workers = 3, std::size_t filesAhead = 6,
+                          std::size_t piecesPerFile = 2);
+    ~LogReadAhead();
+    LogReadAhead(const LogReadAhead&) = delete;
+    LogReadAhead& operator=(const LogReadAhead&) = delete;
+
+    // Queues a log to be read after those queued before it.
+    void enqueue(const QString& name);
+    // Drops every file queued or being read.
+    void clear();
+    // How many files are queued (the head included), and their names in order.
+    std::size_t queued() const;
+    std::optional<QString> headName() const;
+    std::optional<QString> lastName() const;
+    // Whether more files may be queued without passing filesAhead.
+    bool hasRoom() const { return queued() < m_filesAhead; }
+
+    // The head file's opening, once a worker has tried it.
+    std::optional<Opening> opening();
+    // The head file's next piece of lines, swapped into `lines` (whose old contents go back
+    // to the workers to fill again). Nothing when no piece is ready yet. `ending` is set
+    // with the last piece; `lines` may then be empty.
+    bool takePiece(std::vector<LineFields>& lines, std::optional<Ending>& ending);
+    // The head file is done with (read to its end, missing, or given up).
+    void popHead();
+
+private:
+    struct Piece {
+        std::vector<LineFields> lines;
+        std::optional<Ending> ending;
+    };
+    struct File {
+        QString name;
+        bool claimed = false;
+        std::atomic<bool> cancelled{false};
+        std::optional<Opening> opening;
+        std::deque<Piece> pieces;
+        bool headWaiting = false; // the pass found nothing and waits for `wake`
+    };
+
+    void work();
+    void readFile(const std::shared_ptr<File>& file);
+    // Hands a piece over, waiting while the file already holds piecesPerFile of them.
+    bool handOver(const std::shared_ptr<File>& file, Piece&& piece);
+    std::vector<LineFields> spareLines();
+    // Under the lock: wakes the pass when it waits for this file.
+    void wakeIfWaited(File& file);
+
+    std::function<void()> m_wake;
+    const std::size_t m_filesAhead;
+    const std::size_t m_piecesPerFile;
+    mutable std::mutex m_lock;
+    std::condition_variable m_changed;
+    std::deque<std::shared_ptr<File>> m_files;
+    std::vector<std::vector<LineFields>> m_spare;
+    bool m_stopping = false;
+    std::vector<std::thread> m_workers;
+};
+
+} // namespace corvane
