@@ -1,6 +1,7 @@
 #include "ui/Controls.h"
 
 #include "ui/CaptionButton.h"
+#include "ui/OneLineLabel.h"
 #include "ui/Twips.h"
 #include "ui/UiFonts.h"
 
@@ -30,7 +31,7 @@ void setLabelColours(QLabel* label, const QColor& background, const QColor& text
 
 QLabel* makeLabel(QWidget* parent, const QString& name, const QString& text, Place p, const LabelStyle& style)
 {
-    auto* label = new QLabel(text, parent);
+    auto* label = new OneLineLabel(text, parent);
     place(label, name, p);
     label->setFont(style.bold ? boldFont() : plainFont());
     label->setAlignment(style.align | Qt::AlignTop);

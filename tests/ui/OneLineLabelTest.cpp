@@ -1,0 +1,86 @@
+// Texts longer than their fixed one-line boxes are drawn whole, in a smaller type.
+#include "ui/OneLineLabel.h"
+
+#include "core/CorvaneModule.h"
+#include "ui/MainWindow.h"
+#include "ui/RecallWindow.h"
+
+#include <QFontMetrics>
+#include <QImage>
+#include <gtest/gtest.h>
+
+using namespace corvane;
+
+namespace {
+
+// What the program writes that its design boxes are too narrow for.
+struct LongText {
+    const char* window;
+    const char* label;
+    const char* text;
+    bool whole; // drawn whole, not shortened
+};
+
+const LongText kLongTexts[] = {
+    {"main", "Label10", "Wednesday 12-18-2007 14:05:33", true},
+    {"main", "Label5", "Samples = 16777215", true},
+    {"main", "Label12", "SubSmpl = 16777215", true},
+    {"main", "Label13", "SubAv = -4294967295", true},
+    {"main", "AmpsLabel", "Amps 4.58333333333333A", false},
+    {"recall", "Label2", "File = Mains12-18-2007.txt", true},
+    {"recall", "AmpsLabel", "Amps 4.58333333333333A", false},
+};
+
+} // namespace
+
+TEST(OneLineLabel, ALongTextIsDrawnWholeInASmallerTypeAndOnlyBeyondThatShortenedInItsMiddle)
+{
+    CorvaneModule module;
+    MainWindow main(module);
+    RecallWindow recall(module);
+    for (const LongText& t : kLongTexts) {
+        QWidget& window = std::string(t.window) == "main" ? static_cast<QWidget&>(main) : recall;
+        const auto* label = window.findChild<QLabel*>(QString::fromLatin1(t.label));
+        ASSERT_NE(label, nullptr) << t.label;
+        const QString text = QString::fromLatin1(t.text);
+        const int width = label->contentsRect().width();
+        ASSERT_GT(QFontMetrics(label->font()).horizontalAdvance(text), width) << t.label << " fits as it is";
+
+        const LineFit fit = fitOnOneLine(text, label->font(), width);
+        EXPECT_LE(QFontMetrics(fit.font).horizontalAdvance(fit.text), width) << t.label;
+        EXPECT_GE(fit.font.pixelSize(), 8) << t.label;
+        EXPECT_EQ(fit.font.bold(), label->font().bold()) << t.label;
+        if (t.whole) {
+            EXPECT_EQ(fit.text, text) << t.label;
+        } else {
+            EXPECT_TRUE(fit.text.startsWith(QLatin1String("Amps 4.")) && fit.text.endsWith(QLatin1String("A"))
+                        && fit.text.contains(QChar(0x2026)))
+                << t.label << ": " << fit.text.toStdString();
+        }
+    }
+    // A text that fits is drawn as it is.
+    const LineFit same = fitOnOneLine(QStringLiteral("Amps 11A"), main.findChild<QLabel*>("AmpsLabel")->font(), 89);
+    EXPECT_EQ(same.text, QStringLiteral("Amps 11A"));
+    EXPECT_EQ(same.font.pixelSize(), main.findChild<QLabel*>("AmpsLabel")->font().pixelSize());
+}
+
+TEST(OneLineLabel, TheWindowsLabelsDrawTheFittedTextAndKeepTheirOwn)
+{
+    CorvaneModule module;
+    MainWindow main(module);
+    auto* label = main.findChild<QLabel*>(QStringLiteral("Label10"));
+    ASSERT_NE(label, nullptr);
+    const QString text = QStringLiteral("Wednesday 12-18-2007 14:05:33");
+    label->setText(text);
+    EXPECT_EQ(label->text(), text) << "the caption stays what the program wrote";
+
+    // Drawn exactly as a label in the smaller type would draw it.
+    const LineFit fit = fitOnOneLine(text, label->font(), label->contentsRect().width());
+    QLabel reference(text);
+    reference.setFont(fit.font);
+    reference.setAlignment(label->alignment());
+    reference.setPalette(label->palette());
+    reference.setAutoFillBackground(label->autoFillBackground());
+    reference.setFixedSize(label->size());
+    EXPECT_EQ(label->grab().toImage(), reference.grab().toImage());
+}
