@@ -6,6 +6,8 @@
 // the records of two programs stay whole. The lock goes with the holder's process, so a
 // program that crashed or was killed never leaves the folder locked; one that lets go
 // removes the file, so a folder no program logs in holds only its logs and settings.
+#include "core/RuntimeError.h"
+
 #include <QString>
 
 namespace corvane {
@@ -19,6 +21,8 @@ public:
     };
 
     static QString fileName(); // "CorvaneLogging.lock"
+    // The line a holder writes: "corvane (pid 4242) on /dev/ttyS0".
+    static QString holderLine(const QString& program, qint64 pid, const QString& device);
 
     // holderLine names this program for another that finds the lock held, for example
     // "corvane pid 1234 on /dev/ttyS0"; it is written as one line.
@@ -45,5 +49,10 @@ private:
     int m_fd = -1;
     int m_errno = 0;
 };
+
+// What a program that finds the lock held is told, once, in the message window: which
+// program logs there already (holder as otherHolder() gave it, empty when unknown) and why
+// this one goes on.
+RuntimeError otherLoggerNotice(const QString& holder);
 
 } // namespace corvane

@@ -36,6 +36,16 @@ TEST(LoggingLock, OneHolderAtATimeAndTheOthersAreToldWhoItIs)
     EXPECT_EQ(folder.read(LoggingLock::fileName()), QByteArray("corvane-logger pid 200 on /dev/ttyUSB0\n"));
 }
 
+TEST(LoggingLock, TheNoticeNamesTheHolderWhenTheLockSaysWhoItIs)
+{
+    const QString line = LoggingLock::holderLine(QStringLiteral("corvane"), 4242, QStringLiteral("/dev/ttyS1"));
+    EXPECT_EQ(line, QStringLiteral("corvane (pid 4242) on /dev/ttyS1"));
+    const RuntimeError named = otherLoggerNotice(line);
+    EXPECT_EQ(named.description(), QStringLiteral("corvane (pid 4242) on /dev/ttyS1 is already logging in this folder."));
+    EXPECT_FALSE(named.explanation().isEmpty()) << "not the disk's explanation of its number";
+    EXPECT_EQ(otherLoggerNotice(QString()).description(), QStringLiteral("Another program is already logging in this folder."));
+}
+
 TEST(LoggingLock, AHolderThatDiedLeavesTheLockFree)
 {
     TestFolder folder;
