@@ -26,13 +26,19 @@ public:
 
     // holderLine names this program for another that finds the lock held, for example
     // "corvane pid 1234 on /dev/ttyS0"; it is written as one line.
-    explicit LoggingLock(const QString& holderLine);
+    explicit LoggingLock(const QString& holderLine = QString());
     ~LoggingLock();
     LoggingLock(const LoggingLock&) = delete;
     LoggingLock& operator=(const LoggingLock&) = delete;
 
     // Never waits. Taking a lock already held by this object changes nothing.
     Taken take();
+    // The same, with the line to write when it is taken.
+    Taken take(const QString& holderLine)
+    {
+        m_holderLine = holderLine;
+        return take();
+    }
     // Lets the lock go and removes the lock file.
     void release();
 

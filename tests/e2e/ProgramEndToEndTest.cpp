@@ -347,8 +347,9 @@ TEST_F(LiveRun, ReadingsAreShownLoggedAndRecalledWithTheirCost)
 
 // ---------------------------------------------------------------- two programs, one folder
 
-// Two programs logging into one folder at once, each with its own monitor: every record of
-// both lands whole, one to a line, each program's in the order its monitor sent them.
+// Two programs logging into one folder at once, each with its own monitor: the second is told
+// the first logs there, and every record of both lands whole, one to a line, each program's
+// in the order its monitor sent them.
 TEST(TwoPrograms, LoggingIntoOneFolderKeepsEveryRecordWholeWithNoEmptyLines)
 {
     if (const auto why = whyNoPrivateMounts())
@@ -390,6 +391,17 @@ TEST(TwoPrograms, LoggingIntoOneFolderKeepsEveryRecordWholeWithNoEmptyLines)
             << m.program->text(QStringLiteral("CorvaneShowError/Label2")).toStdString() << "\n"
             << m.program->consoleOutput().toStdString();
     }
+
+    // The second is told, once, that the first logs there already; the first is told nothing.
+    ProgramUnderTest& second = *monitors[1].program;
+    EXPECT_TRUE(second.waitUntil([&] { return second.visible(QStringLiteral("CorvaneShowError")); }));
+    const QString told = second.text(QStringLiteral("CorvaneShowError/Label2"));
+    EXPECT_TRUE(told.contains(QStringLiteral("is already logging in this folder"))) << told.toStdString();
+    EXPECT_TRUE(told.contains(serialDevicePath(1, listedSerialPorts()))) << told.toStdString();
+    second.grab(QStringLiteral("CorvaneShowError"), QStringLiteral("e2e-another-program-logging.png"));
+    const QString firstTold = monitors[0].program->ask(QStringLiteral("visible CorvaneShowError"));
+    EXPECT_TRUE(firstTold == QLatin1String("ok false") || firstTold.startsWith(QLatin1String("error no control")))
+        << monitors[0].program->text(QStringLiteral("CorvaneShowError/Label2")).toStdString();
 
     // Both monitors send at once, in bursts, so the two programs append side by side.
     constexpr int kReadings = 1400;
