@@ -6,7 +6,6 @@
 #include "live/Weekday.h"
 #include "logfile/DailyLog.h"
 
-#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <algorithm>
 #include <iterator>
@@ -90,10 +89,8 @@ void Acquisition::enter(Phase next)
         m_retryWait.start(m_timing.retryIntervalMs);
     else
         m_retryWait.stop();
-    if (!isRunning()) {
+    if (!isRunning())
         m_inHand = std::monostate{};
-        m_folderLock.release();
-    }
     if (next != Phase::EndedAfterError)
         m_endingError.reset();
     // Last, since resuming may announce what came meanwhile.
@@ -151,7 +148,6 @@ void Acquisition::runSetUp()
         m_tries = 0;
         ++m_setUpStep;
     }
-    takeFolderLock();
     m_module.ErrorContext = kPolling;
     enter(Phase::Polling);
     scheduleBatch();
@@ -183,19 +179,6 @@ void Acquisition::openThePort()
 {
     OpenPort(m_link, m_module);
     RepeatPortSettings(m_link, m_module);
-}
-
-// Another program logging in the folder is no failure (every append takes a lock of its own),
-// but the user should know of it; a lock that cannot be had at all changes nothing.
-void Acquisition::takeFolderLock()
-{
-    const QString me = LoggingLock::holderLine(QCoreApplication::applicationName(),
-                                               QCoreApplication::applicationPid(), m_link.deviceName());
-    if (m_folderLock.take(me) != LoggingLock::Taken::HeldByOther || m_toldOfOtherLogger)
-        return;
-    m_toldOfOtherLogger = true;
-    m_module.ErrorContext = LoggingLock::fileName();
-    m_view.reportError(otherLoggerNotice(m_folderLock.otherHolder()));
 }
 
 // ---- Poll passes --------------------------------------------------------------------------

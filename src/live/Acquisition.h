@@ -27,7 +27,6 @@
 #include "device/SerialLink.h"
 #include "live/Averaging.h"
 #include "live/LiveView.h"
-#include "logfile/LoggingLock.h"
 
 #include <QElapsedTimer>
 #include <QObject>
@@ -125,7 +124,6 @@ private:
     void probeTodaysLog();
     void prepareDisplay();
     void openThePort();
-    void takeFolderLock();
 
     // Poll passes.
     void scheduleBatch();
@@ -164,9 +162,6 @@ private:
     std::size_t m_setUpStep = 0;
     PacketInHand m_inHand;
     std::optional<RuntimeError> m_endingError;
-    // Held while the routine runs, to tell a second program in the folder who logs there.
-    LoggingLock m_folderLock;
-    bool m_toldOfOtherLogger = false; // once a run of the program is enough
 
     QTimer m_tick;       // active while Polling
     QTimer m_continue;   // the next batch, while Polling

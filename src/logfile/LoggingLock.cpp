@@ -62,16 +62,11 @@ bool stillNamed(int fd)
 
 QString LoggingLock::fileName() { return QStringLiteral("CorvaneLogging.lock"); }
 
-QString LoggingLock::holderLine(const QString& program, qint64 pid, const QString& device)
-{
-    return QStringLiteral("%1 (pid %2) on %3").arg(program).arg(pid).arg(device);
-}
-
 RuntimeError otherLoggerNotice(const QString& holder)
 {
-    const QString who = holder.isEmpty() ? QStringLiteral("Another program") : holder;
-    return RuntimeError(ErrorNumber::PathFileAccess,
-                        who + QStringLiteral(" is already logging in this folder."),
+    QString who = holder.isEmpty() ? QStringLiteral("another program") : holder;
+    who[0] = who[0].toUpper(); // it begins the sentence
+    return RuntimeError(ErrorNumber::PathFileAccess, who + QStringLiteral(" is already logging in this folder."),
                         QStringLiteral("This program logs on beside it: the records of both go to the same day's "
                                        "log, each whole on a line of its own. If both monitors have units of the same "
                                        "numbers, their readings mix in one trace; give one program a folder of its "

@@ -21,24 +21,17 @@ public:
     };
 
     static QString fileName(); // "CorvaneLogging.lock"
-    // The line a holder writes: "corvane (pid 4242) on /dev/ttyS0".
-    static QString holderLine(const QString& program, qint64 pid, const QString& device);
 
     // holderLine names this program for another that finds the lock held, for example
-    // "corvane pid 1234 on /dev/ttyS0"; it is written as one line.
-    explicit LoggingLock(const QString& holderLine = QString());
+    // "corvane-logger pid 1234 on /dev/ttyUSB0"; it is written as one line.
+    explicit LoggingLock(const QString& holderLine);
     ~LoggingLock();
     LoggingLock(const LoggingLock&) = delete;
     LoggingLock& operator=(const LoggingLock&) = delete;
 
     // Never waits. Taking a lock already held by this object changes nothing.
     Taken take();
-    // The same, with the line to write when it is taken.
-    Taken take(const QString& holderLine)
-    {
-        m_holderLine = holderLine;
-        return take();
-    }
+
     // Lets the lock go and removes the lock file.
     void release();
 

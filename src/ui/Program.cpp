@@ -6,6 +6,7 @@
 #include "live/BusyPort.h"
 #include "live/LineKeeper.h"
 #include "live/Weekday.h"
+#include "logfile/LoggingLock.h"
 #include "recall/DateSelection.h"
 #include "recall/RecallPass.h"
 #include "settings/Startup.h"
@@ -36,6 +37,10 @@ Program::Program(SerialLink& link, const Clock& clock, QObject* parent)
     m_keeper = std::make_unique<LineKeeper>(m_module, m_link, m_clock, *m_acquisition);
     connect(m_keeper.get(), &LineKeeper::stripChanged, this,
             [this](const QString& text) { showLineState(*m_main->label(QStringLiteral("Label3")), text); });
+    connect(m_acquisition.get(), &Acquisition::phaseChanged, this, [this](Acquisition::Phase phase) {
+        if (phase == Acquisition::Phase::Polling)
+            tellOfOtherLogger();
+    });
     wireMainWindow();
 }
 
@@ -189,6 +194,21 @@ void Program::report(const RuntimeError& error)
 {
     const RuntimeError named = m_keeper ? namingFolderHolder(error, m_keeper->folderHolder()) : error;
     reportError(m_module, named, m_main.get());
+}
+
+// Once the port is open (a busy port's report already names the holder): another program
+// logging in the folder is no failure, since every append locks the day's log, but the
+// user should know of it, once a run.
+void Program::tellOfOtherLogger()
+{
+    const QString holder = m_keeper->folderHolder();
+    if (holder.isEmpty() || m_toldOfOtherLogger)
+        return;
+    m_toldOfOtherLogger = true;
+    const QString routineNote = m_module.ErrorContext;
+    m_module.ErrorContext = LoggingLock::fileName();
+    report(otherLoggerNotice(holder));
+    m_module.ErrorContext = routineNote;
 }
 
 // ---------------------------------------------------------------- settings

@@ -65,6 +65,7 @@ private:
     void wireRecallWindow();
     void endProgram();
     void report(const RuntimeError& error);
+    void tellOfOtherLogger();
 
     SettingsValues valuesInForce() const;
     void showFirstFileName();
@@ -90,6 +91,7 @@ private:
     // Start-up saves several times; a folder that cannot be written is said once.
     bool m_startingUp = false;
     std::optional<RuntimeError> m_startUpFailure;
+    bool m_toldOfOtherLogger = false;
 };
 
 } // namespace corvane

@@ -9,9 +9,7 @@
 #include "device/ScriptedSerialLink.h"
 #include "live/Acquisition.h"
 #include "live/Weekday.h"
-#include "logfile/LoggingLock.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <functional>
 #include <gtest/gtest.h>
@@ -235,42 +233,6 @@ TEST_F(AcquisitionTest, BlockThatStopsMidwayIsDroppedAndTheNextPacketDecodes)
     deliverAndLog(encodeReadingPacket(10, 222222, 222), 1);
     runEventLoopFor(20);
     EXPECT_EQ(logLines(), (QList<QByteArray>{"12-18-2007\\14:05:33\\222222\\222\\10\\\r"}));
-}
-
-TEST_F(AcquisitionTest, WhileItRunsTheFolderLockNamesIt)
-{
-    startRunning();
-    LoggingLock other(QStringLiteral("corvane-logger (pid 1) on /dev/ttyUSB0"));
-    EXPECT_EQ(other.take(), LoggingLock::Taken::HeldByOther);
-    EXPECT_TRUE(other.otherHolder().endsWith(QStringLiteral(" on scripted line 1"))) << other.otherHolder().toStdString();
-    EXPECT_TRUE(other.otherHolder().contains(QStringLiteral("(pid %1)").arg(QCoreApplication::applicationPid())));
-
-    view.stopVisible = false;
-    ASSERT_TRUE(waitUntil([this] { return !acquisition.isRunning(); }));
-    EXPECT_FALSE(folder.exists(LoggingLock::fileName())) << "let go at Stop";
-    EXPECT_EQ(other.take(), LoggingLock::Taken::Held);
-}
-
-TEST_F(AcquisitionTest, AnotherProgramLoggingHereIsToldOnceAndLoggingGoesOn)
-{
-    LoggingLock other(QStringLiteral("corvane-logger (pid 4242) on /dev/ttyUSB0"));
-    ASSERT_EQ(other.take(), LoggingLock::Taken::Held);
-    for (int run = 1; run <= 2; ++run) {
-        view.stopVisible = true;
-        acquisition.start();
-        ASSERT_TRUE(waitUntil([this] { return acquisition.phase() == Acquisition::Phase::Polling; }));
-        ASSERT_EQ(view.errors.size(), 1u) << "told at the first Start only";
-        EXPECT_EQ(view.errors[0].description.toStdString(),
-                  "corvane-logger (pid 4242) on /dev/ttyUSB0 is already logging in this folder.");
-        EXPECT_EQ(view.errors[0].context, LoggingLock::fileName());
-        EXPECT_EQ(module.ErrorContext.toStdString(), "Problem at Orrin100 routine");
-        deliverAndLog(encodeReadingPacket(1, 600 * 10 * run, 10 * run), run);
-        EXPECT_TRUE(acquisition.isRunning());
-        view.stopVisible = false;
-        ASSERT_TRUE(waitUntil([this] { return !acquisition.isRunning(); }));
-    }
-    EXPECT_EQ(folder.read(LoggingLock::fileName()), QByteArray("corvane-logger (pid 4242) on /dev/ttyUSB0\n"))
-        << "the holder's lock and line are left alone";
 }
 
 TEST_F(AcquisitionTest, StopClosesThePort)

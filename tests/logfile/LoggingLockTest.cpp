@@ -38,12 +38,11 @@ TEST(LoggingLock, OneHolderAtATimeAndTheOthersAreToldWhoItIs)
 
 TEST(LoggingLock, TheNoticeNamesTheHolderWhenTheLockSaysWhoItIs)
 {
-    const QString line = LoggingLock::holderLine(QStringLiteral("corvane"), 4242, QStringLiteral("/dev/ttyS1"));
-    EXPECT_EQ(line, QStringLiteral("corvane (pid 4242) on /dev/ttyS1"));
-    const RuntimeError named = otherLoggerNotice(line);
-    EXPECT_EQ(named.description(), QStringLiteral("corvane (pid 4242) on /dev/ttyS1 is already logging in this folder."));
+    const RuntimeError named = otherLoggerNotice(QStringLiteral("corvane-logger pid 4242 on /dev/ttyUSB0"));
+    EXPECT_EQ(named.description(), QStringLiteral("Corvane-logger pid 4242 on /dev/ttyUSB0 is already logging in this folder."));
     EXPECT_FALSE(named.explanation().isEmpty()) << "not the disk's explanation of its number";
-    EXPECT_EQ(otherLoggerNotice(QString()).description(), QStringLiteral("Another program is already logging in this folder."));
+    for (const QString& unknown : {QString(), QStringLiteral("another program")})
+        EXPECT_EQ(otherLoggerNotice(unknown).description(), QStringLiteral("Another program is already logging in this folder."));
 }
 
 TEST(LoggingLock, AHolderThatDiedLeavesTheLockFree)

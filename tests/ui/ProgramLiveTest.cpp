@@ -5,6 +5,7 @@
 #include "support/TestFolder.h"
 
 #include "device/PacketEncoder.h"
+#include "logfile/LoggingLock.h"
 #include "ui/TraceBox.h"
 
 #include <QProgressBar>
@@ -127,6 +128,29 @@ TEST_F(ProgramLiveTest, StartCreatesTodaysLogBeforeThePortOpensAndStopClosesIt)
     EXPECT_FALSE(run.mainShows("StopIt"));
     EXPECT_EQ(folder.read(kToday), QByteArray()) << "nothing arrived, nothing logged";
     EXPECT_EQ(run.ends, 0);
+}
+
+TEST_F(ProgramLiveTest, AnotherProgramLoggingInTheFolderIsToldOnceAndLoggingGoesOn)
+{
+    LoggingLock logger(QStringLiteral("corvane-logger pid 4242 on /dev/ttyUSB0"));
+    ASSERT_EQ(logger.take(), LoggingLock::Taken::Held);
+    for (int round = 1; round <= 2; ++round) {
+        start();
+        ASSERT_TRUE(waitUntil([&] { return run.program.acquisition().phase() == Acquisition::Phase::Polling; }));
+        EXPECT_EQ(run.reportCount, 1) << "told at the first Start of the run only";
+        if (round == 1) {
+            const auto shown = run.shownReport();
+            ASSERT_TRUE(shown);
+            EXPECT_TRUE(shown->description.startsWith(QStringLiteral("Corvane-logger pid 4242 on /dev/ttyUSB0 is already")))
+                << shown->description.toStdString();
+            EXPECT_EQ(shown->context, LoggingLock::fileName());
+            EXPECT_EQ(run.module().ErrorContext.toStdString(), "Problem at Orrin100 routine") << "the routine's note stands";
+        }
+        reading(1, 600 * 10 * round, 10 * round);
+        EXPECT_TRUE(run.program.acquisition().isRunning()) << "logging goes on";
+        stop();
+    }
+    EXPECT_EQ(logLines().size(), 2);
 }
 
 // ---------------------------------------------------------------- one reading, end to end
