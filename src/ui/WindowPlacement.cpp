@@ -53,6 +53,11 @@ public:
     {
         setObjectName(kKeeperName);
         window->installEventFilter(this);
+        // A panel that appears after the window (or a screen set to another size) changes the
+        // work area: a window that covers it follows.
+        for (QScreen* screen : QGuiApplication::screens())
+            watchScreen(screen);
+        connect(qApp, &QGuiApplication::screenAdded, this, &PlacementKeeper::watchScreen);
     }
 
     void restart(Placement placement)
@@ -82,6 +87,14 @@ protected:
 
 private:
     static constexpr int kMostPlacements = 8;
+
+    void watchScreen(QScreen* screen)
+    {
+        connect(screen, &QScreen::availableGeometryChanged, this, [this, screen] {
+            if (m_window && m_placement == Placement::Fill && m_window->isVisible() && m_window->screen() == screen)
+                restart(m_placement);
+        });
+    }
 
     void place()
     {

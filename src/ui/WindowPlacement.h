@@ -20,7 +20,8 @@ QRect centredFrame(const QSize& frameSize, const QRect& workArea);
 // Places window so that its frame fills the work area of its screen, with a size the user
 // cannot drag. Window managers do not keep a window maximised once it cannot be resized
 // (openbox puts it back where it was shown, at the full size, half off the screen), so the
-// window is not maximised but laid over the work area, as a maximised window would be.
+// window is not maximised but laid over the work area, as a maximised window would be; and it
+// follows the work area when that changes (a panel appears, the screen changes size).
 void fillWorkAreaFixed(QWidget* window);
 
 // Places window so that its frame is centred in the work area of its screen.

@@ -12,6 +12,7 @@
 #include "ui/Twips.h"
 
 #include <QApplication>
+#include <QProcess>
 #include <QGuiApplication>
 #include <gtest/gtest.h>
 
@@ -134,4 +135,32 @@ TEST_F(WindowPlacementTest, MessageWindowIsCentredOnTheScreen)
     EXPECT_TRUE(inside(state.frame, workArea));
     window->close();
     messageWindowHooks() = {};
+}
+
+TEST_F(WindowPlacementTest, MainWindowFollowsTheWorkAreaWhenAPanelAppears)
+{
+    CorvaneModule module;
+    MainWindow window(module);
+    window.showMaximisedFixed();
+    ASSERT_TRUE(covers(settled(window, [&](const XWindowState& s) { return covers(s.frame, workArea); }).frame, workArea));
+
+    // A panel along the top edge: a window that reserves a strip of the screen for itself.
+    QWidget panel(nullptr, Qt::Window | Qt::FramelessWindowHint);
+    panel.setGeometry(0, 0, 200, 20);
+    panel.show();
+    ASSERT_TRUE(waitUntil([&] { return readXWindowState(panel.winId()).has_value(); }));
+    const int strip = 40; // in the screen's own pixels
+    QProcess xprop;
+    xprop.start(QStringLiteral("xprop"), {QStringLiteral("-id"), QStringLiteral("0x") + QString::number(panel.winId(), 16),
+                                          QStringLiteral("-f"), QStringLiteral("_NET_WM_STRUT"), QStringLiteral("32c"),
+                                          QStringLiteral("-set"), QStringLiteral("_NET_WM_STRUT"),
+                                          QStringLiteral("0, 0, %1, 0").arg(strip)});
+    ASSERT_TRUE(xprop.waitForFinished(5000));
+    ASSERT_TRUE(waitUntil([&] { return xWorkArea().top() == strip; })) << "the window manager kept the work area";
+    const QRect smaller = xWorkArea();
+
+    const XWindowState state = settled(window, [&](const XWindowState& s) { return covers(s.frame, smaller); });
+    EXPECT_TRUE(covers(state.frame, smaller)) << ::testing::PrintToString(state.frame) << " in "
+                                              << ::testing::PrintToString(smaller);
+    EXPECT_EQ(*state.minimumSize, state.client.size()) << "still a size that cannot be dragged";
 }
