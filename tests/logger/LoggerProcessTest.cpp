@@ -145,7 +145,8 @@ TEST(LoggerProcess, LogsThroughADeviceThatGoesAndComesBackAndEndsCleanlyOnSigter
     ASSERT_TRUE(device->write(second));
     ASSERT_TRUE(waitUntil([&] { return logged(folder.path()).records.size() >= expected.size(); }))
         << logger.said.toStdString();
-    EXPECT_TRUE(logger.hasSaid(QStringLiteral("Resumed at "))) << logger.said.toStdString();
+    // The records can reach the log before the logger's words reach us through its pipe.
+    EXPECT_TRUE(waitUntil([&] { return logger.hasSaid(QStringLiteral("Resumed at ")); })) << logger.said.toStdString();
 
     // SIGTERM while a stream is arriving: it ends with status 0, and every record is whole and
     // one of those sent, once.
