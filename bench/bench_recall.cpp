@@ -28,6 +28,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <sys/resource.h>
 #include <unistd.h>
 
 using namespace corvane;
@@ -114,8 +115,18 @@ qint64 writeDay(const QDate& date, Counters& counters, std::string& buffer)
     return qint64(buffer.size());
 }
 
+// CPU time of the calling thread (the window thread).
+double threadCpuSeconds()
+{
+    rusage usage{};
+    getrusage(RUSAGE_THREAD, &usage);
+    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+           double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
 struct PassFigures {
     double seconds = 0;
+    double windowThreadCpu = 0;
     long long lines = 0;
     long peakKb = 0;
 };
@@ -150,12 +161,14 @@ PassFigures timePass(const QDate& first, const QDate& last)
 
     const bool resettable = resetPeak();
     QElapsedTimer timer;
+    const double cpuBefore = threadCpuSeconds();
     timer.start();
     pass.Recall();
     if (pass.isRunning())
         loop.exec();
     PassFigures figures;
     figures.seconds = double(timer.nsecsElapsed()) / 1e9;
+    figures.windowThreadCpu = threadCpuSeconds() - cpuBefore;
     figures.lines = window ? window->traceBox()->linesSinceClear() : counting.lines;
     figures.peakKb = resettable ? peakKilobytes() : -1;
     return figures;
@@ -226,14 +239,18 @@ int main(int argc, char** argv)
     std::printf("Week (%d days):\n", weekDays);
     const double weekWc = timeWc(weekFiles);
     const PassFigures week = timePass(first, first.addDays(weekDays - 1));
-    std::printf("  pass %.3f s, %lld records drawn, %.2f M records/s, pass / wc -l = %.2f, peak %ld kB\n",
-                week.seconds, week.lines, double(week.lines) / week.seconds / 1e6, week.seconds / weekWc, week.peakKb);
+    std::printf("  pass %.3f s (window thread busy %.3f s), %lld records drawn, %.2f M records/s, pass / wc -l = %.2f,"
+                " peak %ld kB\n",
+                week.seconds, week.windowThreadCpu, week.lines, double(week.lines) / week.seconds / 1e6,
+                week.seconds / weekWc, week.peakKb);
 
     std::printf("All (%d days):\n", days);
     const double allWc = timeWc(allFiles);
     const PassFigures all = timePass(first, last);
-    std::printf("  pass %.3f s, %lld records drawn, %.2f M records/s, pass / wc -l = %.2f, peak %ld kB\n",
-                all.seconds, all.lines, double(all.lines) / all.seconds / 1e6, all.seconds / allWc, all.peakKb);
+    std::printf("  pass %.3f s (window thread busy %.3f s), %lld records drawn, %.2f M records/s, pass / wc -l = %.2f,"
+                " peak %ld kB\n",
+                all.seconds, all.windowThreadCpu, all.lines, double(all.lines) / all.seconds / 1e6, all.seconds / allWc,
+                all.peakKb);
     if (week.peakKb > 0 && all.peakKb > 0)
         std::printf("Peak memory, all / week = %.2f\n", double(all.peakKb) / double(week.peakKb));
     return 0;

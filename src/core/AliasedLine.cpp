@@ -2,6 +2,9 @@
 
 #include <QtMath>
 
+#include <algorithm>
+#include <cmath>
+
 #include <cstdint>
 #include <utility>
 
@@ -26,8 +29,8 @@ int pixelOfStep(std::int64_t step) { return int(floorShift(step, 16)); }
 
 class Scanlines {
 public:
-    Scanlines(QImage& image, QRgb colour)
-        : m_bits(image.bits()), m_stride(image.bytesPerLine()), m_width(image.width()), m_height(image.height()),
+    Scanlines(const LineCanvas& canvas, QRgb colour)
+        : m_bits(canvas.bits), m_stride(canvas.bytesPerLine), m_width(canvas.width), m_height(canvas.height),
           m_pixel(colour | 0xff000000u)
     {
     }
@@ -115,16 +118,26 @@ void drawAliasedLine(QImage& image, QPointF from, QPointF to, QRgb colour)
 {
     if (image.isNull() || (image.format() != QImage::Format_RGB32 && image.format() != QImage::Format_ARGB32_Premultiplied))
         return;
-    double x1 = from.x(), y1 = from.y(), x2 = to.x(), y2 = to.y();
-    if (!qIsFinite(x1) || !qIsFinite(y1) || !qIsFinite(x2) || !qIsFinite(y2))
+    drawAliasedLine(LineCanvas{image.bits(), image.bytesPerLine(), image.width(), image.height()}, from, to, colour);
+}
+
+void drawAliasedLine(const LineCanvas& canvas, QPointF from, QPointF to, QRgb colour)
+{
+    if (!canvas.bits)
         return;
-    const Scanlines lines(image, colour);
+    double x1 = from.x(), y1 = from.y(), x2 = to.x(), y2 = to.y();
+    if (!std::isfinite(x1) || !std::isfinite(y1) || !std::isfinite(x2) || !std::isfinite(y2))
+        return;
+    const Scanlines lines(canvas, colour);
     if (from == to) {
         // A line of no length is the one pixel nearest its point.
         lines.put(qRound(x1), qRound(y1));
         return;
     }
-    if (!clipToMargin(x1, y1, x2, y2, lines.width(), lines.height()))
+    // Lines inside the image, nearly all of them, need no cutting.
+    const bool inside = std::min({x1, x2, y1, y2}) >= 0 && std::max(x1, x2) <= lines.width()
+        && std::max(y1, y2) <= lines.height();
+    if (!inside && !clipToMargin(x1, y1, x2, y2, lines.width(), lines.height()))
         return;
     const int sx1 = toSubpixel(x1), sy1 = toSubpixel(y1), sx2 = toSubpixel(x2), sy2 = toSubpixel(y2);
     const int dx = sx2 > sx1 ? sx2 - sx1 : sx1 - sx2;

@@ -11,6 +11,17 @@
 
 namespace corvane {
 
+// The scanlines of a 32-bit image, for drawing many lines without asking the image for them
+// each time. Valid while the image is neither detached nor resized.
+struct LineCanvas {
+    uchar* bits = nullptr;
+    qsizetype bytesPerLine = 0;
+    int width = 0;
+    int height = 0;
+};
+
+void drawAliasedLine(const LineCanvas& canvas, QPointF from, QPointF to, QRgb colour);
+
 // Draws from `from` to `to`, in the image's own pixels (pixel centres at half-integers),
 // in the opaque colour `colour`. Pixels outside the image are left out. The image must be
 // Format_RGB32 or Format_ARGB32_Premultiplied; other formats are left untouched.

@@ -43,7 +43,7 @@ public:
     // `wake` is called on a worker thread when the file at the head has something new after
     // opening() or takePiece() found nothing yet; the pass then looks again on its own thread.
     explicit LogReadAhead(std::function<void()> wake, int workers = 3, std::size_t filesAhead = 6,
-                          std::size_t piecesPerFile = 2);
+                          std::size_t piecesPerFile = 4);
     ~LogReadAhead();
     LogReadAhead(const LogReadAhead&) = delete;
     LogReadAhead& operator=(const LogReadAhead&) = delete;

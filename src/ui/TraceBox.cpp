@@ -60,7 +60,11 @@ void TraceBox::ensureImage()
     }
     grown.setDevicePixelRatio(ratio);
     m_image = grown;
-    m_dirty = QRect();
+    m_imageWidth = m_image.width();
+    m_imageHeight = m_image.height();
+    m_canvas = LineCanvas{nullptr, m_image.bytesPerLine(), m_image.width(), m_image.height()};
+    m_dirtyLeft = 0;
+    m_dirtyRight = -1;
     update();
 }
 
@@ -69,7 +73,8 @@ void TraceBox::clear()
     ensureImage();
     m_image.fill(m_background);
     m_lines = 0;
-    m_dirty = QRect();
+    m_dirtyLeft = 0;
+    m_dirtyRight = -1;
     update();
 }
 
@@ -86,24 +91,24 @@ QPointF TraceBox::toUser(QPointF pixel) const
     return QPointF(local.x() * m_userWidth / qMax(1, in.width()), local.y() * m_userHeight / qMax(1, in.height()));
 }
 
-QPointF TraceBox::toImagePixel(QPointF user) const
-{
-    return QPointF(user.x() * m_image.width() / m_userWidth, user.y() * m_image.height() / m_userHeight);
-}
-
 void TraceBox::drawLine(QPointF from, QPointF to, const QColor& colour)
 {
     if (m_image.isNull())
         ensureImage();
     const QPointF a = toImagePixel(from);
     const QPointF b = toImagePixel(to);
-    drawAliasedLine(m_image, a, b, colour.rgb());
+    // bits() once a line: it keeps the drawing to itself should anyone hold a copy of it.
+    m_canvas.bits = m_image.bits();
+    drawAliasedLine(m_canvas, a, b, colour.rgb());
     ++m_lines;
-    // A pixel of slack each way covers the rounding of the ends.
-    const auto low = [](double u, double v) { return int(std::floor(std::min(u, v))) - 1; };
-    const auto high = [](double u, double v) { return int(std::ceil(std::max(u, v))) + 1; };
-    if (std::isfinite(a.x() + a.y() + b.x() + b.y()))
-        m_dirty |= QRect(QPoint(low(a.x(), b.x()), low(a.y(), b.y())), QPoint(high(a.x(), b.x()), high(a.y(), b.y())));
+    if (m_dirtyRight < m_dirtyLeft) {
+        m_dirtyLeft = m_dirtyRight = a.x();
+        m_dirtyTop = m_dirtyBottom = a.y();
+    }
+    m_dirtyLeft = std::min({m_dirtyLeft, a.x(), b.x()});
+    m_dirtyRight = std::max({m_dirtyRight, a.x(), b.x()});
+    m_dirtyTop = std::min({m_dirtyTop, a.y(), b.y()});
+    m_dirtyBottom = std::max({m_dirtyBottom, a.y(), b.y()});
     if (!m_flushPosted) {
         m_flushPosted = true;
         QMetaObject::invokeMethod(this, &TraceBox::flushDrawing, Qt::QueuedConnection);
@@ -113,13 +118,23 @@ void TraceBox::drawLine(QPointF from, QPointF to, const QColor& colour)
 void TraceBox::flushDrawing()
 {
     m_flushPosted = false;
-    if (m_dirty.isEmpty())
+    const bool touched = m_dirtyLeft <= m_dirtyRight;
+    const bool finite = std::isfinite(m_dirtyLeft + m_dirtyRight + m_dirtyTop + m_dirtyBottom);
+    const QRectF device = QRectF(QPointF(std::floor(m_dirtyLeft) - 1, std::floor(m_dirtyTop) - 1),
+                                 QPointF(std::ceil(m_dirtyRight) + 2, std::ceil(m_dirtyBottom) + 2));
+    m_dirtyLeft = 0;
+    m_dirtyRight = -1;
+    if (!touched)
         return;
-    const QRectF device = QRectF(m_dirty & m_image.rect());
+    if (!finite) {
+        update(); // a line with a far-off end: the whole box
+        return;
+    }
+    // A pixel of slack each way covers the rounding of the ends.
+    const QRectF inImage = device.intersected(QRectF(m_image.rect()));
     const qreal ratio = m_image.devicePixelRatio();
-    const QRectF logical(device.topLeft() / ratio, device.size() / ratio);
+    const QRectF logical(inImage.topLeft() / ratio, inImage.size() / ratio);
     update(logical.toAlignedRect().translated(inside().topLeft()));
-    m_dirty = QRect();
 }
 
 void TraceBox::setMarker(const QLineF& userLine, const QColor& colour, int widthPixels)

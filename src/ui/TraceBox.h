@@ -3,6 +3,8 @@
 // units over its inside) that keeps what is drawn on it when covered or hidden.
 // The drawing is kept in device pixels at the ratio of the screen the box is on, so its
 // lines are one device pixel wide and sharp at every scale.
+#include "core/AliasedLine.h"
+
 #include <QColor>
 #include <QImage>
 #include <QLineF>
@@ -35,7 +37,10 @@ public:
     QPointF toUser(QPointF pixel) const;
     QPointF toPixel(QPointF user) const;
     // User coordinates to the pixels of the drawing, which are device pixels.
-    QPointF toImagePixel(QPointF user) const;
+    QPointF toImagePixel(QPointF user) const
+    {
+        return QPointF(user.x() * m_imageWidth / m_userWidth, user.y() * m_imageHeight / m_userHeight);
+    }
     // The drawing as it stands, for tests and screenshots; its device pixel ratio is the screen's.
     const QImage& drawing() const { return m_image; }
     // How many lines have been drawn since the last clear.
@@ -64,7 +69,11 @@ private:
     bool m_bordered;
     QColor m_background = QColor(192, 192, 192);
     QImage m_image;
-    QRect m_dirty; // in the drawing's pixels
+    double m_imageWidth = 0; // the drawing's size in its pixels, asked for at every line
+    double m_imageHeight = 0;
+    LineCanvas m_canvas; // its scanlines; bits refreshed at every line
+    // What the lines since the last repaint touched, in the drawing's pixels (empty: left > right).
+    double m_dirtyLeft = 0, m_dirtyTop = 0, m_dirtyRight = -1, m_dirtyBottom = -1;
     bool m_flushPosted = false;
     QLineF m_marker;
     QColor m_markerColour = Qt::red;
