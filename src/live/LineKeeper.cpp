@@ -9,8 +9,8 @@
 namespace corvane {
 
 LineKeeper::LineKeeper(CorvaneModule& module, SerialLink& link, const Clock& clock, Acquisition& acquisition,
-                       QObject* parent)
-    : QObject(parent), m_module(module), m_link(link), m_clock(clock), m_acquisition(acquisition),
+                       LiveView& view, QObject* parent)
+    : QObject(parent), m_module(module), m_link(link), m_clock(clock), m_acquisition(acquisition), m_view(view),
       m_watch(m_timing.watch)
 {
     m_tick.setInterval(m_timing.tickMs);
@@ -159,7 +159,7 @@ void LineKeeper::publish()
     const QString text = m_watch.stripText();
     if (text != m_shownText) {
         m_shownText = text;
-        emit stripChanged(text);
+        m_view.showLineState(text);
     }
 }
 

@@ -13,13 +13,14 @@
 // From Start to Stop it holds the folder's logging lock (CorvaneLogging.lock), which names
 // this program to another that starts logging in the same folder.
 //
-// The strip text and the events come from LineWatch; the window shows the one, the headless
-// logger prints the other.
+// The strip text and the events come from LineWatch; the window shows the one (through its
+// view), the headless logger prints the other.
 #include "core/Clock.h"
 #include "core/CorvaneModule.h"
 #include "device/DeviceWatch.h"
 #include "device/SerialLink.h"
 #include "live/LineState.h"
+#include "live/LiveView.h"
 
 #include <QObject>
 #include <QTimer>
@@ -39,8 +40,9 @@ struct LineKeeperTiming {
 class LineKeeper : public QObject {
     Q_OBJECT
 public:
+    // The strip's text goes to view, the window the acquisition writes to.
     LineKeeper(CorvaneModule& module, SerialLink& link, const Clock& clock, Acquisition& acquisition,
-               QObject* parent = nullptr);
+               LiveView& view, QObject* parent = nullptr);
     ~LineKeeper() override;
 
     void setTiming(const LineKeeperTiming& timing);
@@ -63,7 +65,6 @@ public:
     QString folderHolder() const { return m_folderHolder; }
 
 signals:
-    void stripChanged(const QString& text);
     void lineEvent(const LineEvent& event);
     // The routine ended after a failure that is not the line's (a log that cannot be written):
     // the port is left as it was and nothing is waited for.
@@ -89,6 +90,7 @@ private:
     SerialLink& m_link;
     const Clock& m_clock;
     Acquisition& m_acquisition;
+    LiveView& m_view;
     LineKeeperTiming m_timing;
     LineWatch m_watch;
     DeviceWatch m_deviceWatch;

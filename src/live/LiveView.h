@@ -34,6 +34,10 @@ public:
     virtual void reportError(const RuntimeError& error) = 0;
     // Ends the whole program at once.
     virtual void endProgram() = 0;
+    // What the serial line is doing, for the strip at the foot of the window: the whole text,
+    // however long, or empty while the line simply works. A view without the strip has nothing
+    // to show it on.
+    virtual void showLineState(const QString& text) { Q_UNUSED(text); }
 };
 
 } // namespace corvane

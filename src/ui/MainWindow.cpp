@@ -115,6 +115,13 @@ void MainWindow::setCaption(const QString& controlName, const QString& text)
     requireLabel(controlName)->setText(text);
 }
 
+void MainWindow::showLineState(const QString& text)
+{
+    QLabel* strip = requireLabel(QStringLiteral("Label3"));
+    strip->setText(text);
+    strip->setToolTip(text);
+}
+
 void MainWindow::setLabel(LiveLabel label, const QString& text)
 {
     // In the order of LiveLabel.

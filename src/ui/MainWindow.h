@@ -42,6 +42,9 @@ public:
     void drawTraceLine(QPointF from, QPointF to, const QColor& colour) override;
     void reportError(const RuntimeError& error) override;
     void endProgram() override;
+    // Into the empty cyan strip Label3, drawn smaller to fit where it must; the whole text is
+    // also its tooltip.
+    void showLineState(const QString& text) override;
 
     // ---- Hooks the program sets. Each has a harmless default so the window works alone.
     // Shows the message window and fills it. Default: a warning on the console.

@@ -10,7 +10,6 @@
 #include "recall/DateSelection.h"
 #include "recall/RecallPass.h"
 #include "settings/Startup.h"
-#include "ui/LineStrip.h"
 #include "ui/MainWindow.h"
 #include "ui/MessageWindow.h"
 #include "ui/RecallWindow.h"
@@ -34,9 +33,7 @@ Program::Program(SerialLink& link, const Clock& clock, QObject* parent)
     programEnder = [] { QCoreApplication::exit(0); };
     settingsWriter = [](const SettingsValues& values) { writeSettingsFile(values); };
     m_acquisition = std::make_unique<Acquisition>(m_module, m_link, m_clock, *m_main);
-    m_keeper = std::make_unique<LineKeeper>(m_module, m_link, m_clock, *m_acquisition);
-    connect(m_keeper.get(), &LineKeeper::stripChanged, this,
-            [this](const QString& text) { showLineState(*m_main->label(QStringLiteral("Label3")), text); });
+    m_keeper = std::make_unique<LineKeeper>(m_module, m_link, m_clock, *m_acquisition, *m_main);
     connect(m_acquisition.get(), &Acquisition::phaseChanged, this, [this](Acquisition::Phase phase) {
         if (phase == Acquisition::Phase::Polling)
             tellOfOtherLogger();
