@@ -5,6 +5,7 @@
 #include "device/SimulatedMonitor.h"
 #include "ui/MainWindow.h"
 #include "ui/PortChoiceMenu.h"
+#include "ui/DesktopServices.h"
 #include "ui/Program.h"
 #include "ui/UiFonts.h"
 
@@ -40,8 +41,8 @@ int runProgram(int argc, char** argv, const ProgramOptions& options, const Progr
     else
         link = std::make_unique<QtSerialLink>();
 
-    Program program(*link, clock);
-    program.programEnder = endAtOnce;
+    QtDesktop desktop(endAtOnce);
+    Program program(*link, clock, desktop);
     const std::unique_ptr<QObject> added = addition ? addition(endAtOnce) : nullptr;
     if (!program.startUp())
         endAtOnce();

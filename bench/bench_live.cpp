@@ -131,10 +131,9 @@ struct Rig {
         LiveView* view = &counting;
         if (kind == ViewKind::MainWindow) {
             window = std::make_unique<MainWindow>(module);
-            window->errorReporter = [](const RuntimeError& e) {
+            QObject::connect(window.get(), &MainWindow::errorReported, [](const RuntimeError& e) {
                 std::fprintf(stderr, "reported: %d %s\n", e.number(), qPrintable(e.description()));
-            };
-            window->programEnder = [] {};
+            });
             window->setRunningState(true);
             view = window.get();
         }

@@ -16,12 +16,6 @@ namespace {
 
 const QString kParagraphBreak = QStringLiteral("\r\r");
 
-std::optional<RuntimeError>& markerFailure()
-{
-    static std::optional<RuntimeError> failure;
-    return failure;
-}
-
 } // namespace
 
 QString startOfLoadingContext() { return QStringLiteral("An unknown problem exists right at the start of loading Corvane."); }
@@ -43,12 +37,12 @@ QByteArray firstRunMarkerText(const QDateTime& when)
     return (QStringLiteral("Corvane first loaded ") + dateText(when) + QLatin1Char(' ') + timeText(when)).toLatin1() + "\r\n";
 }
 
-bool ensureFirstRunMarker(const Clock& clock)
+FirstRunCheck ensureFirstRunMarker(const Clock& clock)
 {
     const QString name = firstRunMarkerName();
     const QFileInfo marker(name);
     if (marker.exists() || marker.isSymLink())
-        return false;
+        return {};
 
     // Written aside and renamed into place, so the marker is either whole or absent;
     // unbuffered, so a write that a full disk refuses is seen before the rename.
@@ -56,18 +50,12 @@ bool ensureFirstRunMarker(const Clock& clock)
     const QByteArray text = firstRunMarkerText(clock.now());
     errno = 0;
     const bool written = file.open(QIODevice::WriteOnly | QIODevice::Unbuffered) && file.write(text) == text.size() && file.commit();
+    FirstRunCheck check{true, std::nullopt};
     if (!written) {
-        markerFailure() = saveFileError(file, errno, QStringLiteral("create"));
+        check.markerFailure = saveFileError(file, errno, QStringLiteral("create"));
         file.cancelWriting();
     }
-    return true;
-}
-
-std::optional<RuntimeError> takeFirstRunMarkerFailure()
-{
-    std::optional<RuntimeError> failure;
-    failure.swap(markerFailure());
-    return failure;
+    return check;
 }
 
 QString welcomeText()

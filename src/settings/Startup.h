@@ -25,12 +25,14 @@ QString firstRunMarkerName();
 // The marker's one line: "Corvane first loaded 12-18-2007 14:05:09" and CR LF.
 QByteArray firstRunMarkerText(const QDateTime& when);
 
-// True on a first run, when the marker was absent; it is then created. A marker that
-// cannot be created does not stop the program: the run still counts as a first one,
-// nothing is thrown, and the failure waits in takeFirstRunMarkerFailure().
-bool ensureFirstRunMarker(const Clock& clock);
-// The failure to create the marker, once; later calls give nothing until it fails again.
-std::optional<RuntimeError> takeFirstRunMarkerFailure();
+struct FirstRunCheck {
+    bool firstRun = false;                      // the marker was absent
+    std::optional<RuntimeError> markerFailure; // and could not be created
+};
+// A first run when the marker was absent; it is then created. A marker that cannot be
+// created does not stop the program: the run still counts as a first one, nothing is
+// thrown, and the failure comes back for the program to tell.
+FirstRunCheck ensureFirstRunMarker(const Clock& clock);
 
 // Paragraphs are separated by two carriage returns, as the boxes have always had them.
 QString welcomeText();

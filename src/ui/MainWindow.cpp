@@ -64,11 +64,6 @@ MainWindow::MainWindow(CorvaneModule& module, QWidget* parent)
     for (auto it = labels.crbegin(); it != labels.crend(); ++it)
         (*it)->lower();
 
-    errorReporter = [](const RuntimeError& error) {
-        qWarning().noquote() << "Error" << error.number() << error.description();
-    };
-    programEnder = [] { QCoreApplication::exit(0); };
-
     wireControls();
 }
 
@@ -172,17 +167,9 @@ void MainWindow::moveTimeMarker(double x)
 
 void MainWindow::drawTraceLine(QPointF from, QPointF to, const QColor& colour) { m_picture->drawLine(from, to, colour); }
 
-void MainWindow::reportError(const RuntimeError& error)
-{
-    if (errorReporter)
-        errorReporter(error);
-}
+void MainWindow::reportError(const RuntimeError& error) { emit errorReported(error); }
 
-void MainWindow::endProgram()
-{
-    if (programEnder)
-        programEnder();
-}
+void MainWindow::endProgram() { emit endRequested(); }
 
 // ---- Window commands
 
@@ -273,8 +260,7 @@ void MainWindow::portChosen(int index)
 {
     // The port is not reopened here; the next Start opens the chosen one.
     m_module.ComPort = std::int16_t(index + 1);
-    if (saveSettings)
-        saveSettings();
+    emit settingsChanged();
 }
 
 void MainWindow::choosePort(int comPort)

@@ -10,7 +10,6 @@
 #include <QHash>
 #include <QWidget>
 #include <array>
-#include <functional>
 
 class QButtonGroup;
 class QLabel;
@@ -40,19 +39,13 @@ public:
     void showTimeMarker() override;
     void moveTimeMarker(double x) override;
     void drawTraceLine(QPointF from, QPointF to, const QColor& colour) override;
+    // errorReported(error) for the program to show.
     void reportError(const RuntimeError& error) override;
+    // endRequested(), for the program to end at once.
     void endProgram() override;
     // Into the empty cyan strip Label3, drawn smaller to fit where it must; the whole text is
     // also its tooltip.
     void showLineState(const QString& text) override;
-
-    // ---- Hooks the program sets. Each has a harmless default so the window works alone.
-    // Shows the message window and fills it. Default: a warning on the console.
-    std::function<void(const RuntimeError&)> errorReporter;
-    // Ends the whole program at once. Default: asks the event loop to quit.
-    std::function<void()> programEnder;
-    // Rewrites the settings file (the port choice calls it). Default: nothing.
-    std::function<void()> saveSettings;
 
     // ---- Captions the program's commands write.
     void setBiasCaption(const QString& text);       // BiasVal
@@ -102,6 +95,9 @@ signals:
     void scaleChosen(int index);   // Option2(index) clicked
     void voltageChosen(int index); // Option3(index) clicked
     void recallRequested();        // show the recall window and prepare it
+    void settingsChanged();        // the port choice: rewrite the settings file
+    void errorReported(const corvane::RuntimeError& error); // show it in the message window
+    void endRequested();           // Quit, the close box, StopFlag: end the whole program at once
 
 protected:
     void closeEvent(QCloseEvent* event) override;

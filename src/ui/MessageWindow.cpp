@@ -9,7 +9,6 @@
 #include "ui/UiFonts.h"
 #include "ui/WindowPlacement.h"
 
-#include <QApplication>
 #include <QCloseEvent>
 #include <QLabel>
 #include <QPainter>
@@ -23,12 +22,6 @@ constexpr Place kShape1{240, 120, 3255, 1455};
 constexpr Place kShape2{240, 1680, 3255, 2775};
 constexpr double kWidthTwips = 4680;
 constexpr double kHeightTwips = 4590;
-
-QPointer<CorvaneShowError>& current()
-{
-    static QPointer<CorvaneShowError> window;
-    return window;
-}
 
 QLabel* addLabel(QWidget* parent, const char* name, const QString& text, Place place, bool heading = false)
 {
@@ -49,12 +42,6 @@ QRect frameRect(Place p)
 }
 
 } // namespace
-
-MessageWindowHooks& messageWindowHooks()
-{
-    static MessageWindowHooks hooks;
-    return hooks;
-}
 
 CorvaneShowError::CorvaneShowError(QWidget* owner)
     : QWidget(owner, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
@@ -85,12 +72,6 @@ CorvaneShowError::CorvaneShowError(QWidget* owner)
 
 void CorvaneShowError::WaitResponse(CorvaneModule& module, const RuntimeError& error)
 {
-    MessageWindowHooks& hooks = messageWindowHooks();
-    if (hooks.beep)
-        hooks.beep();
-    else
-        QApplication::beep();
-
     ErrorCaptions captions = takeErrorReport(module, error);
     // Label2's box holds two short lines: what does not fit there goes on, whole, at the start
     // of the explanation, where there is room, rather than being cut off.
@@ -108,9 +89,6 @@ void CorvaneShowError::WaitResponse(CorvaneModule& module, const RuntimeError& e
         label->setFont(plainFont()); // a long text of the last report may have made it smaller
         setFittedText(label, text);
     }
-
-    if (hooks.closeEveryFile)
-        hooks.closeEveryFile();
 }
 
 void CorvaneShowError::paintEvent(QPaintEvent*)
@@ -127,21 +105,34 @@ void CorvaneShowError::closeEvent(QCloseEvent* event)
 {
     // Deletion follows later from the event loop; a report made before then must not
     // find this window any more.
-    if (current() == this)
-        current() = nullptr;
     event->accept();
+    emit closed();
 }
 
-CorvaneShowError* messageWindow() { return current(); }
-
-void reportError(CorvaneModule& module, const RuntimeError& error, QWidget* owner)
+MessageWindowReporter::MessageWindowReporter(CorvaneModule& module, std::function<void()> beep, QWidget* owner)
+    : m_module(module), m_beep(std::move(beep)), m_owner(owner)
 {
-    if (!current())
-        current() = new CorvaneShowError(owner);
-    CorvaneShowError* window = current();
+}
+
+MessageWindowReporter::~MessageWindowReporter() { delete m_window.data(); }
+
+void MessageWindowReporter::report(const RuntimeError& error)
+{
+    if (!m_window) {
+        m_window = new CorvaneShowError(m_owner);
+        CorvaneShowError* made = m_window;
+        connect(made, &CorvaneShowError::closed, this, [this, made] {
+            if (m_window == made)
+                m_window = nullptr;
+        });
+    }
+    CorvaneShowError* window = m_window;
     window->show();
     window->raise();
-    window->WaitResponse(module, error);
+    if (m_beep)
+        m_beep();
+    window->WaitResponse(m_module, error);
+    emit shown(window);
 }
 
 } // namespace corvane

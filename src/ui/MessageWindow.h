@@ -6,6 +6,7 @@
 // next report creates it afresh.
 #include "core/RuntimeError.h"
 
+#include <QPointer>
 #include <QWidget>
 #include <functional>
 
@@ -16,16 +17,6 @@ namespace corvane {
 struct CorvaneModule;
 class CaptionButton;
 
-// What a report does beyond the window, set by the program.
-struct MessageWindowHooks {
-    // Closes every file the program holds open (settings, daily log, a log being
-    // recalled); a routine that goes on after a report opens again what it needs.
-    std::function<void()> closeEveryFile;
-    // The system beep; empty means QApplication::beep.
-    std::function<void()> beep;
-};
-MessageWindowHooks& messageWindowHooks();
-
 class CorvaneShowError : public QWidget {
     Q_OBJECT
 public:
@@ -34,6 +25,10 @@ public:
     // Fills the window for the error in hand and returns at once, without waiting for OK.
     // Afterwards the module's ErrorContext is empty and its MessageText the default.
     void WaitResponse(CorvaneModule& module, const RuntimeError& error);
+
+signals:
+    // The close box: the window goes, and the next report makes a new one.
+    void closed();
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -47,11 +42,31 @@ private:
     CaptionButton* m_ok;   // Exit
 };
 
-// The window in use, or nullptr before the first report and after its close box.
-CorvaneShowError* messageWindow();
+// The message window of one program: made over its owner at the first report, shown again
+// after OK, and made afresh after its close box.
+class MessageWindowReporter : public QObject {
+    Q_OBJECT
+public:
+    // beep: the system beep that goes with every report.
+    MessageWindowReporter(CorvaneModule& module, std::function<void()> beep, QWidget* owner = nullptr);
+    ~MessageWindowReporter() override;
 
-// Shows the message window (creating it, over owner, when there is none) and reports
-// the error in it. Returns at once.
-void reportError(CorvaneModule& module, const RuntimeError& error, QWidget* owner = nullptr);
+    // Beeps, shows the window (making it when there is none) and reports the error in it.
+    // Returns at once. The program keeps no file open between operations, so there is none
+    // to close here.
+    void report(const RuntimeError& error);
+    // The window in use, or nullptr before the first report and after its close box.
+    CorvaneShowError* window() const { return m_window; }
+
+signals:
+    // A report stands in the window, its texts in place.
+    void shown(corvane::CorvaneShowError* window);
+
+private:
+    CorvaneModule& m_module;
+    std::function<void()> m_beep;
+    QWidget* m_owner;
+    QPointer<CorvaneShowError> m_window;
+};
 
 } // namespace corvane

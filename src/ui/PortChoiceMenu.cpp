@@ -174,16 +174,14 @@ PortChoiceMenu* installPortChoice(Program& program, QtSerialLink& link, const QS
     hooks.numberedDevice = [&link](int comPort) { return link.numberedDevice(comPort); };
     hooks.apply = [&link](const DeviceChoice& chosen) { link.setDeviceChoice(chosen); };
     hooks.report = [&program](const RuntimeError& error) {
-        reportError(program.module(), error, &program.mainWindow());
+        program.report(error);
     };
     hooks.settingsBaud = [&program] { return qint32(program.module().BaudRate); };
     auto* menu = new PortChoiceMenu(&program.mainWindow(), std::move(hooks), choice, folder);
     if (!choice.device.isEmpty() && !QFileInfo::exists(choice.device)) {
         const int comPort = program.module().ComPort;
         program.module().ErrorContext.clear();
-        reportError(program.module(),
-                    chosenPortAbsentError(choice.device, {numberedPortName(comPort), link.numberedDevice(comPort)}),
-                    &program.mainWindow());
+        program.report(chosenPortAbsentError(choice.device, {numberedPortName(comPort), link.numberedDevice(comPort)}));
     }
     return menu;
 }

@@ -10,35 +10,34 @@
 #include "recall/DateSelection.h"
 #include "recall/RecallPass.h"
 #include "settings/Startup.h"
+#include "ui/DesktopServices.h"
 #include "ui/MainWindow.h"
 #include "ui/MessageWindow.h"
 #include "ui/RecallWindow.h"
 #include "ui/RecallWindowView.h"
 
-#include <QApplication>
 #include <QRadioButton>
 
 namespace corvane {
 
 static const char* const kScaleNames[] = {"ADC", "Amps", "Watts"};
 
-Program::Program(SerialLink& link, const Clock& clock, QObject* parent)
-    : QObject(parent), m_link(link), m_clock(clock), m_main(std::make_unique<MainWindow>(m_module))
+Program::Program(SerialLink& link, const Clock& clock, DesktopServices& desktop, QObject* parent)
+    : QObject(parent), m_link(link), m_clock(clock), m_desktop(desktop),
+      m_settingsWriter([](const SettingsValues& values) { writeSettingsFile(values); }),
+      m_main(std::make_unique<MainWindow>(m_module)), m_recall(std::make_unique<RecallWindow>(m_module)),
+      m_recallView(std::make_unique<RecallWindowView>(*m_recall, [this](const RuntimeError& e) { report(e); })),
+      m_acquisition(std::make_unique<Acquisition>(m_module, m_link, m_clock, *m_main)),
+      m_keeper(std::make_unique<LineKeeper>(m_module, m_link, m_clock, *m_acquisition, *m_main)),
+      m_pass(std::make_unique<RecallPass>(m_module, m_clock, *m_recallView)),
+      m_messages(std::make_unique<MessageWindowReporter>(m_module, [this] { m_desktop.beep(); }, m_main.get()))
 {
-    messageBox = [this](QMessageBox::Icon icon, const QString& text) {
-        QMessageBox box(icon, QStringLiteral("CorvaneMain"), text, QMessageBox::Ok, m_main.get());
-        box.exec();
-    };
-    beep = [] { QApplication::beep(); };
-    programEnder = [] { QCoreApplication::exit(0); };
-    settingsWriter = [](const SettingsValues& values) { writeSettingsFile(values); };
-    m_acquisition = std::make_unique<Acquisition>(m_module, m_link, m_clock, *m_main);
-    m_keeper = std::make_unique<LineKeeper>(m_module, m_link, m_clock, *m_acquisition, *m_main);
     connect(m_acquisition.get(), &Acquisition::phaseChanged, this, [this](Acquisition::Phase phase) {
         if (phase == Acquisition::Phase::Polling)
             tellOfOtherLogger();
     });
     wireMainWindow();
+    wireRecallWindow();
 }
 
 Program::~Program() = default;
@@ -54,8 +53,8 @@ bool Program::startUp()
         stage2FirstRunAndDefaults();
         stage3ResetsAndRecallList();
     } catch (const std::exception&) {
-        beep();
-        messageBox(QMessageBox::Critical, shownInBox(loadFailureText(m_module.ErrorContext)));
+        m_desktop.beep();
+        m_desktop.showMessage(QMessageBox::Critical, shownInBox(loadFailureText(m_module.ErrorContext)), m_main.get());
         m_startingUp = false;
         return false;
     }
@@ -88,10 +87,11 @@ void Program::stage2FirstRunAndDefaults()
         }
     };
     passOver([&] {
-        if (ensureFirstRunMarker(m_clock))
+        const FirstRunCheck check = ensureFirstRunMarker(m_clock);
+        if (check.firstRun)
             m_module.FirstLoadFlag = 1;
-        if (auto failure = takeFirstRunMarkerFailure())
-            m_startUpFailure = failure;
+        if (check.markerFailure)
+            m_startUpFailure = check.markerFailure;
     });
     passOver([&] { m_module.UnitColours = m_main->swatchColours(); });
     passOver([&] {
@@ -107,11 +107,7 @@ void Program::stage3ResetsAndRecallList()
     m_module.StopFlag = 0;
     m_module.MinuteOfDay = 0;
     m_module.Live = UnitTables(); // every entry 0..16, TraceLastY -1
-    m_recall = std::make_unique<RecallWindow>(m_module);
     m_recall->fillUnitList(unitListItems());
-    m_recallView = std::make_unique<RecallWindowView>(*m_recall, [this](const RuntimeError& e) { report(e); });
-    m_pass = std::make_unique<RecallPass>(m_module, m_clock, *m_recallView);
-    wireRecallWindow();
     m_module.BaudRate = 2400;
     m_module.ComPort = 1;
 }
@@ -153,8 +149,8 @@ void Program::stage5WelcomeAndDisplay()
     if (m_module.FirstLoadFlag == 1) {
         m_main->showMaximisedFixed();
         m_main->repaint();
-        beep();
-        messageBox(QMessageBox::Information, shownInBox(welcomeText()));
+        m_desktop.beep();
+        m_desktop.showMessage(QMessageBox::Information, shownInBox(welcomeText()), m_main.get());
         m_module.FirstLoadFlag = 0;
     }
     m_main->applyStartUpLayout();
@@ -165,9 +161,9 @@ void Program::stage5WelcomeAndDisplay()
 
 void Program::wireMainWindow()
 {
-    m_main->errorReporter = [this](const RuntimeError& e) { report(e); };
-    m_main->programEnder = [this] { endProgram(); };
-    m_main->saveSettings = [this] { SaveSettings(); };
+    connect(m_main.get(), &MainWindow::errorReported, this, &Program::report);
+    connect(m_main.get(), &MainWindow::endRequested, this, &Program::endProgram);
+    connect(m_main.get(), &MainWindow::settingsChanged, this, &Program::SaveSettings);
     connect(m_main.get(), &MainWindow::setZeroClicked, this, &Program::setZero);
     connect(m_main.get(), &MainWindow::setMultClicked, this, &Program::setMult);
     connect(m_main.get(), &MainWindow::scaleChosen, this, &Program::mainScaleSelection);
@@ -179,18 +175,18 @@ void Program::wireMainWindow()
 
 void Program::wireRecallWindow()
 {
-    m_recall->saveSettings = [this] { SaveSettings(); };
-    m_recall->programEnder = [this] { endProgram(); };
+    connect(m_recall.get(), &RecallWindow::settingsChanged, this, &Program::SaveSettings);
+    connect(m_recall.get(), &RecallWindow::endRequested, this, &Program::endProgram);
     connect(m_recall.get(), &RecallWindow::startClicked, this, &Program::startRecallPass);
     connect(m_recall.get(), &RecallWindow::dateModeClicked, this, &Program::showFirstFileName);
 }
 
-void Program::endProgram() { programEnder(); }
+void Program::endProgram() { m_desktop.endProgram(); }
 
 void Program::report(const RuntimeError& error)
 {
-    const RuntimeError named = m_keeper ? namingFolderHolder(error, m_keeper->folderHolder()) : error;
-    reportError(m_module, named, m_main.get());
+    const RuntimeError named = namingFolderHolder(error, m_keeper->folderHolder());
+    m_messages->report(named);
 }
 
 // Once the port is open (a busy port's report already names the holder): another program
@@ -230,7 +226,7 @@ SettingsValues Program::valuesInForce() const
 void Program::SaveSettings()
 {
     try {
-        settingsWriter(valuesInForce());
+        m_settingsWriter(valuesInForce());
     } catch (const RuntimeError& error) {
         if (m_startingUp) {
             if (!m_startUpFailure)

@@ -1,13 +1,14 @@
 #pragma once
 // The whole program on one window thread: the shared state, the three windows, the
-// acquisition routine and the recall pass, wired to each other. Its start-up is the main
-// window's load handler; its commands are the ones that reach across windows.
+// acquisition routine and the recall pass, all made and wired to each other when it is made.
+// The windows say what the user did through their signals; the program answers with the
+// commands that reach across windows. Its start-up is the main window's load handler. The
+// modal boxes, the beep and the end of the program go through the desktop it is given.
 #include "core/Clock.h"
 #include "core/CorvaneModule.h"
 #include "core/RuntimeError.h"
 #include "settings/SettingsFile.h"
 
-#include <QMessageBox>
 #include <QObject>
 #include <functional>
 #include <memory>
@@ -16,7 +17,9 @@
 namespace corvane {
 
 class Acquisition;
+class DesktopServices;
 class LineKeeper;
+class MessageWindowReporter;
 class MainWindow;
 class RecallPass;
 class RecallWindow;
@@ -26,18 +29,14 @@ class SerialLink;
 class Program : public QObject {
     Q_OBJECT
 public:
-    Program(SerialLink& link, const Clock& clock, QObject* parent = nullptr);
+    Program(SerialLink& link, const Clock& clock, DesktopServices& desktop, QObject* parent = nullptr);
     ~Program() override;
 
-    // ---- Hooks, so tests can stand in for the modal boxes and the end of the program.
-    // A modal box with one OK button; waits until it is closed.
-    std::function<void(QMessageBox::Icon icon, const QString& text)> messageBox;
-    std::function<void()> beep;
-    // Ends the process at once. Default: asks the event loop to quit.
-    std::function<void()> programEnder;
     // Writes the whole settings file; throws RuntimeError when it cannot. Every save goes
     // through it, the start-up recovery included. Default: writeSettingsFile.
-    std::function<void(const SettingsValues&)> settingsWriter;
+    using SettingsWriter = std::function<void(const SettingsValues&)>;
+    void setSettingsWriter(SettingsWriter writer) { m_settingsWriter = std::move(writer); }
+    const SettingsWriter& settingsWriter() const { return m_settingsWriter; }
 
     // The load handler of the main window. False when loading failed: the failure box
     // has been shown and the program must end.
@@ -49,12 +48,16 @@ public:
     Acquisition& acquisition() { return *m_acquisition; }
     LineKeeper& lineKeeper() { return *m_keeper; }
     RecallPass& recallPass() { return *m_pass; }
+    MessageWindowReporter& messages() const { return *m_messages; }
 
     // Rewrites the whole settings file from the values in force.
     void SaveSettings();
     // Shows the recall window and prepares it.
     void openRecall();
     void Screen2();
+    // Shows a failure in the message window, naming the program that holds the folder's
+    // logging lock where that is the cause.
+    void report(const RuntimeError& error);
 
 private:
     void stage2FirstRunAndDefaults();
@@ -64,7 +67,6 @@ private:
     void wireMainWindow();
     void wireRecallWindow();
     void endProgram();
-    void report(const RuntimeError& error);
     void tellOfOtherLogger();
 
     SettingsValues valuesInForce() const;
@@ -82,12 +84,15 @@ private:
     CorvaneModule m_module;
     SerialLink& m_link;
     const Clock& m_clock;
+    DesktopServices& m_desktop;
+    SettingsWriter m_settingsWriter;
     std::unique_ptr<MainWindow> m_main;
     std::unique_ptr<RecallWindow> m_recall;
     std::unique_ptr<RecallWindowView> m_recallView;
     std::unique_ptr<Acquisition> m_acquisition;
     std::unique_ptr<LineKeeper> m_keeper; // resumes after a lost line; the strip Label3
     std::unique_ptr<RecallPass> m_pass;
+    std::unique_ptr<MessageWindowReporter> m_messages;
     // Start-up saves several times; a folder that cannot be written is said once.
     bool m_startingUp = false;
     std::optional<RuntimeError> m_startUpFailure;

@@ -48,7 +48,6 @@ RecallWindow::RecallWindow(CorvaneModule& module, QWidget* parent) : QWidget(par
     buildLegend();
     buildTraceArea();
     buildBottomRows();
-    programEnder = [] { QCoreApplication::exit(0); };
     wire();
 }
 
@@ -227,8 +226,7 @@ void RecallWindow::runVoltageSelection()
 
 void RecallWindow::requestSave()
 {
-    if (saveSettings)
-        saveSettings();
+    emit settingsChanged();
 }
 
 void RecallWindow::showReadout(const Readout& readout)
@@ -242,8 +240,7 @@ void RecallWindow::closeEvent(QCloseEvent* event)
 {
     // The close box is not the way back to the main window ("Main" is): it ends the program.
     event->accept();
-    if (programEnder)
-        programEnder();
+    emit endRequested();
 }
 
 void RecallWindow::mouseMoveEvent(QMouseEvent* event)

@@ -11,7 +11,6 @@
 #include <QStringList>
 #include <QWidget>
 #include <array>
-#include <functional>
 
 class QButtonGroup;
 class QCheckBox;
@@ -81,13 +80,11 @@ public:
     // not selected runs the voltage selection exactly as a click; one already selected runs nothing.
     void selectVoltageButton(int index);
 
-    // ---- Hooks the program sets, in the main window's manner; each works unset.
-    // Rewrites the settings file: "Save Dates", " Save Cost ", the voltage selection. Default: nothing.
-    std::function<void()> saveSettings;
-    // Ends the whole program at once (the close box). Default: asks the event loop to quit.
-    std::function<void()> programEnder;
-
 signals:
+    // "Save Dates", " Save Cost ", the voltage selection: rewrite the settings file.
+    void settingsChanged();
+    // The close box: end the whole program at once.
+    void endRequested();
     void startClicked();    // StartIt: run a recall pass
     void dateModeClicked(); // any Option1 button: the file line follows the new mode
 

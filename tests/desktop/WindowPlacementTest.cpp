@@ -119,13 +119,13 @@ TEST_F(WindowPlacementTest, MessageWindowIsCentredOnTheScreen)
     CorvaneModule module;
     module.DefaultMessageText = defaultMessageText();
     module.MessageText = module.DefaultMessageText;
-    messageWindowHooks().beep = [] {};
     MainWindow owner(module);
+    MessageWindowReporter reporter(module, [] {}, &owner);
     owner.showMaximisedFixed();
     settled(owner, [&](const XWindowState& s) { return covers(s.frame, workArea); });
 
-    reportError(module, RuntimeError(ErrorNumber::PathNotFound, QStringLiteral("Cannot open the folder")), &owner);
-    CorvaneShowError* window = messageWindow();
+    reporter.report(RuntimeError(ErrorNumber::PathNotFound, QStringLiteral("Cannot open the folder")));
+    CorvaneShowError* window = reporter.window();
     ASSERT_NE(window, nullptr);
     auto centred = [&](const XWindowState& s) {
         return (s.frame.center() - workArea.center()).manhattanLength() <= 2;
@@ -134,7 +134,6 @@ TEST_F(WindowPlacementTest, MessageWindowIsCentredOnTheScreen)
     EXPECT_TRUE(centred(state)) << "frame centre " << state.frame.center().x() << "," << state.frame.center().y();
     EXPECT_TRUE(inside(state.frame, workArea));
     window->close();
-    messageWindowHooks() = {};
 }
 
 TEST_F(WindowPlacementTest, MainWindowFollowsTheWorkAreaWhenAPanelAppears)

@@ -13,20 +13,12 @@
 
 namespace corvane::test {
 
-ProgramHarness::ProgramHarness(SerialLink& link, const Clock& clock) : program(link, clock)
+ProgramHarness::ProgramHarness(SerialLink& link, const Clock& clock) : program(link, clock, desktop)
 {
-    program.messageBox = [this](QMessageBox::Icon icon, const QString& text) { boxes.push_back({icon, text}); };
-    program.beep = [] {};
-    program.programEnder = [this] { ++programEnds; };
-    MessageWindowHooks& hooks = messageWindowHooks();
-    hooks.beep = [] {};
-    // The last step of a report: the window's texts are all in place by then.
-    hooks.closeEveryFile = [this] {
-        CorvaneShowError* window = messageWindow();
-        if (!window) {
-            ADD_FAILURE() << "a report without a message window";
-            return;
-        }
+    desktop.onMessage = [this](QMessageBox::Icon icon, const QString& text) { boxes.push_back({icon, text}); };
+    desktop.onEnd = [this] { ++programEnds; };
+    // The window's texts are all in place once it is shown.
+    QObject::connect(&program.messages(), &MessageWindowReporter::shown, [this](CorvaneShowError* window) {
         auto text = [window](const char* name) {
             const QLabel* label = window->findChild<QLabel*>(QString::fromLatin1(name));
             return label ? label->text() : QStringLiteral("<no %1>").arg(QString::fromLatin1(name));
@@ -44,10 +36,10 @@ ProgramHarness::ProgramHarness(SerialLink& link, const Clock& clock) : program(l
         }
         reports.push_back(
             {text("Label2"), text("Label3"), text("Label7"), text("Label1"), window->isVisible(), cutOff});
-    };
+    });
 }
 
-ProgramHarness::~ProgramHarness() { messageWindowHooks() = {}; }
+ProgramHarness::~ProgramHarness() = default;
 
 bool ProgramHarness::startUp()
 {

@@ -2,6 +2,7 @@
 // The whole program as the user meets it, with the modal boxes, the beeps and the end of the
 // program caught so a test can run it unattended, and every message window report kept as
 // the window showed it.
+#include "support/FakeDesktop.h"
 #include "support/WaitUntil.h"
 
 #include "core/Clock.h"
@@ -50,6 +51,7 @@ public:
     // Shown as the user sees it: Start hidden and Stop shown while running.
     bool mainShows(const QString& name) const;
 
+    FakeDesktop desktop;
     Program program;
     std::vector<ShownBox> boxes;
     std::vector<ShownReport> reports;

@@ -1,6 +1,7 @@
 // The logger and the window program, fed the same stream at the same clock, write the same
 // daily logs byte for byte: across midnight, with readings that are logged and not displayed,
 // readings that are not logged, time packets and rejected packets among them.
+#include "support/FakeDesktop.h"
 #include "support/TestFolder.h"
 #include "support/WaitUntil.h"
 
@@ -84,10 +85,8 @@ std::map<QString, QByteArray> loggedByTheWindowProgram()
     TestFolder folder;
     ScriptedSerialLink link;
     ManualClock clock(stream().front().at.addSecs(-5));
-    Program program(link, clock);
-    program.messageBox = [](QMessageBox::Icon, const QString&) {};
-    program.beep = [] {};
-    program.programEnder = [] {};
+    FakeDesktop desktop;
+    Program program(link, clock, desktop);
     EXPECT_TRUE(program.startUp());
     program.mainWindow().showMaximisedFixed();
     program.mainWindow().findChild<QAbstractButton*>(QStringLiteral("StartIt"))->click();

@@ -26,13 +26,16 @@ TEST(FirstRunMarker, CreatedOnTheFirstRunOnly)
 {
     test::TestFolder folder;
     ManualClock clock(QDateTime(QDate(2007, 12, 18), QTime(14, 5, 9)));
-    EXPECT_TRUE(ensureFirstRunMarker(clock));
+    const FirstRunCheck first = ensureFirstRunMarker(clock);
+    EXPECT_TRUE(first.firstRun);
+    EXPECT_EQ(first.markerFailure, std::nullopt);
     EXPECT_EQ(folder.read(QStringLiteral("CorvaneClear.txt")), QByteArray("Corvane first loaded 12-18-2007 14:05:09\r\n"));
 
     clock.set(QDateTime(QDate(2008, 1, 2), QTime(0, 0, 1)));
-    EXPECT_FALSE(ensureFirstRunMarker(clock));
+    const FirstRunCheck later = ensureFirstRunMarker(clock);
+    EXPECT_FALSE(later.firstRun);
     EXPECT_EQ(folder.read(QStringLiteral("CorvaneClear.txt")), QByteArray("Corvane first loaded 12-18-2007 14:05:09\r\n"));
-    EXPECT_EQ(takeFirstRunMarkerFailure(), std::nullopt);
+    EXPECT_EQ(later.markerFailure, std::nullopt);
     EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files), QStringList{QStringLiteral("CorvaneClear.txt")});
 }
 
@@ -42,13 +45,13 @@ TEST(FirstRunMarker, OnlyItsPresenceCounts)
     {
         test::TestFolder folder;
         folder.write(QStringLiteral("CorvaneClear.txt"), QByteArray());
-        EXPECT_FALSE(ensureFirstRunMarker(clock));
+        EXPECT_FALSE(ensureFirstRunMarker(clock).firstRun);
         EXPECT_EQ(folder.read(QStringLiteral("CorvaneClear.txt")), QByteArray());
     }
     {
         test::TestFolder folder;
         ASSERT_TRUE(QDir(folder.path()).mkdir(QStringLiteral("CorvaneClear.txt")));
-        EXPECT_FALSE(ensureFirstRunMarker(clock));
+        EXPECT_FALSE(ensureFirstRunMarker(clock).firstRun);
     }
 }
 
@@ -57,13 +60,12 @@ TEST(FirstRunMarker, AMarkerThatCannotBeCreatedStillLetsTheProgramStart)
     test::TestFolder folder;
     ASSERT_TRUE(QDir(folder.path()).removeRecursively());
     ManualClock clock;
-    bool firstRun = false;
-    EXPECT_NO_THROW(firstRun = ensureFirstRunMarker(clock));
-    EXPECT_TRUE(firstRun);
-    const std::optional<RuntimeError> failure = takeFirstRunMarkerFailure();
+    FirstRunCheck check;
+    EXPECT_NO_THROW(check = ensureFirstRunMarker(clock));
+    EXPECT_TRUE(check.firstRun);
+    const std::optional<RuntimeError>& failure = check.markerFailure;
     ASSERT_TRUE(failure.has_value());
     EXPECT_TRUE(failure->description().contains(QStringLiteral("CorvaneClear.txt"))) << failure->description().toStdString();
-    EXPECT_EQ(takeFirstRunMarkerFailure(), std::nullopt) << "the failure is told once";
 }
 
 TEST(StartupTexts, WelcomeBoxHasItsFourParagraphs)

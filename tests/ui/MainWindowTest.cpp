@@ -107,8 +107,8 @@ struct MainWindowTest : ::testing::Test {
 
     MainWindowTest()
     {
-        window.programEnder = [this] { ++ends; };
-        window.saveSettings = [this] { ++saves; };
+        QObject::connect(&window, &MainWindow::endRequested, [this] { ++ends; });
+        QObject::connect(&window, &MainWindow::settingsChanged, [this] { ++saves; });
     }
     template <class T = QWidget>
     T* control(const char* name) const
@@ -324,10 +324,7 @@ TEST_F(MainWindowTest, ClearScreenLeavesZeroLineAndHourTicks)
 TEST_F(MainWindowTest, PortChoiceSetsComPortAndSaves)
 {
     int portWhenSaved = 0;
-    window.saveSettings = [&] {
-        ++saves;
-        portWhenSaved = module.ComPort;
-    };
+    QObject::connect(&window, &MainWindow::settingsChanged, [&] { portWhenSaved = module.ComPort; });
     control<QRadioButton>("PortUsed(0)")->click();
     EXPECT_EQ(module.ComPort, 1);
     EXPECT_EQ(portWhenSaved, 1);
@@ -423,7 +420,7 @@ TEST_F(MainWindowTest, LiveViewCaptionsBarsAndMarker)
     EXPECT_TRUE(picture().markerVisible());
 
     int reported = 0;
-    window.errorReporter = [&](const RuntimeError& e) { reported = e.number(); };
+    QObject::connect(&window, &MainWindow::errorReported, [&](const RuntimeError& e) { reported = e.number(); });
     window.reportError(RuntimeError(57, "Device I/O error"));
     EXPECT_EQ(reported, 57);
     window.endProgram();

@@ -28,27 +28,26 @@ protected:
     {
         module.DefaultMessageText = defaultMessageText();
         module.MessageText = module.DefaultMessageText;
-        messageWindowHooks().beep = [this] { ++beeps; };
-        messageWindowHooks().closeEveryFile = [this] { ++fileClosings; };
+        QObject::connect(&reporter, &MessageWindowReporter::shown, [this] { ++shownReports; });
     }
 
     void TearDown() override
     {
-        if (CorvaneShowError* window = messageWindow())
+        if (CorvaneShowError* window = reporter.window())
             window->close();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        messageWindowHooks() = {};
     }
 
     QString caption(const char* name) const
     {
-        const QLabel* label = messageWindow()->findChild<QLabel*>(QString::fromLatin1(name));
+        const QLabel* label = reporter.window()->findChild<QLabel*>(QString::fromLatin1(name));
         return label ? label->text() : QStringLiteral("<no %1>").arg(QString::fromLatin1(name));
     }
 
     CorvaneModule module;
     int beeps = 0;
-    int fileClosings = 0;
+    int shownReports = 0;
+    MessageWindowReporter reporter{module, [this] { ++beeps; }};
 };
 
 } // namespace
@@ -119,9 +118,9 @@ TEST_F(MessageWindowTest, ReportsShowTheirCaptions)
     };
     for (const auto& c : cases) {
         module.ErrorContext = c.context;
-        reportError(module, RuntimeError(c.number, c.description));
-        ASSERT_NE(messageWindow(), nullptr);
-        EXPECT_TRUE(messageWindow()->isVisible());
+        reporter.report(RuntimeError(c.number, c.description));
+        ASSERT_NE(reporter.window(), nullptr);
+        EXPECT_TRUE(reporter.window()->isVisible());
         EXPECT_EQ(caption("Label2"), c.description);
         EXPECT_EQ(caption("Label3"), QStringLiteral("Error number ") + QString::number(c.number));
         EXPECT_EQ(caption("Label7"), c.context);
@@ -130,26 +129,26 @@ TEST_F(MessageWindowTest, ReportsShowTheirCaptions)
         EXPECT_EQ(module.MessageText, module.DefaultMessageText);
     }
     EXPECT_EQ(beeps, 4);
-    EXPECT_EQ(fileClosings, 4);
+    EXPECT_EQ(shownReports, 4);
 }
 
 TEST_F(MessageWindowTest, NeverHoldsUpTheCaller)
 {
     module.ErrorContext = QStringLiteral("Problem at Pullin routine");
-    reportError(module, RuntimeError(57, QStringLiteral("first")));
-    EXPECT_FALSE(messageWindow()->isModal());
+    reporter.report(RuntimeError(57, QStringLiteral("first")));
+    EXPECT_FALSE(reporter.window()->isModal());
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
-    EXPECT_EQ(messageWindow()->windowModality(), Qt::NonModal);
+    EXPECT_EQ(reporter.window()->windowModality(), Qt::NonModal);
 }
 
 TEST_F(MessageWindowTest, ASecondReportReplacesTheFirstInTheSameWindow)
 {
     module.ErrorContext = QStringLiteral("Problem at Pullin routine");
-    reportError(module, RuntimeError(57, QStringLiteral("first")));
-    const QPointer<CorvaneShowError> first = messageWindow();
+    reporter.report(RuntimeError(57, QStringLiteral("first")));
+    const QPointer<CorvaneShowError> first = reporter.window();
     module.ErrorContext = QStringLiteral("Mains12-19-2007.txt");
-    reportError(module, RuntimeError(76, QStringLiteral("second")));
-    EXPECT_EQ(messageWindow(), first.data());
+    reporter.report(RuntimeError(76, QStringLiteral("second")));
+    EXPECT_EQ(reporter.window(), first.data());
     EXPECT_EQ(caption("Label2"), QStringLiteral("second"));
     EXPECT_EQ(caption("Label3"), QStringLiteral("Error number 76"));
     EXPECT_EQ(caption("Label7"), QStringLiteral("Mains12-19-2007.txt"));
@@ -159,33 +158,33 @@ TEST_F(MessageWindowTest, ASecondReportReplacesTheFirstInTheSameWindow)
 
 TEST_F(MessageWindowTest, OkHidesAndTheNextReportShowsTheSameWindowAgain)
 {
-    reportError(module, RuntimeError(53, QStringLiteral("first")));
-    QPointer<CorvaneShowError> window = messageWindow();
+    reporter.report(RuntimeError(53, QStringLiteral("first")));
+    QPointer<CorvaneShowError> window = reporter.window();
     window->findChild<CaptionButton*>(QStringLiteral("Exit"))->click();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     ASSERT_FALSE(window.isNull());
     EXPECT_FALSE(window->isVisible());
-    EXPECT_EQ(messageWindow(), window.data());
+    EXPECT_EQ(reporter.window(), window.data());
 
-    reportError(module, RuntimeError(6, QStringLiteral("again")));
-    EXPECT_EQ(messageWindow(), window.data());
+    reporter.report(RuntimeError(6, QStringLiteral("again")));
+    EXPECT_EQ(reporter.window(), window.data());
     EXPECT_TRUE(window->isVisible());
     EXPECT_EQ(caption("Label1"), QStringLiteral("You appear to have found an excessively large number"));
 }
 
 TEST_F(MessageWindowTest, TheCloseBoxDestroysItAndTheNextReportCreatesItAfresh)
 {
-    reportError(module, RuntimeError(53, QStringLiteral("first")));
-    QPointer<CorvaneShowError> closed = messageWindow();
+    reporter.report(RuntimeError(53, QStringLiteral("first")));
+    QPointer<CorvaneShowError> closed = reporter.window();
     closed->close();
-    EXPECT_EQ(messageWindow(), nullptr);
+    EXPECT_EQ(reporter.window(), nullptr);
 
     // A report before the event loop has deleted the old window gets a new one.
-    reportError(module, RuntimeError(70, QStringLiteral("after closing")));
+    reporter.report(RuntimeError(70, QStringLiteral("after closing")));
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(closed.isNull());
-    ASSERT_NE(messageWindow(), nullptr);
-    EXPECT_TRUE(messageWindow()->isVisible());
+    ASSERT_NE(reporter.window(), nullptr);
+    EXPECT_TRUE(reporter.window()->isVisible());
     EXPECT_EQ(caption("Label2"), QStringLiteral("after closing"));
     EXPECT_EQ(caption("Label1"), QStringLiteral("Are you trying to write to a Read-Only disk?"));
 }
@@ -239,9 +238,9 @@ TEST_F(MessageWindowTest, EveryTextFitsItsBoxAndALineFailureIsExplainedAsTheLine
     };
     for (const Case& c : cases) {
         module.ErrorContext = c.context;
-        reportError(module, c.error);
+        reporter.report(c.error);
         for (const char* name : {"Label2", "Label3", "Label7", "Label1"}) {
-            const QLabel* label = messageWindow()->findChild<QLabel*>(QString::fromLatin1(name));
+            const QLabel* label = reporter.window()->findChild<QLabel*>(QString::fromLatin1(name));
             EXPECT_TRUE(showsWholeText(label)) << c.name << ": " << name << " is cut off: " << label->text().toStdString();
         }
         const QString explanation = caption("Label1");
@@ -265,7 +264,7 @@ TEST_F(MessageWindowTest, EveryTextFitsItsBoxAndALineFailureIsExplainedAsTheLine
     }
     // The long names were shortened in their middle, keeping both ends.
     module.ErrorContext = longFile;
-    reportError(module, fileError(ENOENT, "open", longFile));
+    reporter.report(fileError(ENOENT, "open", longFile));
     EXPECT_TRUE(caption("Label7").startsWith(QLatin1String("Mains12-18"))) << caption("Label7").toStdString();
     EXPECT_TRUE(caption("Label7").endsWith(QLatin1String(".txt"))) << caption("Label7").toStdString();
 }

@@ -68,11 +68,11 @@ TEST(ProgramStartUpTest, FirstStartWritesMarkerAndDefaultsTwiceAndWelcomesOnce)
     TestFolder folder;
     ProgramRun run;
     QStringList biasWhileSaving;
-    const auto write = run.program.settingsWriter;
-    run.program.settingsWriter = [&, write](const SettingsValues& values) {
+    const auto write = run.program.settingsWriter();
+    run.program.setSettingsWriter([&, write](const SettingsValues& values) {
         biasWhileSaving << run.mainCaption("BiasVal");
         write(values);
-    };
+    });
     ASSERT_TRUE(run.startUp());
 
     EXPECT_EQ(folder.read("CorvaneClear.txt"), QByteArray("Corvane first loaded 12-18-2007 14:05:33\r\n"));

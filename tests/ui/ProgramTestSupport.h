@@ -2,6 +2,7 @@
 // The whole program run in the test process: a scripted serial line, a clock that stands
 // where it is put, and the modal boxes, beeps, settings writes, message window reports and
 // the end of the program caught and recorded in the order they happened.
+#include "support/FakeDesktop.h"
 #include "support/WaitUntil.h"
 
 #include "core/Clock.h"
@@ -67,32 +68,30 @@ class ProgramRun {
 public:
     explicit ProgramRun(const QDateTime& start = QDateTime(QDate(2007, 12, 18), QTime(14, 5, 33))) : clock(start)
     {
-        program.messageBox = [this](QMessageBox::Icon icon, const QString& text) {
+        desktop.onMessage = [this](QMessageBox::Icon icon, const QString& text) {
             events.push_back("box");
             boxes.push_back({icon, text, program.mainWindow().isVisible()});
         };
-        program.beep = [this] { events.push_back("beep"); };
-        program.programEnder = [this] {
+        desktop.onBeep = [this] { events.push_back("beep"); };
+        desktop.onEnd = [this] {
             events.push_back("end");
             ++ends;
         };
-        const auto write = program.settingsWriter;
-        program.settingsWriter = [this, write](const SettingsValues& values) {
+        const auto write = program.settingsWriter();
+        program.setSettingsWriter([this, write](const SettingsValues& values) {
             events.push_back("save");
             written.push_back(settingsText(values));
             write(values);
-        };
-        messageWindowHooks().beep = [this] {
+        });
+        QObject::connect(&program.messages(), &MessageWindowReporter::shown, [this] {
             events.push_back("report");
             ++reportCount;
-        };
+        });
         // Keep the acquisition's retries short, so a step that keeps failing is soon reported.
         AcquisitionTiming timing = program.acquisition().timing();
         timing.retryIntervalMs = 20;
         program.acquisition().setTiming(timing);
     }
-
-    ~ProgramRun() { messageWindowHooks().beep = nullptr; }
 
     ProgramRun(const ProgramRun&) = delete;
     ProgramRun& operator=(const ProgramRun&) = delete;
@@ -151,7 +150,7 @@ public:
     // The message window as it stands, empty when there is none or it is hidden.
     std::optional<ShownReport> shownReport() const
     {
-        CorvaneShowError* window = messageWindow();
+        CorvaneShowError* window = program.messages().window();
         if (!window || !window->isVisible())
             return std::nullopt;
         auto text = [window](const char* name) {
@@ -165,9 +164,11 @@ public:
 
     ManualClock clock;
     WatchedLink link;
-    Program program{link, clock};
+    FakeDesktop desktop;
+    Program program{link, clock, desktop};
 
-    std::vector<std::string> events; // "box", "beep", "end", "save", "report" in order
+    // "box", "beep", "end", "save", "report" in order; a report beeps before it is shown.
+    std::vector<std::string> events;
     std::vector<ShownBox> boxes;
     std::vector<QByteArray> written; // the bytes of every settings write
     int ends = 0;

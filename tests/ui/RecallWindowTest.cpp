@@ -36,8 +36,8 @@ class RecallWindowTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        window.saveSettings = [this] { ++saves; };
-        window.programEnder = [this] { ++ends; };
+        QObject::connect(&window, &RecallWindow::settingsChanged, [this] { ++saves; });
+        QObject::connect(&window, &RecallWindow::endRequested, [this] { ++ends; });
         window.fillUnitList(unitListItems());
     }
 

@@ -1,0 +1,33 @@
+#pragma once
+// A desktop for tests: the program's modal boxes, beeps and ends are handed to the test
+// instead of the screen. Each does nothing until the test says what it should do.
+#include "ui/DesktopServices.h"
+
+#include <functional>
+
+namespace corvane::test {
+
+class FakeDesktop final : public DesktopServices {
+public:
+    std::function<void(QMessageBox::Icon icon, const QString& text)> onMessage;
+    std::function<void()> onBeep;
+    std::function<void()> onEnd;
+
+    void showMessage(QMessageBox::Icon icon, const QString& text, QWidget*) override
+    {
+        if (onMessage)
+            onMessage(icon, text);
+    }
+    void beep() override
+    {
+        if (onBeep)
+            onBeep();
+    }
+    void endProgram() override
+    {
+        if (onEnd)
+            onEnd();
+    }
+};
+
+} // namespace corvane::test
