@@ -47,6 +47,9 @@ void LineKeeper::start()
     m_waiting = false;
     m_deviceWatch.stop();
     m_afterEnd.stop();
+    // The port number first, as OpenPort sets it first, so the link names the device this
+    // Start is about; and the folder's lock before the routine can log.
+    m_link.setPortNumber(m_module.ComPort);
     rememberDevice();
     takeFolderLock();
     m_watch.started(m_clock.now(), m_byPath ? m_device : linePortLabel(m_module.ComPort, m_device), lineBaud());

@@ -113,8 +113,9 @@ TEST(LoggerProcess, LogsThroughADeviceThatGoesAndComesBackAndEndsCleanlyOnSigter
     Logger logger(folder.path(), link);
     ASSERT_TRUE(logger.process.waitForStarted(5000));
     ASSERT_TRUE(waitUntil([&] { return device->openedAsPort(); })) << logger.said.toStdString();
-    EXPECT_TRUE(logger.hasSaid(QStringLiteral("Logging ") + link + QStringLiteral(" at 2400 baud into ") + folder.path()))
-        << logger.said.toStdString();
+    EXPECT_TRUE(waitUntil([&] {
+        return logger.hasSaid(QStringLiteral("Logging ") + link + QStringLiteral(" at 2400 baud into ") + folder.path());
+    })) << logger.said.toStdString();
 
     QList<QByteArray> expected;
     QByteArray first;
@@ -196,6 +197,38 @@ TEST(LoggerProcess, SighupReopensThePortAndLoggingGoesOn)
     EXPECT_EQ(logger.process.exitCode(), 0);
 }
 
+TEST(LoggerProcess, StartedBeforeTheDeviceIsPluggedInItWaitsForItAndEndsCleanlyWhileWaiting)
+{
+    TestFolder folder;
+    const QString link = folder.path() + QStringLiteral("/monitor");
+    ASSERT_TRUE(pointLink(link, folder.path() + QStringLiteral("/not-yet")));
+    Logger logger(folder.path(), link);
+    ASSERT_TRUE(logger.process.waitForStarted(5000));
+    // The open is tried a few times and reported once, then the device is waited for.
+    ASSERT_TRUE(waitUntil([&] { return logger.hasSaid(QStringLiteral("Waiting for ") + link); }))
+        << logger.said.toStdString();
+    EXPECT_EQ(QString::fromUtf8(logger.said).count(QStringLiteral("Error number")), 1) << logger.said.toStdString();
+
+    PseudoTerminal device;
+    ASSERT_TRUE(device.isValid());
+    ASSERT_TRUE(pointLink(link, device.slavePath()));
+    ASSERT_TRUE(waitUntil([&] { return device.openedAsPort(); }, 8000)) << logger.said.toStdString();
+    QList<QByteArray> expected;
+    ASSERT_TRUE(device.write(reading(8, 1, expected)));
+    ASSERT_TRUE(waitUntil([&] { return logged(folder.path()).records.size() == 1; })) << logger.said.toStdString();
+    EXPECT_EQ(asText(logged(folder.path()).records), asText(expected));
+
+    // Gone again; SIGTERM while it waits.
+    ASSERT_TRUE(pointLink(link, folder.path() + QStringLiteral("/gone")));
+    device.closeMaster();
+    ASSERT_TRUE(waitUntil([&] { return QString::fromUtf8(logger.said).count(QStringLiteral("Waiting for ")) == 2; }))
+        << logger.said.toStdString();
+    logger.signal(SIGTERM);
+    ASSERT_TRUE(logger.process.waitForFinished(5000));
+    EXPECT_EQ(logger.process.exitCode(), 0);
+    EXPECT_EQ(QString::fromUtf8(logger.said).count(QStringLiteral("Error number")), 2) << logger.said.toStdString();
+}
+
 TEST(LoggerProcess, TakesTheDeviceAndSpeedOfTheFoldersDeviceChoiceFile)
 {
     TestFolder folder;
@@ -208,8 +241,9 @@ TEST(LoggerProcess, TakesTheDeviceAndSpeedOfTheFoldersDeviceChoiceFile)
     termios line{};
     ASSERT_EQ(::tcgetattr(device.masterFd(), &line), 0);
     EXPECT_EQ(cfgetispeed(&line), speed_t(B9600));
-    EXPECT_TRUE(logger.hasSaid(QStringLiteral("Logging ") + device.slavePath() + QStringLiteral(" at 9600 baud")))
-        << logger.said.toStdString();
+    EXPECT_TRUE(waitUntil([&] {
+        return logger.hasSaid(QStringLiteral("Logging ") + device.slavePath() + QStringLiteral(" at 9600 baud"));
+    })) << logger.said.toStdString();
 
     QList<QByteArray> expected;
     ASSERT_TRUE(device.write(reading(6, 1, expected)));
