@@ -3,6 +3,7 @@
 // the log, Stop, Recall and its totals, the files left behind, pictures of both windows.
 #include "ProgramUnderTest.h"
 #include "PseudoTerminal.h"
+#include "support/WaitUntil.h"
 
 #include "core/Clock.h"
 #include "device/PacketEncoder.h"
@@ -11,6 +12,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QProcess>
 #include <QRegularExpression>
@@ -106,6 +108,32 @@ int minuteOfDay(const QByteArray& record)
 }
 
 const QString kPound = QString(QChar(0x00A3));
+
+// ---------------------------------------------------------------- no test hook in what ships
+
+TEST(ShippedProgram, LeavesAFileNamedByTheOldControlVariableAsItWas)
+{
+    // The test channel once listened on the path in CORVANE_TEST_CONTROL before the start-up
+    // and replaced whatever was there. The installed program must not know the variable.
+    QTemporaryDir work;
+    ASSERT_TRUE(work.isValid());
+    const QString victim = work.filePath(QStringLiteral("notes.txt"));
+    writeFile(victim, "a file of the user's\n");
+    QProcess program;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    env.insert(QStringLiteral("CORVANE_TEST_CONTROL"), victim);
+    program.setProcessEnvironment(env);
+    program.setWorkingDirectory(work.path());
+    program.start(QStringLiteral(CORVANE_SHIPPED_PATH), {});
+    ASSERT_TRUE(program.waitForStarted(5000));
+    // The first-run marker comes with the start-up, after the point where the channel listened.
+    EXPECT_TRUE(waitUntil([&] { return QFile::exists(work.filePath(QStringLiteral("CorvaneClear.txt"))); }, 15000));
+    EXPECT_TRUE(QFileInfo(victim).isFile());
+    EXPECT_EQ(fileBytes(victim), QByteArray("a file of the user's\n"));
+    program.kill();
+    program.waitForFinished(5000);
+}
 
 // ---------------------------------------------------------------- first run and what is kept
 

@@ -324,9 +324,8 @@ TEST_F(AcquisitionTest, LogThatCannotBeAppendedToIsRetriedThenReported)
     EXPECT_EQ(logLines().size(), 0);
     unblockTheLog();
     ASSERT_TRUE(waitUntil([this] { return logLines().size() == 1; }));
-    runEventLoopFor(10);
+    EXPECT_TRUE(waitUntil([this] { return view.lines.size() == 2u; })) << "displayed once logged";
     EXPECT_EQ(logLines()[0], "12-18-2007\\14:05:33\\12000\\20\\1\\\r");
-    EXPECT_EQ(view.lines.size(), 2u) << "displayed once logged";
     EXPECT_TRUE(view.errors.empty());
 
     // For good this time: reported, the port left open, the buttons as they are.
