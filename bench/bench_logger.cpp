@@ -3,7 +3,8 @@
 //  (a) CPU while the line is open and silent, as a fraction of one core;
 //  (b) CPU while a stream of reading packets fills the line at 115200 baud, as a fraction of
 //      one core, with the records logged against the packets sent;
-//  (c) its peak resident memory (VmHWM).
+//  (c) CPU while it waits for the device to come back after its line went away;
+//  (d) its peak resident memory (VmHWM).
 #include "device/PacketEncoder.h"
 
 #include <QByteArray>
@@ -144,6 +145,15 @@ int main()
     const double streamSeconds = double(wall.elapsed()) / 1000.0;
     const double streamCpu = (cpuSecondsOf(pid) - cpu0) / streamSeconds;
     const qsizetype logged = loggedLines(folder.path());
+
+    // (c) The device goes away (its pseudo-terminal with it) and is waited for.
+    ::close(master);
+    QThread::msleep(500); // past the report of the lost line
+    const int waitMs = 5000;
+    wall.restart();
+    cpu0 = cpuSecondsOf(pid);
+    QThread::msleep(waitMs);
+    const double waitingCpu = (cpuSecondsOf(pid) - cpu0) / (double(wall.elapsed()) / 1000.0);
     const double peak = peakMebibytesOf(pid);
 
     ::kill(pid_t(pid), SIGTERM);
@@ -156,8 +166,8 @@ int main()
                 streamMs / 1000, double(sent) / (streamMs / 1000.0), streamCpu, (long long)logged, (long long)sent,
                 sent ? double(logged) / double(sent) : 0.0);
     std::printf("  CPU at 115200 baud / CPU idle: %.0f\n", idleCpu > 0 ? streamCpu / idleCpu : 0.0);
+    std::printf("  waiting for a lost device (%d s): CPU %.5f of one core\n", waitMs / 1000, waitingCpu);
     std::printf("  peak memory (VmHWM): %.1f MiB\n", peak);
     std::printf("  exit status on SIGTERM: %d\n", logger.exitCode());
-    ::close(master);
     return logger.exitCode() == 0 ? 0 : 1;
 }
