@@ -10,12 +10,15 @@
 #include "recall/DateSelection.h"
 #include "recall/RecallPass.h"
 #include "settings/Startup.h"
+#include "ui/CircuitNameTips.h"
 #include "ui/DesktopServices.h"
 #include "ui/MainWindow.h"
 #include "ui/MessageWindow.h"
+#include "ui/RecallExport.h"
 #include "ui/RecallWindow.h"
 #include "ui/RecallWindowView.h"
 
+#include <QDir>
 #include <QRadioButton>
 
 namespace corvane {
@@ -30,8 +33,12 @@ Program::Program(SerialLink& link, const Clock& clock, DesktopServices& desktop,
       m_acquisition(std::make_unique<Acquisition>(m_module, m_link, m_clock, *m_main)),
       m_keeper(std::make_unique<LineKeeper>(m_module, m_link, m_clock, *m_acquisition, *m_main)),
       m_pass(std::make_unique<RecallPass>(m_module, m_clock, *m_recallView)),
-      m_messages(std::make_unique<MessageWindowReporter>(m_module, [this] { m_desktop.beep(); }, m_main.get()))
+      m_messages(std::make_unique<MessageWindowReporter>(m_module, [this] { m_desktop.beep(); }, m_main.get())),
+      m_export(std::make_unique<RecallExport>(*m_recall, QStringLiteral("."), CircuitNames{}))
 {
+    m_export->tellFailure = [this](const QString& message) {
+        m_desktop.showMessage(QMessageBox::Critical, message, m_recall.get());
+    };
     connect(m_acquisition.get(), &Acquisition::phaseChanged, this, [this](Acquisition::Phase phase) {
         if (phase == Acquisition::Phase::Polling)
             tellOfOtherLogger();
@@ -108,6 +115,11 @@ void Program::stage3ResetsAndRecallList()
     m_module.MinuteOfDay = 0;
     m_module.Live = UnitTables(); // every entry 0..16, TraceLastY -1
     m_recall->fillUnitList(unitListItems());
+    // Names from CorvaneCircuits.txt, when there is one; without it nothing changes.
+    const CircuitNames circuits = loadCircuitNames(QDir::currentPath());
+    showCircuitNames(*m_recall, circuits);
+    showCircuitNames(*m_main, circuits);
+    m_export->setCircuitNames(circuits);
     m_module.BaudRate = 2400;
     m_module.ComPort = 1;
 }
@@ -261,8 +273,10 @@ void Program::showFirstFileName()
 
 void Program::startRecallPass()
 {
-    if (!m_pass->isRunning()) // a second Start while a pass runs is ignored
-        m_pass->Recall();
+    if (m_pass->isRunning()) // a second Start while a pass runs is ignored
+        return;
+    m_export->notePass(passRequestOf(*m_recall, m_module, dateText(m_clock.now())));
+    m_pass->Recall();
 }
 
 // ---------------------------------------------------------------- main window commands

@@ -21,6 +21,7 @@ class DesktopServices;
 class LineKeeper;
 class MessageWindowReporter;
 class MainWindow;
+class RecallExport;
 class RecallPass;
 class RecallWindow;
 class RecallWindowView;
@@ -49,6 +50,7 @@ public:
     LineKeeper& lineKeeper() { return *m_keeper; }
     RecallPass& recallPass() { return *m_pass; }
     MessageWindowReporter& messages() const { return *m_messages; }
+    RecallExport& recallExport() { return *m_export; }
 
     // Rewrites the whole settings file from the values in force.
     void SaveSettings();
@@ -93,6 +95,7 @@ private:
     std::unique_ptr<LineKeeper> m_keeper; // resumes after a lost line; the strip Label3
     std::unique_ptr<RecallPass> m_pass;
     std::unique_ptr<MessageWindowReporter> m_messages;
+    std::unique_ptr<RecallExport> m_export; // the trace box's picture and CSV menu
     // Start-up saves several times; a folder that cannot be written is said once.
     bool m_startingUp = false;
     std::optional<RuntimeError> m_startUpFailure;

@@ -42,6 +42,8 @@ public:
     // folder: where the pass read its logs. circuits: names for the CSV.
     RecallExport(RecallWindow& window, QString folder, CircuitNames circuits, QObject* parent = nullptr);
 
+    void setCircuitNames(CircuitNames circuits) { m_circuits = std::move(circuits); }
+
     // A pass has started with this request; "Export CSV…" writes its rows from now on.
     void notePass(const RecallPassRequest& request);
 
