@@ -6,6 +6,7 @@
 #include "support/TestFolder.h"
 
 #include "core/Clock.h"
+#include "device/DeviceChoice.h"
 #include "device/PacketEncoder.h"
 #include "device/QtSerialLink.h"
 #include "live/Acquisition.h"
@@ -214,4 +215,50 @@ TEST_F(LineResume, ASilentLineIsNamedAfterTwoMinutesAndQuietAgainWithData)
     clock.advanceMs(600 * 1000);
     runEventLoopFor(100);
     EXPECT_EQ(stripText(), "") << "Idle says nothing";
+}
+
+TEST(LineResumeByChosenName, TheChosenDevicesStableNameIsWaitedForAndReopenedNotTheNumberedPort)
+{
+    // The device-choice file names the adapter by a stable link (as /dev/serial/by-id names
+    // are); COM1 is another device altogether, which must not be taken for it.
+    TestFolder folder;
+    const QString byId = folder.path() + QStringLiteral("/usb-Monitor_A600XYZ-if00-port0");
+    auto adapter = std::make_unique<PseudoTerminal>();
+    PseudoTerminal com1;
+    ASSERT_TRUE(adapter->isValid() && com1.isValid());
+    ASSERT_TRUE(pointLink(byId, adapter->slavePath()));
+    QtSerialLink link;
+    link.setDeviceResolver([&](int comPort) { return comPort == 1 ? com1.slavePath() : QString(); });
+    DeviceChoice choice;
+    choice.device = byId;
+    link.setDeviceChoice(choice);
+    ManualClock clock(kAfternoon);
+    ProgramHarness h(link, clock);
+    LineKeeperTiming timing;
+    timing.lookMs = 50;
+    h.program.lineKeeper().setTiming(timing);
+    ASSERT_TRUE(h.startUp());
+    h.clickMain(QStringLiteral("StartIt"));
+    ASSERT_TRUE(waitUntil([&] { return adapter->openedAsPort(); }));
+
+    QList<QByteArray> expected;
+    ASSERT_TRUE(adapter->write(readings(1, kAfternoon, expected)));
+    ASSERT_TRUE(waitUntil([&] { return crlfLines(folder.read(kTodaysLog)).size() == 2; }));
+
+    ASSERT_TRUE(pointLink(byId, folder.path() + QStringLiteral("/unplugged")));
+    adapter->closeMaster();
+    ASSERT_TRUE(waitUntil([&] { return !h.reports.empty(); }));
+    runEventLoopFor(300);
+    EXPECT_FALSE(com1.openedAsPort()) << "the numbered port was opened in the adapter's place";
+    EXPECT_FALSE(link.isOpen());
+
+    adapter = std::make_unique<PseudoTerminal>(); // plugged in again, maybe as another ttyUSB
+    ASSERT_TRUE(adapter->isValid());
+    ASSERT_TRUE(pointLink(byId, adapter->slavePath()));
+    ASSERT_TRUE(waitUntil([&] { return adapter->openedAsPort(); })) << "the adapter back was not opened";
+    ASSERT_TRUE(adapter->write(readings(2, kAfternoon, expected)));
+    ASSERT_TRUE(waitUntil([&] { return crlfLines(folder.read(kTodaysLog)).size() == 4; }));
+    EXPECT_EQ(asText(crlfLines(folder.read(kTodaysLog))), asText(expected));
+    EXPECT_EQ(h.reports.size(), 1u);
+    h.clickMain(QStringLiteral("StopIt"));
 }
