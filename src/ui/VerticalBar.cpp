@@ -64,6 +64,16 @@ void VerticalBar::ensurePictures()
     }
 }
 
+bool VerticalBar::event(QEvent* event)
+{
+    const bool handled = QProgressBar::event(event);
+    // The style's polish of a progress bar takes its opaque painting away; without it each
+    // change of the bar repaints the window behind it, and every control over that.
+    if (event->type() == QEvent::Polish)
+        setAttribute(Qt::WA_OpaquePaintEvent);
+    return handled;
+}
+
 void VerticalBar::changeEvent(QEvent* event)
 {
     if (event->type() == QEvent::PaletteChange)

@@ -1,5 +1,7 @@
 #include "ui/VerticalBar.h"
 
+#include "support/WaitUntil.h"
+
 #include <QImage>
 #include <QWidget>
 #include <gtest/gtest.h>
@@ -53,4 +55,40 @@ TEST(VerticalBar, FillsFromTheBottomInBlocksUpToItsValue)
         EXPECT_EQ(int(rows.size()), filled - (filled / (block + 2)) * 2 - std::max(0, filled % (block + 2) - block))
             << value;
     }
+}
+
+namespace {
+
+// A window that counts how often it is painted itself.
+class CountingWindow : public QWidget {
+public:
+    int paints = 0;
+
+protected:
+    void paintEvent(QPaintEvent*) override { ++paints; }
+};
+
+} // namespace
+
+// A bar paints every pixel of itself: a change of its value repaints the bar alone, not the
+// window behind it and every control that overlaps that.
+TEST(VerticalBar, AChangeRepaintsTheBarAloneAfterTheWindowIsShown)
+{
+    CountingWindow window;
+    window.resize(100, 450);
+    VerticalBar bar(&window);
+    bar.setGeometry(10, 10, 17, 409);
+    bar.setMaximum(1100);
+    window.show();
+    ASSERT_TRUE(test::waitUntil([&] { return window.paints > 0; }));
+    test::runEventLoopFor(50);
+    const int before = window.paints;
+    for (int value : {100, 700, 300, 1100}) {
+        bar.setUpdatesEnabled(false);
+        bar.setValue(value);
+        bar.setUpdatesEnabled(true);
+        test::runEventLoopFor(20);
+    }
+    EXPECT_EQ(window.paints, before);
+    EXPECT_TRUE(bar.testAttribute(Qt::WA_OpaquePaintEvent));
 }
