@@ -10,9 +10,9 @@
 namespace corvane {
 
 // The main window as the routine sees it, without the window: the Stop button is "shown"
-// while the logger runs; the captions, bars and traces go nowhere (the routine's display
-// steps come after the record is written, and the decoder lets through no unit that would
-// name a missing control); a report becomes a line.
+// while the logger runs; the captions, bars and traces go nowhere; a report becomes a line.
+// A unit that names no control of the window fails here as it fails there (the decoder lets
+// none through today), so the routine goes the same way in both programs.
 class HeadlessLogger::View : public LiveView {
 public:
     explicit View(HeadlessLogger& logger) : m_logger(logger) {}
@@ -22,9 +22,9 @@ public:
     bool stopButtonVisible() const override { return stopShown; }
     void showMainWindow() override {}
     void setLabel(LiveLabel, const QString&) override {}
-    void setUnitTime(int, const QString&) override {}
-    void setUnitReading(int, const QString&) override {}
-    void setBarValue(int, double) override {}
+    void setUnitTime(int unit, const QString&) override { requireUnit(unit, "Label1", 0); }
+    void setUnitReading(int unit, const QString&) override { requireUnit(unit, "Label1", 16); }
+    void setBarValue(int unit, double) override { requireUnit(unit, "ProgressBar1", 0); }
     void showTimeMarker() override {}
     void moveTimeMarker(double) override {}
     void drawTraceLine(QPointF, QPointF, const QColor&) override {}
@@ -42,6 +42,13 @@ public:
     void endProgram() override { m_logger.finish(); }
 
 private:
+    static void requireUnit(int unit, const char* array, int offset)
+    {
+        if (unit < kFirstUnit || unit > kLastUnit)
+            throw RuntimeError(340, QStringLiteral("Control array element '%1(%2)' doesn't exist")
+                                        .arg(QLatin1String(array)).arg(offset + unit));
+    }
+
     HeadlessLogger& m_logger;
 };
 
