@@ -381,6 +381,7 @@ bool Acquisition::endOfPacketCheck()
         return true;
     enter(Phase::ProgramEnded);
     attempt([this] { ClosePort(m_link); });
+    m_reader.reset();
     m_view.endProgram();
     emit ended();
     return false;
@@ -392,6 +393,8 @@ bool Acquisition::stopTest()
         return true;
     enter(Phase::Idle);
     const auto error = attempt([this] { ClosePort(m_link); });
+    // Closing the port discards what it held; the packets read from it but not handled go too.
+    m_reader.reset();
     if (error)
         m_view.reportError(*error);
     emit ended();
