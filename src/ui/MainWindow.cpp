@@ -7,6 +7,7 @@
 #include "ui/TraceBox.h"
 #include "ui/Twips.h"
 #include "ui/UiFonts.h"
+#include "ui/VerticalBar.h"
 #include "ui/WindowPlacement.h"
 
 #include <QButtonGroup>
@@ -149,13 +150,10 @@ void MainWindow::setBarValue(int unit, double value)
 {
     if (unit < kFirstUnit || unit > kLastUnit)
         throw noSuchControl(indexedName("ProgressBar1", unit));
-    QProgressBar* bar = m_bars[std::size_t(unit)];
+    VerticalBar* bar = m_bars[std::size_t(unit)];
     const double limited = std::clamp(value, double(bar->minimum()), double(bar->maximum()));
-    // QProgressBar repaints itself at once on every visible change; a fast stream of
-    // readings would spend its time there. Let the change paint with the next update instead.
-    bar->setUpdatesEnabled(false);
-    bar->setValue(int(std::lround(limited)));
-    bar->setUpdatesEnabled(true);
+    // Painted with the next frame, and only the rows that changed.
+    bar->setLevel(int(std::lround(limited)));
 }
 
 void MainWindow::showTimeMarker() { m_picture->setMarkerVisible(true); }

@@ -21,6 +21,7 @@ namespace corvane {
 
 class CaptionButton;
 class TraceBox;
+class VerticalBar;
 
 class MainWindow : public QWidget, public LiveView {
     Q_OBJECT
@@ -134,7 +135,7 @@ private:
     QButtonGroup* m_scaleGroup = nullptr;
     QButtonGroup* m_voltageGroup = nullptr;
     QButtonGroup* m_portGroup = nullptr;
-    std::array<QProgressBar*, 16> m_bars{}; // entries 1..15
+    std::array<VerticalBar*, 16> m_bars{}; // entries 1..15
     std::array<QLabel*, 16> m_swatches{};
     TraceBox* m_picture = nullptr;
 };

@@ -17,13 +17,31 @@ VerticalBar::VerticalBar(QWidget* parent) : QProgressBar(parent)
     setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
-int VerticalBar::filledRows() const
+int VerticalBar::filledRows(int value) const
 {
     const int span = maximum() - minimum();
     const int inside = height() - 2 * kEdge;
     if (span <= 0 || inside <= 0)
         return 0;
-    return int(qint64(value() - minimum()) * inside / span);
+    return int(qint64(value - minimum()) * inside / span);
+}
+
+void VerticalBar::setLevel(int value)
+{
+    value = qBound(minimum(), value, maximum());
+    if (value == this->value())
+        return;
+    const int oldRows = filledRows(this->value());
+    // Updates held off around setValue only, which would otherwise repaint the bar at once;
+    // setUpdatesEnabled(true) would mark the whole bar for the next paint.
+    setAttribute(Qt::WA_UpdatesDisabled, true);
+    setValue(value);
+    setAttribute(Qt::WA_UpdatesDisabled, false);
+    const int newRows = filledRows(value);
+    if (newRows == oldRows)
+        return;
+    const int bottom = height() - kEdge;
+    update(QRect(0, bottom - qMax(oldRows, newRows), width(), qAbs(newRows - oldRows)));
 }
 
 void VerticalBar::paintBar(QPainter& p, bool full) const
@@ -85,7 +103,7 @@ void VerticalBar::paintEvent(QPaintEvent*)
 {
     ensurePictures();
     QPainter p(this);
-    const int fillTop = height() - kEdge - filledRows(); // first filled row
+    const int fillTop = height() - kEdge - filledRows(value()); // first filled row
     const qreal ratio = m_full.devicePixelRatio();
     const auto part = [&](int top, int bottom) { return QRectF(0, top * ratio, width() * ratio, (bottom - top) * ratio); };
     p.drawPixmap(QRectF(0, 0, width(), fillTop), m_empty, part(0, fillTop));

@@ -12,6 +12,10 @@ class VerticalBar : public QProgressBar {
 public:
     explicit VerticalBar(QWidget* parent);
 
+    // Sets the value, limited to the range, and repaints only the rows between the old fill
+    // line and the new one, with the next frame. (setValue repaints the whole bar at once.)
+    void setLevel(int value);
+
 protected:
     bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
@@ -22,8 +26,8 @@ private:
     void paintBar(QPainter& p, bool full) const;
     // The two pictures, made again when the size, the screen's ratio or the palette changed.
     void ensurePictures();
-    // How many rows of the inside are filled at the bar's value.
-    int filledRows() const;
+    // How many rows of the inside are filled at a value.
+    int filledRows(int value) const;
 
     QPixmap m_empty;
     QPixmap m_full;

@@ -3,6 +3,7 @@
 #include "support/WaitUntil.h"
 
 #include <QImage>
+#include <QPaintEvent>
 #include <QWidget>
 #include <gtest/gtest.h>
 
@@ -91,4 +92,54 @@ TEST(VerticalBar, AChangeRepaintsTheBarAloneAfterTheWindowIsShown)
     }
     EXPECT_EQ(window.paints, before);
     EXPECT_TRUE(bar.testAttribute(Qt::WA_OpaquePaintEvent));
+}
+
+namespace {
+
+// A bar that remembers the areas it was asked to paint.
+class RecordingBar : public VerticalBar {
+public:
+    using VerticalBar::VerticalBar;
+    std::vector<QRect> painted;
+
+protected:
+    void paintEvent(QPaintEvent* event) override
+    {
+        painted.push_back(event->rect());
+        VerticalBar::paintEvent(event);
+    }
+};
+
+} // namespace
+
+// A new level repaints the rows between the old fill line and the new one, not the bar.
+TEST(VerticalBar, ANewLevelRepaintsOnlyTheRowsThatChanged)
+{
+    QWidget window;
+    window.resize(100, 450);
+    RecordingBar bar(&window);
+    bar.setGeometry(10, 10, 17, 409);
+    bar.setMaximum(1100);
+    window.show();
+    ASSERT_TRUE(test::waitUntil([&] { return !bar.painted.empty(); }));
+    const int inside = 409 - 4;
+    for (auto [from, to] : {std::pair{0, 550}, std::pair{550, 600}, std::pair{600, 100}}) {
+        bar.setLevel(from);
+        test::runEventLoopFor(30);
+        bar.painted.clear();
+        bar.setLevel(to);
+        EXPECT_EQ(bar.value(), to);
+        ASSERT_TRUE(test::waitUntil([&] { return !bar.painted.empty(); })) << from << " to " << to;
+        const int rows = std::abs(to * inside / 1100 - from * inside / 1100);
+        EXPECT_EQ(bar.painted.back().height(), rows) << from << " to " << to;
+        EXPECT_EQ(bar.painted.back().width(), 17);
+        const std::vector<int> navy = navyRows(bar);
+        ASSERT_FALSE(navy.empty());
+        EXPECT_GE(navy.front(), 409 - 2 - to * inside / 1100) << "painted up to the new level";
+        EXPECT_LE(navy.front(), 409 - 2 - to * inside / 1100 + 2);
+    }
+    bar.painted.clear();
+    bar.setLevel(100);
+    test::runEventLoopFor(30);
+    EXPECT_TRUE(bar.painted.empty()) << "the same level again paints nothing";
 }
