@@ -96,7 +96,10 @@ void stepAlong(int a1, int b1, int a2, int b2, Put put)
     const int span = a2 - a1;
     if (span == 0)
         return;
-    const int slope = int((std::int64_t(b2 - b1) * 65536) / span);
+    // In 32 bits when the minor step fits them (all but very long lines): a 64-bit division
+    // costs a short line more than its pixels.
+    const int rise = b2 - b1;
+    const int slope = (rise > -32768 && rise < 32768) ? rise * 65536 / span : int((std::int64_t(rise) * 65536) / span);
     std::int64_t b = std::int64_t(b1) * 1024; // 26.6 to 16.16
     a1 -= kHalf;
     b -= floorShift(slope, 1);

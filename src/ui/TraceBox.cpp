@@ -21,10 +21,17 @@ TraceBox::TraceBox(double userWidth, double userHeight, bool bordered, QWidget* 
     setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
+void TraceBox::takeImageScale()
+{
+    m_imageXPerUser = m_image.width() / m_userWidth;
+    m_imageYPerUser = m_image.height() / m_userHeight;
+}
+
 void TraceBox::setUserScale(double userWidth, double userHeight)
 {
     m_userWidth = userWidth;
     m_userHeight = userHeight;
+    takeImageScale();
     update();
 }
 
@@ -60,8 +67,7 @@ void TraceBox::ensureImage()
     }
     grown.setDevicePixelRatio(ratio);
     m_image = grown;
-    m_imageWidth = m_image.width();
-    m_imageHeight = m_image.height();
+    takeImageScale();
     m_canvas = LineCanvas{nullptr, m_image.bytesPerLine(), m_image.width(), m_image.height()};
     m_dirtyLeft = 0;
     m_dirtyRight = -1;

@@ -37,10 +37,7 @@ public:
     QPointF toUser(QPointF pixel) const;
     QPointF toPixel(QPointF user) const;
     // User coordinates to the pixels of the drawing, which are device pixels.
-    QPointF toImagePixel(QPointF user) const
-    {
-        return QPointF(user.x() * m_imageWidth / m_userWidth, user.y() * m_imageHeight / m_userHeight);
-    }
+    QPointF toImagePixel(QPointF user) const { return QPointF(user.x() * m_imageXPerUser, user.y() * m_imageYPerUser); }
     // The drawing as it stands, for tests and screenshots; its device pixel ratio is the screen's.
     const QImage& drawing() const { return m_image; }
     // How many lines have been drawn since the last clear.
@@ -60,6 +57,7 @@ private:
     QRect inside() const;
     // Gives the drawing the box's size and the screen's pixel ratio, keeping what it holds.
     void ensureImage();
+    void takeImageScale();
     // Lines come in bursts (a recall draws thousands per slice): they share one repaint of
     // the area they touched, settled when the event loop next turns.
     void flushDrawing();
@@ -69,8 +67,10 @@ private:
     bool m_bordered;
     QColor m_background = QColor(192, 192, 192);
     QImage m_image;
-    double m_imageWidth = 0; // the drawing's size in its pixels, asked for at every line
-    double m_imageHeight = 0;
+    // The drawing's pixels per user unit, asked for at every line (a multiplication costs a
+    // record far less than a division).
+    double m_imageXPerUser = 0;
+    double m_imageYPerUser = 0;
     LineCanvas m_canvas; // its scanlines; bits refreshed at every line
     // What the lines since the last repaint touched, in the drawing's pixels (empty: left > right).
     double m_dirtyLeft = 0, m_dirtyTop = 0, m_dirtyRight = -1, m_dirtyBottom = -1;

@@ -24,6 +24,13 @@ std::vector<int> navyRows(VerticalBar& bar)
     return rows;
 }
 
+// 17 x 409 pixels, values up to 1100, as the main window's bars.
+void asInTheMainWindow(VerticalBar& bar)
+{
+    bar.setGeometry(0, 0, 17, 409);
+    bar.setMaximum(1100);
+}
+
 } // namespace
 
 // The bar fills from the bottom in blocks up to its value, whatever value it had before:
@@ -32,8 +39,7 @@ TEST(VerticalBar, FillsFromTheBottomInBlocksUpToItsValue)
 {
     QWidget window;
     VerticalBar bar(&window);
-    bar.setGeometry(0, 0, 17, 409); // as the main window's bars
-    bar.setMaximum(1100);
+    asInTheMainWindow(bar);
     window.show();
     const int inside = 409 - 4;
     const int block = 13 * 2 / 3;
@@ -78,8 +84,7 @@ TEST(VerticalBar, AChangeRepaintsTheBarAloneAfterTheWindowIsShown)
     CountingWindow window;
     window.resize(100, 450);
     VerticalBar bar(&window);
-    bar.setGeometry(10, 10, 17, 409);
-    bar.setMaximum(1100);
+    asInTheMainWindow(bar);
     window.show();
     ASSERT_TRUE(test::waitUntil([&] { return window.paints > 0; }));
     test::runEventLoopFor(50);
@@ -118,8 +123,7 @@ TEST(VerticalBar, ANewLevelRepaintsOnlyTheRowsThatChanged)
     QWidget window;
     window.resize(100, 450);
     RecordingBar bar(&window);
-    bar.setGeometry(10, 10, 17, 409);
-    bar.setMaximum(1100);
+    asInTheMainWindow(bar);
     window.show();
     ASSERT_TRUE(test::waitUntil([&] { return !bar.painted.empty(); }));
     const int inside = 409 - 4;
