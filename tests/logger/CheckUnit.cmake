@@ -6,35 +6,47 @@ foreach(var BUILD_DIR PREFIX)
     message(FATAL_ERROR "${var} is not set")
   endif()
 endforeach()
-file(REMOVE_RECURSE "${PREFIX}")
-execute_process(COMMAND "${CMAKE_COMMAND}" --install "${BUILD_DIR}" --prefix "${PREFIX}"
+# A second install into a prefix beside it runs at the same time: each must install a unit
+# naming its own prefix.
+set(besidePrefix "${PREFIX}-beside")
+file(REMOVE_RECURSE "${PREFIX}" "${besidePrefix}")
+execute_process(COMMAND sh -c [=["$0" --install "$1" --prefix "$2" & first=$!
+                                "$0" --install "$1" --prefix "$3"; second=$?
+                                wait $first; first=$?
+                                [ $first = 0 ] && [ $second = 0 ]]=]
+                        "${CMAKE_COMMAND}" "${BUILD_DIR}" "${PREFIX}" "${besidePrefix}"
                 RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE out)
 if(NOT status EQUAL 0)
   message(FATAL_ERROR "cmake --install failed:\n${out}")
 endif()
 
-set(unit "${PREFIX}/lib/systemd/user/corvane-logger.service")
-if(NOT EXISTS "${unit}")
-  message(FATAL_ERROR "missing ${unit}")
-endif()
-file(READ "${unit}" text)
 set(failures "")
-foreach(wanted
-    "ExecStart=${PREFIX}/bin/corvane-logger --data %h/Corvane"
-    "Restart=on-failure"
-    "WantedBy=default.target")
-  string(FIND "${text}" "${wanted}" at)
-  if(at LESS 0)
-    string(APPEND failures "the unit lacks '${wanted}'\n")
+foreach(prefix "${PREFIX}" "${besidePrefix}")
+  set(unit "${prefix}/lib/systemd/user/corvane-logger.service")
+  if(NOT EXISTS "${unit}")
+    string(APPEND failures "missing ${unit}\n")
+    continue()
+  endif()
+  file(READ "${unit}" text)
+  foreach(wanted
+      "ExecStart=${prefix}/bin/corvane-logger --data %h/Corvane\n"
+      "Restart=on-failure"
+      "WantedBy=default.target")
+    string(FIND "${text}" "${wanted}" at)
+    if(at LESS 0)
+      string(APPEND failures "${unit} lacks '${wanted}'\n")
+    endif()
+  endforeach()
+  if(NOT EXISTS "${prefix}/bin/corvane-logger")
+    string(APPEND failures "the unit's program ${prefix}/bin/corvane-logger is not installed\n")
   endif()
 endforeach()
-if(NOT EXISTS "${PREFIX}/bin/corvane-logger")
-  string(APPEND failures "the unit's program ${PREFIX}/bin/corvane-logger is not installed\n")
-endif()
 if(failures)
   message(FATAL_ERROR "${failures}")
 endif()
+file(REMOVE_RECURSE "${besidePrefix}")
 
+set(unit "${PREFIX}/lib/systemd/user/corvane-logger.service")
 # systemd's own reading of the unit, where this machine can give one.
 find_program(ANALYZE systemd-analyze)
 if(ANALYZE)
