@@ -107,6 +107,10 @@ TEST(Midnight, TwentySixHoursAcrossMidnightLogEveryReadingOnceInItsDayAndRecallB
     ASSERT_TRUE(h.startUp());
     AcquisitionTiming timing = h.program.acquisition().timing();
     timing.gatherMs = 0; // the clock is the test's: nothing to gather for
+    // A batch that ran out of its time would hand back before its poll head showed what the
+    // last packet did (the day name it turned), leaving the rest to the next batch: one batch a
+    // step, however slow the machine, so the window is looked at with every step settled.
+    timing.batchBudgetMs = 1'000'000;
     h.program.acquisition().setTiming(timing);
     const QLabel* dateLine = h.program.mainWindow().label(QStringLiteral("Label10"));
     ASSERT_NE(dateLine, nullptr);
@@ -135,17 +139,20 @@ TEST(Midnight, TwentySixHoursAcrossMidnightLogEveryReadingOnceInItsDayAndRecallB
         }
         h.program.acquisition().checkNow(); // the tick that a second of real time would bring
 
-        // Until the routine has taken everything and its poll head has seen the new time.
+        // Until the routine has taken everything and its poll head has shown the new time.
         const int minuteOfDay = now.time().hour() * 60 + now.time().minute();
+        const QString timeDue = now.toString(QStringLiteral("MM-dd-yyyy HH:mm:ss"));
         QElapsedTimer waited;
         waited.start();
         do {
             QCoreApplication::processEvents();
         } while ((link.waiting() > 0 || h.program.acquisition().hasUnhandledPackets()
-                  || h.program.module().MinuteOfDay != minuteOfDay)
-                 && waited.elapsed() < 2000);
+                  || h.program.module().MinuteOfDay != minuteOfDay || !dateLine->text().endsWith(timeDue))
+                 && waited.elapsed() < 10'000);
         ASSERT_EQ(link.waiting(), 0) << "the routine stopped reading at " << now.toString().toStdString();
         ASSERT_FALSE(h.program.acquisition().hasUnhandledPackets()) << "packets left at " << now.toString().toStdString();
+        ASSERT_EQ(h.program.module().MinuteOfDay, minuteOfDay) << now.toString().toStdString();
+        ASSERT_TRUE(dateLine->text().endsWith(timeDue)) << dateLine->text().toStdString() << " at " << timeDue.toStdString();
         ASSERT_TRUE(h.program.acquisition().isRunning()) << h.reports.front().description.toStdString();
         ++iterations;
 
