@@ -6,7 +6,9 @@
 
 #include "support/WaitUntil.h"
 
+#include <QElapsedTimer>
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -102,14 +104,22 @@ TEST_F(PacketReaderTest, ABlockWhoseRestCameWhileTheReaderWasKeptWaitingIsNotGiv
 TEST_F(PacketReaderTest, EachBlockHasAWaitOfItsOwn)
 {
     // A new block begun in the same read that finished the last one starts its own wait, so
-    // it is not given up early on the old block's.
+    // it is not given up early on the old block's. The last read comes after the old block's
+    // wait has run out and well before the new one's: waits long against a loaded machine's
+    // delays, and the last read timed from the first block, so a late second read only widens
+    // the margin.
+    constexpr int kWaitMs = 500;
+    reader.setBlockWaitMs(kWaitMs);
     const QByteArray second = encodeReadingPacket(2, 222, 2);
+    QElapsedTimer sinceFirstBlock;
+    sinceFirstBlock.start();
     link.deliver(encodeReadingPacket(1, 111, 1).left(10));
     reader.readAvailable();
-    runEventLoopFor(40);
+    runEventLoopFor(kWaitMs * 3 / 5);
     link.deliver(encodeReadingPacket(1, 111, 1).mid(10) + second.left(5));
     reader.readAvailable();
-    runEventLoopFor(40); // 80 ms after the first block began, 40 after the second
+    runEventLoopFor(int(std::max<qint64>(0, kWaitMs + 20 - sinceFirstBlock.elapsed())));
+    ASSERT_GT(sinceFirstBlock.elapsed(), kWaitMs) << "the first block's wait has run out";
     reader.readAvailable();
     EXPECT_EQ(takeAll(), std::vector<std::string>{"reading 1 111"});
     link.deliver(second.mid(5));
