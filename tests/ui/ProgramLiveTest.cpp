@@ -5,6 +5,7 @@
 #include "support/TestFolder.h"
 
 #include "device/PacketEncoder.h"
+#include "device/PacketReader.h"
 #include "logfile/LoggingLock.h"
 #include "ui/TraceBox.h"
 
@@ -262,9 +263,12 @@ TEST_F(ProgramLiveTest, GarbageSplitPacketsAndTimePackets)
     run.link.deliver(encodeTimePacket(4, 12, 34, 56));
     EXPECT_TRUE(waitUntil([&] { return run.mainCaption("Label1(4)") == "4  12.34:56"; }));
 
-    // A block whose rest never comes is dropped; the line goes on with the next packet.
+    // A block whose rest never comes is dropped; the line goes on with the next packet. Until
+    // the routine has given the block up, what comes is taken as its rest, and nothing shows
+    // the giving up: the next packet waits well past the block's wait, counted from its read.
     run.link.deliver(encodeReadingPacket(6, 1, 1).left(9));
-    runEventLoopFor(350);
+    ASSERT_TRUE(waitUntil([&] { return run.link.waiting() == 0; }));
+    runEventLoopFor(PacketReader::blockWaitMs(2400) + 500);
     reading(7, 70000, 100);
     EXPECT_EQ(logLines().size(), 2);
     EXPECT_TRUE(logLines()[1].endsWith("\\70000\\100\\7\\\r"));
