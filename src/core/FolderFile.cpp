@@ -13,6 +13,35 @@ namespace {
 
 int typeError(mode_t mode) { return S_ISDIR(mode) ? EISDIR : kNotARegularFile; }
 
+int openOnce(const char* native, int flags, mode_t mode)
+{
+    int fd;
+    do {
+        fd = ::open(native, flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, mode);
+    } while (fd < 0 && errno == EINTR);
+    return fd;
+}
+
+// O_CREAT alone follows a symbolic link that leads nowhere and makes a file at its target,
+// wherever that is. A file that is not there yet is made with O_EXCL, which never follows a
+// link; a name that is then found taken is a link that leads nowhere, unless another
+// program made the file in between, which the last try opens.
+int openOrCreate(const char* native, int flags, mode_t mode)
+{
+    if (!(flags & O_CREAT) || (flags & O_EXCL))
+        return openOnce(native, flags, mode);
+    int fd = openOnce(native, flags & ~O_CREAT, mode);
+    if (fd >= 0 || errno != ENOENT)
+        return fd;
+    fd = openOnce(native, flags | O_EXCL, mode);
+    if (fd >= 0 || errno != EEXIST)
+        return fd;
+    fd = openOnce(native, flags & ~O_CREAT, mode);
+    if (fd < 0 && errno == ENOENT)
+        errno = kNotARegularFile;
+    return fd;
+}
+
 } // namespace
 
 int openFolderFile(const QString& name, int flags, int* error, mode_t mode)
@@ -28,10 +57,7 @@ int openFolderFile(const QString& name, int flags, int* error, mode_t mode)
     }
 
     // Without O_NONBLOCK, opening a pipe waits for its other end.
-    int fd;
-    do {
-        fd = ::open(native.constData(), flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, mode);
-    } while (fd < 0 && errno == EINTR);
+    const int fd = openOrCreate(native.constData(), flags, mode);
     if (fd < 0) {
         *error = errno;
         return -1;
@@ -56,6 +82,19 @@ int openFolderFile(const QString& name, int flags, int* error, mode_t mode)
     }
     *error = 0;
     return fd;
+}
+
+int replaceableFolderFile(const QString& name)
+{
+    const QByteArray native = QFile::encodeName(name);
+    struct stat st {};
+    if (::stat(native.constData(), &st) == 0)
+        return S_ISREG(st.st_mode) ? 0 : typeError(st.st_mode);
+    if (errno != ENOENT)
+        return errno;
+    // Nothing of that name, or a link that leads nowhere: the new file would be made at the
+    // link's target.
+    return ::lstat(native.constData(), &st) == 0 ? kNotARegularFile : 0;
 }
 
 int closeFolderFile(int fd)

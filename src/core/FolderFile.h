@@ -17,8 +17,16 @@ constexpr int kNotARegularFile = 0x10000;
 // Opens name with the open(2) flags given (O_CLOEXEC and O_NOCTTY are added) and mode for a
 // file that O_CREAT creates. Returns the descriptor, in blocking mode, of a regular file;
 // otherwise -1 with *error set to the errno of the failed call, EISDIR for a folder or
-// kNotARegularFile for anything else that is not a regular file.
+// kNotARegularFile for anything else that is not a regular file. O_CREAT never makes a file
+// through a symbolic link that leads nowhere (kNotARegularFile): its target may lie anywhere.
 int openFolderFile(const QString& name, int flags, int* error, mode_t mode = 0666);
+
+// Whether name may be replaced by a new file written aside and renamed over it (QSaveFile):
+// 0 when nothing has that name, or a regular file or a link to one (the new file then
+// replaces the link's target, as QSaveFile does); otherwise the error openFolderFile gives
+// for it, so nothing is ever put in place of a device, a pipe or a folder, nor made at the
+// target of a link that leads nowhere.
+int replaceableFolderFile(const QString& name);
 
 // Closes fd; returns 0 or the errno of a close that failed (EINTR counts as closed).
 int closeFolderFile(int fd);

@@ -82,10 +82,46 @@ TEST(FolderFile, FoldersAndMissingFilesKeepTheirOwnErrors)
     EXPECT_EQ(openFolderFile(QStringLiteral("no-folder/missing.txt"), O_WRONLY | O_CREAT, &error), -1);
     EXPECT_EQ(error, ENOENT);
 
-    // A link to nowhere is created through when asked to create, as any file would be.
-    ASSERT_EQ(::symlink("target.txt", "dangling.txt"), 0);
-    const int fd = openFolderFile(QStringLiteral("dangling.txt"), O_WRONLY | O_CREAT, &error);
+    // A link to nowhere reads as a missing file, but nothing is made at its target, which
+    // may lie anywhere (a disk that is not mounted, another user's folder).
+    ASSERT_EQ(::symlink("elsewhere/target.txt", "dangling.txt"), 0);
+    ASSERT_TRUE(QDir(folder.path()).mkdir(QStringLiteral("elsewhere")));
+    EXPECT_EQ(openFolderFile(QStringLiteral("dangling.txt"), O_RDONLY, &error), -1);
+    EXPECT_EQ(error, ENOENT);
+    for (const int flags : kOpenings) {
+        if (!(flags & O_CREAT))
+            continue;
+        EXPECT_EQ(openFolderFile(QStringLiteral("dangling.txt"), flags, &error), -1) << flags;
+        EXPECT_EQ(error, kNotARegularFile) << flags;
+    }
+    EXPECT_FALSE(QFile::exists(QStringLiteral("elsewhere/target.txt")));
+    // A name that is free is still made.
+    const int fd = openFolderFile(QStringLiteral("new.txt"), O_WRONLY | O_CREAT, &error);
     ASSERT_GE(fd, 0);
     closeFolderFile(fd);
-    EXPECT_TRUE(QFile::exists(QStringLiteral("target.txt")));
+    EXPECT_TRUE(QFile::exists(QStringLiteral("new.txt")));
+}
+
+TEST(FolderFile, OnlyAMissingOrRegularFileIsReplacedWhole)
+{
+    HangGuard guard(60);
+    TestFolder folder;
+    folder.write(QStringLiteral("plain.txt"), QByteArray("abc"));
+    ASSERT_EQ(::symlink("plain.txt", "link.txt"), 0);
+    ASSERT_EQ(::symlink("elsewhere/target.txt", "dangling.txt"), 0);
+    ASSERT_TRUE(QDir(folder.path()).mkdir(QStringLiteral("dir.txt")));
+    const struct {
+        const char* name;
+        int error;
+    } cases[] = {
+        {"missing.txt", 0}, {"plain.txt", 0}, {"link.txt", 0},
+        {"dangling.txt", kNotARegularFile}, {"dir.txt", EISDIR},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(replaceableFolderFile(QString::fromLatin1(c.name)), c.error) << c.name;
+    for (const Hostile kind : allHostileKinds()) {
+        ASSERT_TRUE(makeHostile(QStringLiteral("hostile.txt"), kind)) << hostileName(kind);
+        EXPECT_EQ(replaceableFolderFile(QStringLiteral("hostile.txt")), kNotARegularFile) << hostileName(kind);
+        ASSERT_EQ(::unlink("hostile.txt"), 0);
+    }
 }
