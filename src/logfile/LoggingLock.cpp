@@ -36,7 +36,7 @@ QString firstLine(int fd)
     if (got <= 0)
         return {};
     qsizetype length = 0;
-    while (length < got && text[length] != '\n' && text[length] != '\r')
+    while (length < got && text[length] != '\n' && text[length] != '\r' && text[length] != '\0')
         ++length;
     return QString::fromUtf8(text, length).trimmed();
 }
@@ -86,9 +86,15 @@ LoggingLock::Taken LoggingLock::take()
     // A holder removes the file when it lets go, so the file locked may have gone from the
     // folder in between; then the name stands for a newer file, and that one is tried.
     for (int attempt = 0; attempt < 3; ++attempt) {
-        const int fd = openFolderFile(fileName(), O_RDWR | O_CREAT, &m_errno, 0644);
-        if (fd < 0)
+        // The lock file is the program's own, never a link: the holder writes its line into
+        // it and removes the name when it lets go, which would leave a file a link pointed
+        // to (perhaps one of the user's) emptied and holding that line.
+        const int fd = openFolderFile(fileName(), O_RDWR | O_CREAT | O_NOFOLLOW, &m_errno, 0644);
+        if (fd < 0) {
+            if (m_errno == ELOOP)
+                m_errno = kNotARegularFile;
             return Taken::Failed;
+        }
         const int error = lockNow(fd);
         if (error == EWOULDBLOCK) {
             m_otherHolder = firstLine(fd);

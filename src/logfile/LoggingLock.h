@@ -17,7 +17,7 @@ public:
     enum class Taken {
         Held,          // this program is the folder's logger
         HeldByOther,   // another program is logging here: otherHolder() names it
-        Failed,        // no lock to be had (a lock file that is not a plain file, a read-only folder)
+        Failed,        // no lock to be had (a lock file that is not a plain file or is a link, a read-only folder)
     };
 
     static QString fileName(); // "CorvaneLogging.lock"

@@ -5,9 +5,12 @@
 #include "support/TestFolder.h"
 
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -124,4 +127,68 @@ TEST(LoggingLock, ALockFileThatCannotBeUsedFailsWithoutWaiting)
     ASSERT_TRUE(QDir(folder.path()).removeRecursively());
     LoggingLock lock(QStringLiteral("corvane"));
     EXPECT_EQ(lock.take(), LoggingLock::Taken::Failed);
+}
+
+TEST(LoggingLock, ALinkIsNeitherTakenNorWrittenThroughAndAFolderFails)
+{
+    // The holder empties the file, writes its line and removes the name at the end: through
+    // a link that would leave the user's file emptied, or a new file wherever a link that
+    // leads nowhere points.
+    TestFolder folder;
+    ASSERT_TRUE(QDir(folder.path()).mkdir(QStringLiteral("elsewhere")));
+    folder.write(QStringLiteral("elsewhere/notes.txt"), "the user's notes\n");
+    const struct {
+        const char* what;
+        const char* target;
+    } links[] = {{"a link to a plain file", "elsewhere/notes.txt"}, {"a link that leads nowhere", "elsewhere/gone.lock"}};
+    for (const auto& link : links) {
+        ASSERT_EQ(::symlink(link.target, QFile::encodeName(LoggingLock::fileName()).constData()), 0);
+        LoggingLock lock(QStringLiteral("corvane pid 1"));
+        EXPECT_EQ(lock.take(), LoggingLock::Taken::Failed) << link.what;
+        EXPECT_EQ(lock.errorNumber(), kNotARegularFile) << link.what;
+        lock.release();
+        EXPECT_TRUE(QFileInfo(LoggingLock::fileName()).isSymLink()) << link.what << ": left in place";
+        ASSERT_EQ(::unlink(QFile::encodeName(LoggingLock::fileName()).constData()), 0);
+    }
+    EXPECT_EQ(folder.read(QStringLiteral("elsewhere/notes.txt")), QByteArray("the user's notes\n"));
+    EXPECT_FALSE(folder.exists(QStringLiteral("elsewhere/gone.lock")));
+
+    ASSERT_TRUE(QDir(folder.path()).mkdir(LoggingLock::fileName()));
+    LoggingLock lock(QStringLiteral("corvane pid 1"));
+    EXPECT_EQ(lock.take(), LoggingLock::Taken::Failed);
+    EXPECT_EQ(lock.errorNumber(), EISDIR);
+}
+
+TEST(LoggingLock, WhatAnotherHolderLeftInTheFileIsReadAsOneBoundedLine)
+{
+    // Whatever the file holds, the holder's line is read from its first 256 bytes: up to
+    // the first line end or NUL; a huge or sparse file is not read further.
+    TestFolder folder;
+    const struct {
+        const char* what;
+        QByteArray bytes;
+        QString holder;
+    } files[] = {
+        {"a holder's line", "corvane-logger pid 7 on /dev/ttyUSB0\n", QStringLiteral("corvane-logger pid 7 on /dev/ttyUSB0")},
+        {"a NUL after the name", QByteArray("corvane pid 8\0\0garbage\n", 23), QStringLiteral("corvane pid 8")},
+        {"zeros", QByteArray(4096, '\0'), QString()},
+        {"one enormous line", QByteArray(1 << 20, 'a'), QString(256, QLatin1Char('a'))},
+        {"broken UTF-8", "corvane \xff\xfe pid 9\r\nmore", QStringLiteral("corvane \uFFFD\uFFFD pid 9")},
+    };
+    for (const auto& f : files) {
+        folder.write(LoggingLock::fileName(), f.bytes);
+        const int holderFd = ::open(QFile::encodeName(LoggingLock::fileName()).constData(), O_RDONLY);
+        ASSERT_GE(holderFd, 0);
+        ASSERT_EQ(::flock(holderFd, LOCK_EX | LOCK_NB), 0);
+        LoggingLock lock(QStringLiteral("corvane pid 1"));
+        EXPECT_EQ(lock.take(), LoggingLock::Taken::HeldByOther) << f.what;
+        EXPECT_EQ(lock.otherHolder().toStdString(), f.holder.toStdString()) << f.what;
+        ::close(holderFd);
+    }
+    // A 1 GB sparse file left by a holder that was killed: the lock is free and the new
+    // holder's line replaces the rest.
+    ASSERT_TRUE(test::makeSparseFile(LoggingLock::fileName(), qint64(1) << 30, "corvane pid 3\n", "\n"));
+    LoggingLock lock(QStringLiteral("corvane pid 1"));
+    EXPECT_EQ(lock.take(), LoggingLock::Taken::Held);
+    EXPECT_EQ(folder.read(LoggingLock::fileName()), QByteArray("corvane pid 1\n"));
 }
