@@ -1,7 +1,9 @@
 #include "device/DeviceChoice.h"
 
 #include "core/FileErrors.h"
+#include "core/FolderFile.h"
 #include "core/NumberText.h"
+#include "core/SmallFile.h"
 #include "device/SerialLink.h"
 
 #include <QDir>
@@ -9,8 +11,6 @@
 #include <QSaveFile>
 
 #include <cerrno>
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace corvane {
@@ -21,35 +21,16 @@ constexpr qsizetype kMostBytes = 4096;
 
 QString pathIn(const QString& folder) { return QDir(folder).filePath(kDeviceChoiceFileName); }
 
-// Up to kMostBytes of a plain file, or nothing. Opened without waiting, so a pipe put in the
-// file's place cannot hold the program up, and checked to be a plain file before reading.
-std::optional<QByteArray> readPlainFile(const QString& path)
+// A device path as the file holds it, or nothing: a line with a control character or bytes
+// that are not a file name of this system (a file of zeros, a binary file of that name)
+// names no device, and would only be shown and opened as garbage.
+QString devicePathOf(const QByteArray& line)
 {
-    const QByteArray name = QFile::encodeName(path);
-    int fd;
-    do {
-        fd = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    } while (fd < 0 && errno == EINTR);
-    if (fd < 0)
-        return std::nullopt;
-    struct stat info {};
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-        ::close(fd);
-        return std::nullopt;
-    }
-    QByteArray bytes(kMostBytes, Qt::Uninitialized);
-    qsizetype filled = 0;
-    while (filled < kMostBytes) {
-        const ssize_t got = ::read(fd, bytes.data() + filled, size_t(kMostBytes - filled));
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got <= 0)
-            break;
-        filled += got;
-    }
-    ::close(fd);
-    bytes.truncate(filled);
-    return bytes;
+    const QString path = QFile::decodeName(line);
+    for (const QChar c : path)
+        if (c.category() == QChar::Other_Control || c == QChar::ReplacementCharacter)
+            return {};
+    return path;
 }
 
 } // namespace
@@ -62,7 +43,7 @@ DeviceChoice parseDeviceChoice(const QByteArray& bytes)
             line.chop(1);
     DeviceChoice choice;
     if (!lines.isEmpty())
-        choice.device = QFile::decodeName(lines[0].trimmed());
+        choice.device = devicePathOf(lines[0].trimmed());
     if (lines.size() > 1) {
         const QString rate = QString::fromLatin1(lines[1].trimmed());
         const qint32 fromTable = baudFromTable(leadingNumber(rate));
@@ -82,10 +63,11 @@ QByteArray deviceChoiceText(const DeviceChoice& choice)
 
 std::optional<DeviceChoice> readDeviceChoice(const QString& folder)
 {
-    const std::optional<QByteArray> bytes = readPlainFile(pathIn(folder));
-    if (!bytes)
+    // A bigger file is not one the program wrote; its first few kilobytes are no choice.
+    const SmallFile file = readSmallFile(pathIn(folder), kMostBytes);
+    if (file.status != SmallFile::Status::Ok)
         return std::nullopt;
-    return parseDeviceChoice(*bytes);
+    return parseDeviceChoice(file.bytes);
 }
 
 void writeDeviceChoice(const DeviceChoice& choice, const QString& folder)
@@ -98,6 +80,10 @@ void writeDeviceChoice(const DeviceChoice& choice, const QString& folder)
         return;
     }
     // A new file renamed over the old one: a reader sees the old choice or the new, whole.
+    // QSaveFile follows a link to wherever it points, and would put its file in place of a
+    // device or a pipe of that name, or make one at the target of a link that leads nowhere.
+    if (const int error = replaceableFolderFile(path))
+        throw fileError(error, QStringLiteral("create"), kDeviceChoiceFileName);
     QSaveFile file(path);
     file.setDirectWriteFallback(false);
     if (!file.open(QIODevice::WriteOnly))

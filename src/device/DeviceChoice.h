@@ -35,11 +35,14 @@ QByteArray deviceChoiceText(const DeviceChoice& choice);
 
 // The choice in folder's file; nothing when there is no such file, or it is not a plain file
 // that can be read (a pipe or a device is never opened for reading: it could hold us up).
-// The file is read only up to a few kilobytes.
+// A file of more than a few kilobytes is not one the program wrote and counts as none; a
+// first line that is no file name of this system (control characters, broken bytes) names
+// no device.
 std::optional<DeviceChoice> readDeviceChoice(const QString& folder = QStringLiteral("."));
 
 // Replaces folder's file with the choice as a whole (a reader never sees half a file); an
-// empty choice removes the file. Throws RuntimeError when the folder cannot be written.
+// empty choice removes the file. Throws RuntimeError when the folder cannot be written or
+// the name stands for something that is not a plain file (a link to a plain file is followed).
 void writeDeviceChoice(const DeviceChoice& choice, const QString& folder = QStringLiteral("."));
 
 } // namespace corvane

@@ -1,6 +1,6 @@
 #include "report/DayEnergy.h"
 
-#include "report/SmallFile.h"
+#include "core/SmallFile.h"
 
 namespace corvane {
 

@@ -4,10 +4,12 @@
 #include "device/SerialPortMap.h"
 
 #include "PseudoTerminal.h"
+#include "support/HostileFiles.h"
 #include "support/TestFolder.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -16,6 +18,13 @@
 
 using namespace corvane;
 using namespace corvane::test;
+
+namespace corvane {
+void PrintTo(const DeviceChoice& choice, std::ostream* out)
+{
+    *out << '"' << choice.device.toStdString() << "\" at " << choice.baudRate;
+}
+} // namespace corvane
 
 TEST(DeviceChoice, FileTextCarriesThePathAndAnOptionalTableSpeed)
 {
@@ -74,11 +83,58 @@ TEST(DeviceChoice, AHostileFileIsNeverWaitedOnNorReadWhole)
     EXPECT_THROW(writeDeviceChoice({"/dev/ttyUSB0", 0}), RuntimeError);
     QDir(folder.path()).rmdir(kDeviceChoiceFileName);
 
-    // A huge file: only its start is read, and its first line still counts.
-    folder.write(kDeviceChoiceFileName, QByteArray("/dev/ttyUSB3\n") + QByteArray(8 << 20, 'x'));
-    const auto read = readDeviceChoice();
-    ASSERT_TRUE(read.has_value());
-    EXPECT_EQ(read->device.toStdString(), "/dev/ttyUSB3");
+    // Files the program never wrote: too big to be a choice, or a first line that is no
+    // file name (zeros of a sparse file, control characters, broken bytes). None names a
+    // device; a speed on a good second line still counts.
+    const struct {
+        const char* what;
+        QByteArray bytes;
+        std::optional<DeviceChoice> choice;
+    } files[] = {
+        {"a well-formed choice", "/dev/ttyUSB3\n9600\n", DeviceChoice{"/dev/ttyUSB3", 9600}},
+        {"a huge file", QByteArray("/dev/ttyUSB3\n") + QByteArray(8 << 20, 'x'), std::nullopt},
+        {"one enormous line", QByteArray(5000, 'a'), std::nullopt},
+        {"zeros", QByteArray(4000, '\0'), DeviceChoice{}},
+        {"a NUL in the path", QByteArray("/dev/tty\0USB0\n", 14), DeviceChoice{}},
+        {"a control character", "/dev/tty\x1b[2JUSB0\n9600\n", DeviceChoice{"", 9600}},
+        {"broken UTF-8", "/dev/tty\xff\xfeUSB0\n", DeviceChoice{}},
+        {"Windows-1252 bytes", "/dev/caf\xe9\n", DeviceChoice{}},
+        {"a UTF-8 path", "/dev/serial/by-id/usb-Caf\xc3\xa9-if00\n", DeviceChoice{QStringLiteral("/dev/serial/by-id/usb-Caf\u00e9-if00"), 0}},
+    };
+    for (const auto& f : files) {
+        folder.write(kDeviceChoiceFileName, f.bytes);
+        EXPECT_EQ(readDeviceChoice(), f.choice) << f.what;
+    }
+    QFile::remove(folder.path() + "/" + kDeviceChoiceFileName);
+
+    // A sparse file of 1 GB is refused by its size, not read.
+    ASSERT_TRUE(test::makeSparseFile(kDeviceChoiceFileName, qint64(1) << 30, "/dev/ttyUSB3\n", "\n"));
+    EXPECT_FALSE(readDeviceChoice().has_value());
+    QFile::remove(folder.path() + "/" + kDeviceChoiceFileName);
+
+    // Things that are not files, or links to them, are neither read nor written through: a
+    // choice written in their place fails and leaves them and what they point at alone.
+    for (const test::Hostile kind : test::allHostileKinds()) {
+        ASSERT_TRUE(test::makeHostile(kDeviceChoiceFileName, kind)) << test::hostileName(kind);
+        EXPECT_FALSE(readDeviceChoice().has_value()) << test::hostileName(kind);
+        EXPECT_THROW(writeDeviceChoice({"/dev/ttyUSB0", 0}), RuntimeError) << test::hostileName(kind);
+        EXPECT_FALSE(QFileInfo(folder.path() + "/" + kDeviceChoiceFileName).isFile()) << test::hostileName(kind);
+        QFile::remove(folder.path() + "/" + kDeviceChoiceFileName);
+    }
+    ASSERT_TRUE(QDir(folder.path()).mkdir(QStringLiteral("elsewhere")));
+    ASSERT_TRUE(QFile::link(QStringLiteral("elsewhere/gone.txt"), kDeviceChoiceFileName));
+    EXPECT_FALSE(readDeviceChoice().has_value());
+    EXPECT_THROW(writeDeviceChoice({"/dev/ttyUSB0", 0}), RuntimeError);
+    EXPECT_FALSE(QFile::exists(QStringLiteral("elsewhere/gone.txt"))) << "nothing made where a dangling link points";
+    QFile::remove(kDeviceChoiceFileName);
+
+    // A link to a plain file is followed both ways: the choice may be kept on another disk.
+    folder.write(QStringLiteral("elsewhere/choice.txt"), "/dev/ttyUSB1\n");
+    ASSERT_TRUE(QFile::link(QStringLiteral("elsewhere/choice.txt"), kDeviceChoiceFileName));
+    EXPECT_EQ(readDeviceChoice(), (DeviceChoice{"/dev/ttyUSB1", 0}));
+    writeDeviceChoice({"/dev/ttyUSB2", 0});
+    EXPECT_EQ(folder.read(QStringLiteral("elsewhere/choice.txt")), QByteArray("/dev/ttyUSB2\n"));
+    EXPECT_TRUE(QFileInfo(kDeviceChoiceFileName).isSymLink());
 }
 
 TEST(SerialPortNames, AStableLinkAndWhatTheSystemKnowsNameAPort)

@@ -1,6 +1,6 @@
 #pragma once
 // Reads one of the small text files that sit beside the logs (settings, tariff, circuit
-// names) without trusting the folder: a pipe or a device of that name is refused rather
+// names, device choice) without trusting the folder: a pipe or a device of that name is refused rather
 // than waited on, and a huge file is refused rather than read into memory.
 #include <QByteArray>
 #include <QString>

@@ -1,4 +1,4 @@
-#include "report/SmallFile.h"
+#include "core/SmallFile.h"
 
 #include "core/FolderFile.h"
 
