@@ -26,6 +26,10 @@ struct CircuitNames {
 // Every well-formed line names its unit; each other line gives an error and names nothing.
 CircuitNames parseCircuitNames(const QByteArray& text);
 
+// Largest file read: fifteen names fit in a few kilobytes, and every line of a bigger file
+// could give an error to keep.
+constexpr qint64 kCircuitsFileLimit = 64 * 1024;
+
 // Longest name kept: a legend tooltip or a table column has no room for a paragraph.
 constexpr int kMaxCircuitNameLength = 60;
 

@@ -3,7 +3,7 @@
 #include "core/NumberText.h"
 #include "report/EnergyReport.h"
 #include "report/ReportFormat.h"
-#include "report/SmallFile.h"
+#include "core/SmallFile.h"
 #include "settings/SettingsFile.h"
 
 #include <QDir>
@@ -85,9 +85,9 @@ QString pathFrom(const QString& folder, const QString& path) { return QDir::clea
 
 // An optional file of the data folder, or one named on the command line, which must then
 // be there.
-std::optional<QByteArray> readOwnFile(const QString& path, bool named, const QString& what)
+std::optional<QByteArray> readOwnFile(const QString& path, bool named, const QString& what, qint64 maxBytes)
 {
-    const SmallFile file = readSmallFile(path);
+    const SmallFile file = readSmallFile(path, maxBytes);
     switch (file.status) {
     case SmallFile::Status::Ok:
         return file.bytes;
@@ -180,7 +180,7 @@ ReportProgramResult run(const QStringList& arguments, const QString& workingFold
     }
 
     const QString tariffPath = options.tariff ? pathFrom(workingFolder, *options.tariff) : QDir(folder).filePath(tariffFileName());
-    if (const auto bytes = readOwnFile(tariffPath, bool(options.tariff), QStringLiteral("the tariff"))) {
+    if (const auto bytes = readOwnFile(tariffPath, bool(options.tariff), QStringLiteral("the tariff"), 1024 * 1024)) {
         auto parsed = Tariff::parse(*bytes);
         if (const LineError* error = std::get_if<LineError>(&parsed))
             throw BadRequest{lineErrorText(tariffPath, *error)};
@@ -188,7 +188,8 @@ ReportProgramResult run(const QStringList& arguments, const QString& workingFold
     }
     const QString circuitsPath =
         options.circuits ? pathFrom(workingFolder, *options.circuits) : QDir(folder).filePath(circuitsFileName());
-    if (const auto bytes = readOwnFile(circuitsPath, bool(options.circuits), QStringLiteral("the circuit names"))) {
+    if (const auto bytes = readOwnFile(circuitsPath, bool(options.circuits), QStringLiteral("the circuit names"),
+                                         kCircuitsFileLimit)) {
         request.circuits = parseCircuitNames(*bytes);
         if (!request.circuits.errors.empty())
             throw BadRequest{lineErrorText(circuitsPath, request.circuits.errors.front())};

@@ -15,6 +15,10 @@ namespace {
 
 constexpr int kMinutesPerDay = 1440;
 
+// A block holds a price for every minute (11 KiB); a tariff changes a few times a year, so
+// a file of more blocks than this is not a tariff, and must not fill the memory.
+constexpr std::size_t kMostBlocks = 1000;
+
 std::optional<double> parsePrice(const QString& text)
 {
     bool ok = false;
@@ -71,6 +75,8 @@ std::variant<Tariff, LineError> Tariff::parse(const QByteArray& text)
                     return LineError{line.number, QStringLiteral("blocks must follow each other in date order")};
                 if (const auto error = closeBlock())
                     return *error;
+                if (tariff.m_blocks.size() == kMostBlocks)
+                    return LineError{line.number, QStringLiteral("a tariff has at most %1 blocks").arg(kMostBlocks)};
                 tariff.m_blocks.push_back(Block{*date, 0, {}});
                 covered.fill(false);
                 blockLine = line.number;

@@ -1,6 +1,6 @@
 #include "ui/CircuitNameTips.h"
 
-#include "report/SmallFile.h"
+#include "core/SmallFile.h"
 
 #include <QDir>
 #include <QLabel>
@@ -10,7 +10,7 @@ namespace corvane {
 
 CircuitNames loadCircuitNames(const QString& folder)
 {
-    const SmallFile file = readSmallFile(QDir(folder).filePath(circuitsFileName()));
+    const SmallFile file = readSmallFile(QDir(folder).filePath(circuitsFileName()), kCircuitsFileLimit);
     if (file.status != SmallFile::Status::Ok)
         return {};
     return parseCircuitNames(file.bytes);

@@ -1,7 +1,9 @@
 #include "ui/RecallExport.h"
 
 #include "core/CorvaneModule.h"
+#include "core/FolderFile.h"
 #include "core/NumberText.h"
+#include "core/SmallFile.h"
 #include "report/EnergyReport.h"
 #include "report/PassDays.h"
 #include "report/ReportFormat.h"
@@ -25,8 +27,12 @@ const QString kSavePicture = QStringLiteral("Save picture\u2026");
 const QString kExportCsv = QStringLiteral("Export CSV\u2026");
 
 // Writes the whole file aside and puts it in place, so a full disk leaves no half file.
+// QSaveFile would put its file in place of a pipe or a device of that name, or follow a link
+// to one (or to nowhere) and put it there: only a plain file, or a link to one, is replaced.
 QString writeWhole(const QString& path, const QByteArray& bytes)
 {
+    if (const int error = replaceableFolderFile(path))
+        return QStringLiteral("Cannot write %1: %2").arg(path, fileProblemText(error));
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return QStringLiteral("Cannot write %1: %2").arg(path, file.errorString());

@@ -112,15 +112,26 @@ TEST(DeviceChoice, AHostileFileIsNeverWaitedOnNorReadWhole)
     EXPECT_FALSE(readDeviceChoice().has_value());
     QFile::remove(folder.path() + "/" + kDeviceChoiceFileName);
 
-    // Things that are not files, or links to them, are neither read nor written through: a
-    // choice written in their place fails and leaves them and what they point at alone.
+    // Things that are not files, or links to them, are neither read nor written through.
     for (const test::Hostile kind : test::allHostileKinds()) {
         ASSERT_TRUE(test::makeHostile(kDeviceChoiceFileName, kind)) << test::hostileName(kind);
         EXPECT_FALSE(readDeviceChoice().has_value()) << test::hostileName(kind);
-        EXPECT_THROW(writeDeviceChoice({"/dev/ttyUSB0", 0}), RuntimeError) << test::hostileName(kind);
-        EXPECT_FALSE(QFileInfo(folder.path() + "/" + kDeviceChoiceFileName).isFile()) << test::hostileName(kind);
         QFile::remove(folder.path() + "/" + kDeviceChoiceFileName);
     }
+    // A choice written in their place fails and leaves them alone. Tried on a pipe and a
+    // link to one in the test's folder, never on a link to a real device: the fault this
+    // catches replaced /dev/zero with a file when the tests ran as root.
+    ASSERT_TRUE(test::makeHostile(QStringLiteral("pipe"), test::Hostile::Fifo));
+    for (const test::Hostile kind : {test::Hostile::Fifo, test::Hostile::Socket}) {
+        ASSERT_TRUE(test::makeHostile(kDeviceChoiceFileName, kind)) << test::hostileName(kind);
+        EXPECT_THROW(writeDeviceChoice({"/dev/ttyUSB0", 0}), RuntimeError) << test::hostileName(kind);
+        EXPECT_FALSE(QFileInfo(kDeviceChoiceFileName).isFile()) << test::hostileName(kind);
+        QFile::remove(kDeviceChoiceFileName);
+    }
+    ASSERT_TRUE(QFile::link(QStringLiteral("pipe"), kDeviceChoiceFileName));
+    EXPECT_THROW(writeDeviceChoice({"/dev/ttyUSB0", 0}), RuntimeError);
+    EXPECT_FALSE(QFileInfo(QStringLiteral("pipe")).isFile()) << "the pipe a link points to is left alone";
+    QFile::remove(kDeviceChoiceFileName);
     ASSERT_TRUE(QDir(folder.path()).mkdir(QStringLiteral("elsewhere")));
     ASSERT_TRUE(QFile::link(QStringLiteral("elsewhere/gone.txt"), kDeviceChoiceFileName));
     EXPECT_FALSE(readDeviceChoice().has_value());

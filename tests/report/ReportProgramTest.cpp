@@ -3,12 +3,16 @@
 #include "recall/QStringPrinting.h"
 
 #include "report/CircuitNames.h"
+#include "report/ReportPeriod.h"
+#include "support/HostileFiles.h"
 
 #include <QDir>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <gtest/gtest.h>
+
+#include <functional>
 
 #include <sys/stat.h>
 
@@ -23,6 +27,12 @@ void writeDay(const TestFolder& folder)
 {
     LogWriter w;
     folder.write(logName(kDay), w.records(kDay, 3, rawFor(550), {360, 361}) + w.records(kDay, 12, rawFor(100), {720, 721}));
+}
+
+bool writeFile(const QString& name, const QByteArray& bytes)
+{
+    QFile file(name);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
 }
 
 } // namespace
@@ -121,4 +131,55 @@ TEST(ReportProgram, SettingsGiveTheDefaultsAndAHostileFolderHoldsNothingUp)
     EXPECT_TRUE(unreadable.err.contains("Mains02-13-2025.txt: not a regular file")) << unreadable.err.constData();
     EXPECT_TRUE(unreadable.err.contains("no log for 1 day: 02-14-2025")) << unreadable.err.constData();
     EXPECT_TRUE(unreadable.out.contains("02-12-2025")) << "the days read are still reported";
+}
+
+TEST(ReportProgram, ATariffOrNamesFileThatIsNotWhatItSeemsIsNamedWithoutWaitingOrFillingMemory)
+{
+    HangGuard guard(60);
+    // A tariff of one-day blocks fills 11 KiB of prices per block: 1 MiB of them once took
+    // 750 MB.
+    QByteArray manyBlocks;
+    for (QDate day(1900, 1, 1); manyBlocks.size() < 1000000; day = day.addDays(1))
+        manyBlocks += "from " + dateTextOf(day).toLatin1() + "\n00:00-00:00 1\n";
+    QByteArray manyBadNames;
+    while (manyBadNames.size() < 60000)
+        manyBadNames += "x\n";
+    const struct {
+        const char* file;
+        std::function<bool(const QString&)> make;
+        const char* said;
+    } cases[] = {
+        {"CorvaneTariff.txt", [](const QString& n) { return makeHostile(n, Hostile::LinkToZero); }, "not a regular file"},
+        {"CorvaneTariff.txt", [](const QString& n) { return makeHostile(n, Hostile::LinkToRandom); }, "not a regular file"},
+        {"CorvaneTariff.txt", [](const QString& n) { return QDir().mkdir(n); }, "not a regular file"},
+        {"CorvaneTariff.txt", [](const QString& n) { return QFile::link(QStringLiteral("gone/tariff.txt"), n); }, ""},
+        {"CorvaneTariff.txt", [](const QString& n) { return makeSparseFile(n, qint64(1) << 30, "from 01-01-2025\n", "\n"); },
+         "larger than 1048576 bytes"},
+        {"CorvaneTariff.txt", [&](const QString& n) { return writeFile(n, manyBlocks); }, "at most 1000 blocks"},
+        {"CorvaneTariff.txt", [](const QString& n) { return writeFile(n, QByteArray("from 01-01-2025\n\0\xff\x93 5\n", 23)); },
+         "CorvaneTariff.txt:2: expected"},
+        {"CorvaneCircuits.txt", [](const QString& n) { return makeHostile(n, Hostile::Fifo); }, "not a regular file"},
+        {"CorvaneCircuits.txt", [](const QString& n) { return QDir().mkdir(n); }, "not a regular file"},
+        {"CorvaneCircuits.txt", [](const QString& n) { return writeFile(n, QByteArray(100000, 'a')); }, "larger than 65536 bytes"},
+        {"CorvaneCircuits.txt", [&](const QString& n) { return writeFile(n, manyBadNames); }, "CorvaneCircuits.txt:1: expected"},
+        {"CorvaneCircuits.txt", [](const QString& n) { return writeFile(n, QByteArray("3\tKit\0chen\n", 11)); },
+         "CorvaneCircuits.txt:1: the name holds a control character"},
+        {"CorvaneCircuits.txt", [](const QString& n) { return writeFile(n, "3\tCaf\xe9 \x93" "quoted\x94\n"); }, ""},
+    };
+    const long before = peakMemoryKb();
+    for (const auto& c : cases) {
+        TestFolder folder;
+        writeDay(folder);
+        ASSERT_TRUE(c.make(QString::fromLatin1(c.file))) << c.file << " " << c.said;
+        const auto result = report(folder, {"--from", "02-12-2025"});
+        if (*c.said) {
+            EXPECT_EQ(result.status, 2) << c.file << " " << c.said;
+            EXPECT_TRUE(result.err.contains(c.said)) << result.err.constData();
+        } else {
+            // Nothing there (a link that leads nowhere) or a file that reads as text.
+            EXPECT_EQ(result.status, 0) << c.file << " " << result.err.constData();
+            EXPECT_TRUE(result.out.contains("02-12-2025")) << result.out.constData();
+        }
+    }
+    EXPECT_LT(peakMemoryKb() - before, 100 * 1024) << "peak memory grew by more than 100 MB";
 }

@@ -4,6 +4,7 @@
 #include "core/CorvaneModule.h"
 #include "report/ReportProgram.h"
 #include "settings/Startup.h"
+#include "support/HostileFiles.h"
 #include "support/TestFolder.h"
 #include "ui/CircuitNameTips.h"
 #include "ui/MainWindow.h"
@@ -12,6 +13,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
@@ -20,7 +22,11 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <sys/stat.h>
+
 using namespace corvane;
+using corvane::test::HangGuard;
 using corvane::test::TestFolder;
 
 static void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
@@ -219,4 +225,48 @@ TEST(CircuitNames, InTheUnitListAndAsLegendTooltipsOfBothWindows)
     const CircuitNames loaded = loadCircuitNames(r.folder.path());
     EXPECT_EQ(loaded.of(3), QStringLiteral("Kitchen"));
     EXPECT_TRUE(loadCircuitNames(QDir(r.folder.path()).filePath(QStringLiteral("none"))).of(3).isEmpty());
+}
+
+TEST(RecallExport, ATargetThatIsNoPlainFileIsRefusedAtOnceAndLeftAlone)
+{
+    // The save puts a new file in place of the old by a rename, which would put it in place
+    // of a pipe, or at whatever a link points to. Only pipes, folders and links inside the
+    // test's folder are tried: the fault this catches, tried on a link to /dev/zero as
+    // root, replaces the device with a file.
+    HangGuard guard(60);
+    Recall r;
+    RecallExport exporter(r.window, r.folder.path(), {});
+    exporter.notePass(RecallPassRequest{});
+    ASSERT_EQ(::mkfifo("pipe", 0600), 0);
+    ASSERT_TRUE(QDir().mkdir(QStringLiteral("elsewhere")));
+    const struct {
+        const char* what;
+        std::function<bool(const QString&)> make;
+        const char* said;
+    } targets[] = {
+        {"a pipe", [](const QString& n) { return ::mkfifo(QFile::encodeName(n).constData(), 0600) == 0; }, "not a regular file"},
+        {"a link to a pipe", [](const QString& n) { return QFile::link(QStringLiteral("pipe"), n); }, "not a regular file"},
+        {"a folder", [](const QString& n) { return QDir().mkdir(n); }, "not a regular file"},
+        {"a link that leads nowhere", [](const QString& n) { return QFile::link(QStringLiteral("elsewhere/gone"), n); },
+         "not a regular file"},
+    };
+    for (const auto& t : targets) {
+        for (const bool picture : {true, false}) {
+            const QString name = QStringLiteral("target%1").arg(picture);
+            ASSERT_TRUE(t.make(name)) << t.what;
+            const QString problem = picture ? exporter.savePicture(name) : exporter.exportCsv(name);
+            EXPECT_TRUE(problem.startsWith(QStringLiteral("Cannot write ") + name)) << t.what << ": " << problem.toStdString();
+            EXPECT_TRUE(problem.contains(QLatin1String(t.said))) << t.what << ": " << problem.toStdString();
+            EXPECT_FALSE(QFileInfo(name).isFile()) << t.what << " left as it was";
+        }
+    }
+    EXPECT_FALSE(QFileInfo(QStringLiteral("pipe")).isFile());
+    EXPECT_FALSE(QFile::exists(QStringLiteral("elsewhere/gone")));
+
+    // A link to a plain file is followed: the file it points to gets the picture.
+    r.folder.write(QStringLiteral("elsewhere/old.png"), "old");
+    ASSERT_TRUE(QFile::link(QStringLiteral("elsewhere/old.png"), QStringLiteral("picture.png")));
+    ASSERT_EQ(exporter.savePicture(QStringLiteral("picture.png")), QString());
+    EXPECT_TRUE(QFileInfo(QStringLiteral("picture.png")).isSymLink());
+    EXPECT_TRUE(r.folder.read(QStringLiteral("elsewhere/old.png")).startsWith("\x89PNG"));
 }
