@@ -258,6 +258,8 @@ TEST(RecallExport, ATargetThatIsNoPlainFileIsRefusedAtOnceAndLeftAlone)
             EXPECT_TRUE(problem.startsWith(QStringLiteral("Cannot write ") + name)) << t.what << ": " << problem.toStdString();
             EXPECT_TRUE(problem.contains(QLatin1String(t.said))) << t.what << ": " << problem.toStdString();
             EXPECT_FALSE(QFileInfo(name).isFile()) << t.what << " left as it was";
+            if (!QFile::remove(name))
+                QDir().rmdir(name);
         }
     }
     EXPECT_FALSE(QFileInfo(QStringLiteral("pipe")).isFile());
