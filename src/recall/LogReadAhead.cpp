@@ -6,6 +6,12 @@
 
 namespace corvane {
 
+namespace {
+// A name of its own, sharing no text with the other thread's strings: the text's last
+// owner frees it, on whichever thread that is.
+QString ownCopy(const QString& name) { return QString(name.constData(), name.size()); }
+} // namespace
+
 LogReadAhead::LogReadAhead(std::function<void()> wake, int workers, std::size_t filesAhead, std::size_t piecesPerFile)
     : m_wake(std::move(wake)), m_filesAhead(std::max<std::size_t>(1, filesAhead)),
       m_piecesPerFile(std::max<std::size_t>(1, piecesPerFile))
@@ -32,7 +38,7 @@ void LogReadAhead::enqueue(const QString& name)
     {
         std::lock_guard<std::mutex> hold(m_lock);
         auto file = std::make_shared<File>();
-        file->name = name;
+        file->name = ownCopy(name);
         m_files.push_back(std::move(file));
     }
     m_changed.notify_all();
@@ -60,7 +66,7 @@ std::optional<QString> LogReadAhead::headName() const
     std::lock_guard<std::mutex> hold(m_lock);
     if (m_files.empty())
         return std::nullopt;
-    return m_files.front()->name;
+    return ownCopy(m_files.front()->name);
 }
 
 std::optional<QString> LogReadAhead::lastName() const
@@ -68,7 +74,7 @@ std::optional<QString> LogReadAhead::lastName() const
     std::lock_guard<std::mutex> hold(m_lock);
     if (m_files.empty())
         return std::nullopt;
-    return m_files.back()->name;
+    return ownCopy(m_files.back()->name);
 }
 
 std::optional<LogReadAhead::Opening> LogReadAhead::opening()
