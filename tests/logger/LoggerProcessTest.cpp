@@ -238,9 +238,10 @@ TEST(LoggerProcess, TakesTheDeviceAndSpeedOfTheFoldersDeviceChoiceFile)
     Logger logger(folder.path(), QString());
     ASSERT_TRUE(logger.process.waitForStarted(5000));
     ASSERT_TRUE(waitUntil([&] { return device.openedAsPort(); })) << logger.said.toStdString();
+    // The logger makes the line raw and sets its speed in two steps: the speed is waited for.
     termios line{};
-    ASSERT_EQ(::tcgetattr(device.masterFd(), &line), 0);
-    EXPECT_EQ(cfgetispeed(&line), speed_t(B9600));
+    EXPECT_TRUE(waitUntil([&] { return ::tcgetattr(device.masterFd(), &line) == 0 && cfgetispeed(&line) == speed_t(B9600); }))
+        << "the line runs at speed code " << cfgetispeed(&line);
     EXPECT_TRUE(waitUntil([&] {
         return logger.hasSaid(QStringLiteral("Logging ") + device.slavePath() + QStringLiteral(" at 9600 baud"));
     })) << logger.said.toStdString();
