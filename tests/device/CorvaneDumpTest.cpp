@@ -1,15 +1,23 @@
 #include "device/PacketEncoder.h"
 
 #include "PseudoTerminal.h"
+#include "support/HostileFiles.h"
 #include "support/TestData.h"
 #include "support/TestFolder.h"
 
+#include <QDir>
+#include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
 #include <gtest/gtest.h>
 
+#include <functional>
+
 using namespace corvane;
 using corvane::test::PseudoTerminal;
+using corvane::test::Hostile;
+using corvane::test::makeHostile;
+using corvane::test::makeSparseFile;
 using corvane::test::TestFolder;
 using corvane::test::waitFor;
 
@@ -145,4 +153,34 @@ TEST(CorvaneDump, ListsThePortsAsTheProgramNamesThemWithTheChoiceOfTheWorkingFol
                              "Com 1 and Com 2 as numbered"))
         << out.toStdString();
     EXPECT_TRUE(out.contains("Line speed from CorvaneDevice.txt: 9600 baud")) << out.toStdString();
+}
+
+TEST(CorvaneDump, AChoiceFileThatIsNotWhatItSeemsListsTheNumberedPortsAtOnce)
+{
+    // Run as its own process, as a user would: a pipe that is waited on or an endless
+    // device read whole would hold the listing up (the run is killed after ten seconds).
+    const struct {
+        const char* what;
+        std::function<bool(const QString&)> make;
+    } files[] = {
+        {"a pipe", [](const QString& n) { return makeHostile(n, Hostile::Fifo); }},
+        {"a link to /dev/zero", [](const QString& n) { return makeHostile(n, Hostile::LinkToZero); }},
+        {"a link to /dev/urandom", [](const QString& n) { return makeHostile(n, Hostile::LinkToRandom); }},
+        {"a folder", [](const QString& n) { return QDir().mkdir(n); }},
+        {"a sparse 1 GB file", [](const QString& n) { return makeSparseFile(n, qint64(1) << 30, QByteArray(), "\n"); }},
+        {"one enormous line", [](const QString& n) { return makeSparseFile(n, qint64(64) << 20, "/dev/tty", "x"); }},
+        {"NUL and broken bytes", [](const QString& n) {
+             QFile file(n);
+             return file.open(QIODevice::WriteOnly) && file.write(QByteArray("/dev/tty\0\xff\x93\n", 12)) == 12;
+         }},
+    };
+    for (const auto& f : files) {
+        TestFolder folder;
+        ASSERT_TRUE(f.make(QStringLiteral("CorvaneDevice.txt"))) << f.what;
+        const ToolRun run = runDump({"--list"});
+        EXPECT_EQ(run.exitCode, 0) << f.what;
+        EXPECT_TRUE(run.out.startsWith("Com 1  /dev/")) << f.what << ": " << run.out.toStdString();
+        EXPECT_FALSE(run.out.contains("Chosen in")) << f.what << ": " << run.out.toStdString();
+        EXPECT_TRUE(run.err.isEmpty()) << f.what << ": " << run.err.toStdString();
+    }
 }
