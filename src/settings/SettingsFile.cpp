@@ -11,7 +11,6 @@
 #include <cerrno>
 #include <cmath>
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace corvane {
@@ -185,10 +184,10 @@ void writeSettingsFile(const SettingsValues& values)
     const QByteArray bytes = settingsText(values);
 
     // The file is put in place by a rename, which would replace whatever has the name; a
-    // pipe, device or socket there is the user's, not a settings file to overwrite.
-    struct stat st {};
-    if (::stat(QFile::encodeName(name).constData(), &st) == 0 && !S_ISREG(st.st_mode))
-        throw fileError(S_ISDIR(st.st_mode) ? EISDIR : kNotARegularFile, QStringLiteral("create"), name);
+    // pipe, device or socket there is the user's, not a settings file to overwrite, and a
+    // link that leads nowhere would have the file made wherever it points.
+    if (const int error = replaceableFolderFile(name))
+        throw fileError(error, QStringLiteral("create"), name);
 
     // Written beside the old file and renamed over it; never written in place, so
     // an interrupted write cannot leave a truncated file. Unbuffered, because QSaveFile

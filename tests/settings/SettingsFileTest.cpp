@@ -451,4 +451,12 @@ TEST(SettingsFiles, ALinkToASettingsFileElsewhereIsReadAndWrittenThrough)
     writeSettingsFile(v);
     EXPECT_TRUE(QFileInfo(QStringLiteral("CorvaneSettings.txt")).isSymLink()) << "the link stays";
     EXPECT_EQ(folder.read(QStringLiteral("elsewhere/CorvaneSettings.txt")), settingsText(v));
+
+    // A link that leads nowhere (a disk not mounted) is not written through.
+    ASSERT_EQ(::unlink("CorvaneSettings.txt"), 0);
+    ASSERT_EQ(::symlink("elsewhere/gone/CorvaneSettings.txt", "CorvaneSettings.txt"), 0);
+    ASSERT_TRUE(QDir(folder.path()).mkdir(QStringLiteral("elsewhere/gone")));
+    EXPECT_THROW(writeSettingsFile(v), RuntimeError);
+    EXPECT_FALSE(folder.exists(QStringLiteral("elsewhere/gone/CorvaneSettings.txt")));
+    EXPECT_TRUE(QFileInfo(QStringLiteral("CorvaneSettings.txt")).isSymLink());
 }
