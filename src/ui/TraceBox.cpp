@@ -107,6 +107,8 @@ void TraceBox::drawLine(QPointF from, QPointF to, const QColor& colour)
     m_canvas.bits = m_image.bits();
     drawAliasedLine(m_canvas, a, b, colour.rgb());
     ++m_lines;
+    if (!std::isfinite(a.x() + a.y() + b.x() + b.y()))
+        return; // nothing was drawn
     if (m_dirtyRight < m_dirtyLeft) {
         m_dirtyLeft = m_dirtyRight = a.x();
         m_dirtyTop = m_dirtyBottom = a.y();
@@ -124,22 +126,16 @@ void TraceBox::drawLine(QPointF from, QPointF to, const QColor& colour)
 void TraceBox::flushDrawing()
 {
     m_flushPosted = false;
-    const bool touched = m_dirtyLeft <= m_dirtyRight;
-    const bool finite = std::isfinite(m_dirtyLeft + m_dirtyRight + m_dirtyTop + m_dirtyBottom);
+    if (m_dirtyRight < m_dirtyLeft)
+        return;
+    // A pixel of slack each way covers the rounding of the ends.
     const QRectF device = QRectF(QPointF(std::floor(m_dirtyLeft) - 1, std::floor(m_dirtyTop) - 1),
-                                 QPointF(std::ceil(m_dirtyRight) + 2, std::ceil(m_dirtyBottom) + 2));
+                                 QPointF(std::ceil(m_dirtyRight) + 2, std::ceil(m_dirtyBottom) + 2))
+                              .intersected(QRectF(m_image.rect()));
     m_dirtyLeft = 0;
     m_dirtyRight = -1;
-    if (!touched)
-        return;
-    if (!finite) {
-        update(); // a line with a far-off end: the whole box
-        return;
-    }
-    // A pixel of slack each way covers the rounding of the ends.
-    const QRectF inImage = device.intersected(QRectF(m_image.rect()));
     const qreal ratio = m_image.devicePixelRatio();
-    const QRectF logical(inImage.topLeft() / ratio, inImage.size() / ratio);
+    const QRectF logical(device.topLeft() / ratio, device.size() / ratio);
     update(logical.toAlignedRect().translated(inside().topLeft()));
 }
 
