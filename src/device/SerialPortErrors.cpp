@@ -18,14 +18,15 @@ RuntimeError portOpenError(const PortIdentity& port, QSerialPort::SerialPortErro
 {
     if (port.device.isEmpty()) {
         return RuntimeError(ErrorNumber::DeviceUnavailable, port.name + QStringLiteral(": no such serial port"),
-                            QStringLiteral("No serial port has that number. Choose Com 1 or Com 2, then press Start."));
+                            QStringLiteral("No serial port has that number. Press Stop, choose Com 1 or Com 2, then press Start."));
     }
     switch (error) {
     case QSerialPort::DeviceNotFoundError:
         return RuntimeError(ErrorNumber::DeviceUnavailable, port.name + QStringLiteral(": serial port not found"),
                             port.name + QStringLiteral(" is ") + port.device +
-                                QStringLiteral(", which is not on this computer. Plug in the monitor's cable, or ") +
-                                otherPortAdvice(port) + QStringLiteral(", then press Start."));
+                                QStringLiteral(", which is not on this computer. Plug in the cable and logging "
+                                               "starts by itself, or press Stop and ") +
+                                otherPortAdvice(port) + QStringLiteral("."));
     case QSerialPort::PermissionError:
         if (!readable) {
             return RuntimeError(ErrorNumber::PermissionDenied, port.name + QStringLiteral(": permission denied"),
@@ -35,14 +36,13 @@ RuntimeError portOpenError(const PortIdentity& port, QSerialPort::SerialPortErro
         }
         return RuntimeError(ErrorNumber::PathFileAccess, port.name + QStringLiteral(": serial port busy"),
                             QStringLiteral("Another program is using ") + port.device +
-                                QStringLiteral(". Close that program, then press Start again."));
+                                QStringLiteral(". Close that program: logging then starts by itself."));
     default:
         break;
     }
     return RuntimeError(ErrorNumber::DeviceIO, port.name + QStringLiteral(": cannot open the serial port"),
                         port.device + QStringLiteral(" cannot be used as a serial port (") + qtText +
-                            QStringLiteral("). Plug the monitor into a serial port, or ") + otherPortAdvice(port) +
-                            QStringLiteral("."));
+                            QStringLiteral("). Press Stop and ") + otherPortAdvice(port) + QStringLiteral("."));
 }
 
 RuntimeError portLostError(const PortIdentity& port)

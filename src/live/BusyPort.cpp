@@ -10,7 +10,7 @@ RuntimeError namingFolderHolder(const RuntimeError& error, const QString& holder
     return RuntimeError(error.number(), error.description(),
                         QStringLiteral("The folder's CorvaneLogging.lock says who is logging here: ") + holder
                             + QStringLiteral(". Stop that program (for the logger service: systemctl --user stop "
-                                             "corvane-logger), then press Start again."));
+                                             "corvane-logger): logging here then starts by itself."));
 }
 
 } // namespace corvane

@@ -70,6 +70,9 @@ QString PortChoiceMenu::tooltipText(int index) const
     const PortIdentity port = portOpenedBy(comPort, m_choice, m_hooks.numberedDevice(comPort));
     QString opens = port.device.isEmpty() ? QStringLiteral("No serial port has this number")
                                           : QStringLiteral("Opens ") + portWithDetails(port.device, ports);
+    // A numbered port with no device behind it (a second on-board port that this machine lacks).
+    if (!port.device.isEmpty() && !QFileInfo::exists(port.device))
+        opens += QStringLiteral(", not on this computer now,");
     opens += QStringLiteral(" at ") + numberText(speedInUse()) + QStringLiteral(" baud");
     if (port.chosen)
         opens += QStringLiteral(", the port chosen in ") + kDeviceChoiceFileName;

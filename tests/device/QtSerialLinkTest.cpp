@@ -173,25 +173,24 @@ TEST(SerialPortErrors, EachFailureNamesThePortAndItsDeviceAndSaysWhatToDo)
     const Case cases[] = {
         {"absent", portOpenError(com2, QSerialPort::DeviceNotFoundError, true, "No such file"), 68,
          "Com 2: serial port not found",
-         "Com 2 is /dev/ttyS1, which is not on this computer. Plug in the monitor's cable, or choose the other "
-         "port, then press Start."},
+         "Com 2 is /dev/ttyS1, which is not on this computer. Plug in the cable and logging starts by itself, or "
+         "press Stop and choose the other port."},
         {"chosen and absent", portOpenError(chosen, QSerialPort::DeviceNotFoundError, true, ""), 68,
          "The chosen port: serial port not found",
-         "The chosen port is /dev/serial/by-id/usb-FTDI-if00, which is not on this computer. Plug in the monitor's "
-         "cable, or right-click Com 1 or Com 2 to choose another port, then press Start."},
+         "The chosen port is /dev/serial/by-id/usb-FTDI-if00, which is not on this computer. Plug in the cable and "
+         "logging starts by itself, or press Stop and right-click Com 1 or Com 2 to choose another port."},
         // Permission is told apart from a busy port by whether the device file can be read at all.
         {"forbidden", portOpenError(com2, QSerialPort::PermissionError, false, "Permission denied"), 70,
          "Com 2: permission denied",
          "You may not open /dev/ttyS1. Add your user to the dialout group (sudo adduser $USER dialout), log in "
          "again, then press Start."},
         {"busy", portOpenError(com2, QSerialPort::PermissionError, true, "locked"), 75, "Com 2: serial port busy",
-         "Another program is using /dev/ttyS1. Close that program, then press Start again."},
+         "Another program is using /dev/ttyS1. Close that program: logging then starts by itself."},
         {"not a serial port", portOpenError(com2, QSerialPort::UnsupportedOperationError, true, "not a tty"), 57,
          "Com 2: cannot open the serial port",
-         "/dev/ttyS1 cannot be used as a serial port (not a tty). Plug the monitor into a serial port, or choose "
-         "the other port."},
+         "/dev/ttyS1 cannot be used as a serial port (not a tty). Press Stop and choose the other port."},
         {"no such number", portOpenError({"Com 3", ""}, QSerialPort::DeviceNotFoundError, true, ""), 68,
-         "Com 3: no such serial port", "No serial port has that number. Choose Com 1 or Com 2, then press Start."},
+         "Com 3: no such serial port", "No serial port has that number. Press Stop, choose Com 1 or Com 2, then press Start."},
         {"lost", portLostError(com2), 57, "Com 2: serial line lost",
          "/dev/ttyS1 stopped answering (cable pulled or line hung up) and was closed. Check the cable: logging goes "
          "on by itself once the device answers again."},

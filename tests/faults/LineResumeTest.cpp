@@ -262,3 +262,45 @@ TEST(LineResumeByChosenName, TheChosenDevicesStableNameIsWaitedForAndReopenedNot
     EXPECT_EQ(h.reports.size(), 1u);
     h.clickMain(QStringLiteral("StopIt"));
 }
+
+TEST(LineResumeAfterStart, AStartWithoutTheDeviceIsToldOnceAndLogsByItselfOnceTheDeviceIsPluggedIn)
+{
+    // The cable is not in when Start is pressed: the report says logging begins by itself, and
+    // it does, with no second message and no further click.
+    TestFolder folder;
+    const QString linkPath = folder.path() + QStringLiteral("/monitor");
+    ASSERT_TRUE(pointLink(linkPath, folder.path() + QStringLiteral("/not-plugged-in")));
+    QtSerialLink link;
+    link.setDeviceResolver([&](int comPort) { return comPort == 1 ? linkPath : QString(); });
+    ManualClock clock(kAfternoon);
+    ProgramHarness h(link, clock);
+    LineKeeperTiming timing;
+    timing.lookMs = 50;
+    h.program.lineKeeper().setTiming(timing);
+    AcquisitionTiming quickRetries = h.program.acquisition().timing();
+    quickRetries.retryIntervalMs = 10;
+    h.program.acquisition().setTiming(quickRetries);
+    ASSERT_TRUE(h.startUp());
+
+    h.clickMain(QStringLiteral("StartIt"));
+    ASSERT_TRUE(waitUntil([&] { return !h.reports.empty(); })) << "the absent device was never reported";
+    EXPECT_EQ(h.reports[0].number, "Error number 68");
+    EXPECT_TRUE(h.reports[0].explanation.contains(QLatin1String("logging starts by itself")))
+        << h.reports[0].explanation.toStdString();
+    EXPECT_FALSE(h.reports[0].explanation.contains(QLatin1String("press Start")))
+        << "Start is not shown while the program waits: " << h.reports[0].explanation.toStdString();
+    EXPECT_TRUE(h.mainShows(QStringLiteral("StopIt")));
+
+    auto device = std::make_unique<PseudoTerminal>();
+    ASSERT_TRUE(device->isValid());
+    ASSERT_TRUE(pointLink(linkPath, device->slavePath()));
+    ASSERT_TRUE(waitUntil([&] { return device->openedAsPort(); })) << "the device plugged in was not opened";
+    QList<QByteArray> expected;
+    ASSERT_TRUE(device->write(readings(1, kAfternoon, expected)));
+    ASSERT_TRUE(waitUntil([&] { return crlfLines(folder.read(kTodaysLog)).size() >= expected.size(); }))
+        << "nothing logged once the device was plugged in";
+    EXPECT_EQ(asText(crlfLines(folder.read(kTodaysLog))), asText(expected));
+    EXPECT_EQ(h.reports.size(), 1u);
+    h.clickMain(QStringLiteral("StopIt"));
+    EXPECT_TRUE(h.mainShows(QStringLiteral("StartIt")));
+}

@@ -67,7 +67,7 @@ TEST(PortFaults, APortHeldByAnotherProgramIsReportedAsBusyAndStartWorksOnceItIsF
     EXPECT_TRUE(busy.cutOff.isEmpty()) << busy.cutOff.join(u' ').toStdString();
     EXPECT_EQ(busy.context.toStdString(), "Problem at Pullin routine");
     // The step's name would blame the disk; the line's own explanation names the device instead.
-    EXPECT_EQ(busy.explanation, QStringLiteral("Another program is using %1. Close that program, then press Start again.")
+    EXPECT_EQ(busy.explanation, QStringLiteral("Another program is using %1. Close that program: logging then starts by itself.")
                                     .arg(device.slavePath()));
     EXPECT_FALSE(link.isOpen());
 

@@ -212,10 +212,10 @@ TEST_F(MessageWindowTest, EveryTextFitsItsBoxAndALineFailureIsExplainedAsTheLine
         RuntimeError error;
         QString context;
         QStringList explanationHas;   // in Label1, whole
-        QString explanationEnds;      // the text Label1 ends with, for the spec's own texts
+        QString explanationEnds;      // the text Label1 ends with, for the fixed texts of file failures
     } cases[] = {
         {"Com 2 absent", portOpenError({"Com 2", "/dev/ttyS1"}, QSerialPort::DeviceNotFoundError, true, ""),
-         "Problem at Pullin routine", {"/dev/ttyS1", "port", "Plug in the monitor's cable"}, {}},
+         "Problem at Pullin routine", {"/dev/ttyS1", "port", "Plug in the cable"}, {}},
         {"unplugged while running", portLostError({"Com 1", "/dev/ttyS0"}), "Problem at Orrin100 routine",
          {"/dev/ttyS0", "line", "Check the cable"}, {}},
         {"forbidden", portOpenError({"Com 1", "/dev/ttyS0"}, QSerialPort::PermissionError, false, ""),

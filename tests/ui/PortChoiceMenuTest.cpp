@@ -70,7 +70,10 @@ TEST_F(PortChoiceMenuTest, TooltipsNameTheDeviceEachButtonOpensAndTheSpeed)
     EXPECT_EQ(menu.tooltipText(0).toStdString(),
               ("Select for serial port COM 1\nOpens " + onBoard +
                " at 2400 baud\nRight-click to choose another serial port").toStdString());
-    EXPECT_TRUE(menu.tooltipText(1).startsWith("Select for serial port COM 2\nOpens " + folder.path() + "/ttyS1 at 2400"));
+    // Com 2 names a device this machine does not have: the tooltip says so.
+    EXPECT_TRUE(menu.tooltipText(1).startsWith("Select for serial port COM 2\nOpens " + folder.path()
+                                               + "/ttyS1, not on this computer now, at 2400"))
+        << menu.tooltipText(1).toStdString();
 
     PortChoiceMenu chosen(&window, hooks(), {adapter, 9600});
     const QString opens = "Opens " + adapter + " (FT232R USB UART, FTDI, serial A50285BI) at 9600 baud, the port chosen in "
