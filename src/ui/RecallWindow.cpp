@@ -63,6 +63,8 @@ void RecallWindow::wire()
     connect(m_list1, &QListWidget::itemChanged, this, &RecallWindow::keepTicks);
     connect(m_kwHrCost, &QLineEdit::textChanged, this, [this](const QString& text) { m_costKept = text; });
     m_costKept = m_kwHrCost->text();
+    connect(m_continuous, &QCheckBox::toggled, this, [this](bool ticked) { m_continuousKept = ticked; });
+    m_continuousKept = m_continuous->isChecked();
     connect(m_dateGroup, &QButtonGroup::idClicked, this, [this] { emit dateModeClicked(); });
     connect(m_scaleGroup, &QButtonGroup::idClicked, this, [this] { runScaleSelection(); });
     connect(m_voltageGroup, &QButtonGroup::idClicked, this, [this] { runVoltageSelection(); });
@@ -154,15 +156,6 @@ void RecallWindow::setDateText(int index, const QString& text)
         m_text1[index]->setText(text);
 }
 
-bool RecallWindow::allUnitsTicked() const { return unitTicked(0); }
-
-bool RecallWindow::unitTicked(int unit) const
-{
-    return unit >= 0 && unit < int(m_ticksKept.size()) && m_ticksKept[std::size_t(unit)];
-}
-
-bool RecallWindow::continuous() const { return m_continuous->isChecked(); }
-QString RecallWindow::costText() const { return m_costKept; }
 void RecallWindow::setCostText(const QString& text) { m_kwHrCost->setText(text); }
 QString RecallWindow::currencyText() const { return m_currency->text(); }
 void RecallWindow::setCurrencyText(const QString& text) { m_currency->setText(text); }

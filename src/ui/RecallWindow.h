@@ -56,10 +56,15 @@ public:
     DateMode dateMode() const;
     QString dateText(int index) const; // Text1(0..3): from, to, since, selected
     void setDateText(int index, const QString& text);
-    bool allUnitsTicked() const;
-    bool unitTicked(int unit) const; // row `unit` of List1; false for a row that is not there
-    bool continuous() const;
-    QString costText() const;
+    // A recall pass asks these at every record; they answer from what the controls last said.
+    bool allUnitsTicked() const { return m_ticksKept[0]; }
+    // Row `unit` of List1; false for a row that is not there.
+    bool unitTicked(int unit) const
+    {
+        return unit >= 0 && unit < int(m_ticksKept.size()) && m_ticksKept[std::size_t(unit)];
+    }
+    bool continuous() const { return m_continuousKept; }
+    QString costText() const { return m_costKept; }
     void setCostText(const QString& text);
     QString currencyText() const;
     void setCurrencyText(const QString& text);
@@ -126,6 +131,7 @@ private:
     QCheckBox* m_continuous = nullptr;
     std::array<bool, 16> m_ticksKept{}; // rows of List1 ("All Units", units 1..15) as ticked
     QString m_costKept;                 // the cost box's text
+    bool m_continuousKept = true;       // Continuous ticked
     QListWidget* m_list1 = nullptr;
     CaptionButton* m_saveDates = nullptr;
     CaptionButton* m_startIt = nullptr;
