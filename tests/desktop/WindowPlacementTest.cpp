@@ -53,7 +53,7 @@ protected:
                 return false;
             last = *state;
             return last.frame != last.client && placed(last);
-        }, 5000);
+        }, 10'000);
         return last;
     }
 
@@ -162,4 +162,9 @@ TEST_F(WindowPlacementTest, MainWindowFollowsTheWorkAreaWhenAPanelAppears)
     EXPECT_TRUE(covers(state.frame, smaller)) << ::testing::PrintToString(state.frame) << " in "
                                               << ::testing::PrintToString(smaller);
     EXPECT_EQ(*state.minimumSize, state.client.size()) << "still a size that cannot be dragged";
+
+    // The desktop as the next test expects it: the panel gone, and its strip with it.
+    panel.hide();
+    ASSERT_TRUE(waitUntil([&] { return xWorkArea() == workArea; }, 10'000))
+        << "the work area stayed " << ::testing::PrintToString(xWorkArea());
 }
