@@ -11,6 +11,7 @@
 #include "live/Weekday.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -76,6 +77,20 @@ protected:
         ASSERT_TRUE(waitUntil([&] { return logLines(name).size() >= linesExpected; }))
             << "log has " << logLines(name).size() << " lines";
         runEventLoopFor(5);
+    }
+
+    // Until a block of which only a part came has been given up: its wait, counted from the
+    // read that took the part, has run out, and a read after that has given the block up.
+    // Nothing else shows it, and until then whatever comes is taken as the block's rest.
+    void waitUntilTheHalfBlockIsGivenUp(int blockWaitMs)
+    {
+        ASSERT_TRUE(waitUntil([this] { return link.waiting() == 0; }));
+        QElapsedTimer sinceRead;
+        sinceRead.start();
+        // A coarse timer may run up to a twentieth of its interval late.
+        ASSERT_TRUE(waitUntil([&] { return sinceRead.elapsed() > blockWaitMs + blockWaitMs / 10 + 20; }));
+        const int reads = link.reads();
+        ASSERT_TRUE(waitUntil([&] { return link.reads() > reads; }));
     }
 
     test::TestFolder folder;
@@ -229,7 +244,7 @@ TEST_F(AcquisitionTest, BlockThatStopsMidwayIsDroppedAndTheNextPacketDecodes)
     module.BaudRate = 115200; // the rest of a block may take 40 ms (the least wait) at this rate
     startRunning();
     link.deliver(encodeReadingPacket(9, 111111, 111).left(9));
-    runEventLoopFor(200);
+    waitUntilTheHalfBlockIsGivenUp(acquisition.timing().minBlockWaitMs);
     deliverAndLog(encodeReadingPacket(10, 222222, 222), 1);
     runEventLoopFor(20);
     EXPECT_EQ(logLines(), (QList<QByteArray>{"12-18-2007\\14:05:33\\222222\\222\\10\\\r"}));

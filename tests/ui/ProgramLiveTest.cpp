@@ -9,6 +9,7 @@
 #include "logfile/LoggingLock.h"
 #include "ui/TraceBox.h"
 
+#include <QElapsedTimer>
 #include <QProgressBar>
 
 using namespace corvane;
@@ -264,11 +265,17 @@ TEST_F(ProgramLiveTest, GarbageSplitPacketsAndTimePackets)
     EXPECT_TRUE(waitUntil([&] { return run.mainCaption("Label1(4)") == "4  12.34:56"; }));
 
     // A block whose rest never comes is dropped; the line goes on with the next packet. Until
-    // the routine has given the block up, what comes is taken as its rest, and nothing shows
-    // the giving up: the next packet waits well past the block's wait, counted from its read.
+    // the routine has given the block up, what comes is taken as its rest, and nothing else
+    // shows the giving up: the block's wait, counted from its read, runs out (a coarse timer
+    // may be a twentieth late), and a read after that gives it up.
     run.link.deliver(encodeReadingPacket(6, 1, 1).left(9));
     ASSERT_TRUE(waitUntil([&] { return run.link.waiting() == 0; }));
-    runEventLoopFor(PacketReader::blockWaitMs(2400) + 500);
+    QElapsedTimer sinceRead;
+    sinceRead.start();
+    const int blockWaitMs = PacketReader::blockWaitMs(2400);
+    ASSERT_TRUE(waitUntil([&] { return sinceRead.elapsed() > blockWaitMs + blockWaitMs / 10 + 20; }));
+    const int reads = run.link.reads();
+    ASSERT_TRUE(waitUntil([&] { return run.link.reads() > reads; }));
     reading(7, 70000, 100);
     EXPECT_EQ(logLines().size(), 2);
     EXPECT_TRUE(logLines()[1].endsWith("\\70000\\100\\7\\\r"));
