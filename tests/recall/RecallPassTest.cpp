@@ -54,7 +54,8 @@ struct Fixture {
     {
         QEventLoop loop;
         QObject::connect(&pass, &RecallPass::finished, &loop, &QEventLoop::quit);
-        QTimer::singleShot(20000, &loop, &QEventLoop::quit); // a hung pass fails, not hangs
+        // A hung pass fails, not hangs; a gigabyte read on a loaded machine may take a while.
+        QTimer::singleShot(120000, &loop, &QEventLoop::quit);
         pass.Recall();
         if (pass.isRunning())
             loop.exec();

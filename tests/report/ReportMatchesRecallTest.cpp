@@ -73,7 +73,7 @@ struct RecallRun {
     {
         QEventLoop loop;
         QObject::connect(&pass, &RecallPass::finished, &loop, &QEventLoop::quit);
-        QTimer::singleShot(20000, &loop, &QEventLoop::quit);
+        QTimer::singleShot(120000, &loop, &QEventLoop::quit); // a hung pass fails, not hangs
         pass.Recall();
         if (pass.isRunning())
             loop.exec();

@@ -389,7 +389,8 @@ TEST_F(ProgramRecallTest, DuringAPassOverAnEnormousLogTheCloseBoxAndQuitStillEnd
         ASSERT_TRUE(waitUntil([&] { return run.ends > 0; }, 5000)) << way.how;
         EXPECT_LT(sinceAsked.elapsed(), 1000) << way.how;
         EXPECT_EQ(run.ends, 1) << way.how;
-        // The test's program goes on where the real one has ended; let its pass finish.
-        ASSERT_TRUE(waitUntil([&] { return !run.program.recallPass().isRunning(); }, 20000));
+        // The test's program goes on where the real one has ended; let its pass finish (a
+        // gigabyte, which on a loaded machine may take a while).
+        ASSERT_TRUE(waitUntil([&] { return !run.program.recallPass().isRunning(); }, 120'000));
     }
 }
