@@ -43,7 +43,7 @@ RuntimeError fileError(int errnoValue, const QString& operation, const QString& 
         break;
     case kNotARegularFile:
         number = ErrorNumber::PathFileAccess;
-        cause = QStringLiteral("it is not a plain file (a pipe, a device or a socket)");
+        cause = QStringLiteral("it is not a plain file (a pipe, a device, a socket or a link that leads nowhere)");
         break;
     default:
         cause = errnoValue ? QString::fromLocal8Bit(std::strerror(errnoValue)).toLower() : QStringLiteral("unknown cause");

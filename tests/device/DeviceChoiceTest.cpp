@@ -71,6 +71,7 @@ TEST(DeviceChoice, WrittenWholeBesideTheSettingsAndRemovedWhenEmpty)
 
 TEST(DeviceChoice, AHostileFileIsNeverWaitedOnNorReadWhole)
 {
+    HangGuard guard(60); // a pipe opened the ordinary way would wait here for ever
     TestFolder folder;
     // A pipe in the file's place: reading must not wait for a writer that never comes.
     ASSERT_EQ(::mkfifo(QFile::encodeName(folder.path() + "/" + kDeviceChoiceFileName).constData(), 0600), 0);
