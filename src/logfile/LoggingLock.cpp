@@ -38,7 +38,13 @@ QString firstLine(int fd)
     qsizetype length = 0;
     while (length < got && text[length] != '\n' && text[length] != '\r' && text[length] != '\0')
         ++length;
-    return QString::fromUtf8(text, length).trimmed();
+    // The line is shown in the message window and printed on a terminal: a control
+    // character of a file no holder wrote (an escape sequence) is shown as a mark.
+    QString line = QString::fromUtf8(text, length).trimmed();
+    for (QChar& c : line)
+        if (c.category() == QChar::Other_Control)
+            c = QChar::ReplacementCharacter;
+    return line;
 }
 
 QByteArray asOneLine(const QString& text)

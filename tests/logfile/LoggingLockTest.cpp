@@ -174,6 +174,7 @@ TEST(LoggingLock, WhatAnotherHolderLeftInTheFileIsReadAsOneBoundedLine)
         {"zeros", QByteArray(4096, '\0'), QString()},
         {"one enormous line", QByteArray(1 << 20, 'a'), QString(256, QLatin1Char('a'))},
         {"broken UTF-8", "corvane \xff\xfe pid 9\r\nmore", QStringLiteral("corvane \uFFFD\uFFFD pid 9")},
+        {"an escape sequence", "corvane\x1b[2J pid 10\n", QStringLiteral("corvane\uFFFD[2J pid 10")},
     };
     for (const auto& f : files) {
         folder.write(LoggingLock::fileName(), f.bytes);
