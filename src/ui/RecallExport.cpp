@@ -17,6 +17,7 @@
 #include <QMessageBox>
 #include <QPainter>
 #include <QSaveFile>
+#include <QThread>
 #include <QWindow>
 
 namespace corvane {
@@ -25,6 +26,7 @@ namespace {
 
 const QString kSavePicture = QStringLiteral("Save picture\u2026");
 const QString kExportCsv = QStringLiteral("Export CSV\u2026");
+const QString kNoPassYet = QStringLiteral("There is no recall to export yet: press Start first.");
 
 // Writes the whole file aside and puts it in place, so a full disk leaves no half file.
 // QSaveFile would put its file in place of a pipe or a device of that name, or follow a link
@@ -116,17 +118,59 @@ QString RecallExport::savePicture(const QString& path) const
     return writeWhole(path, png);
 }
 
-QString RecallExport::exportCsv(const QString& path) const
+RecallExport::~RecallExport()
+{
+    if (m_csvWriter) {
+        m_csvWriter->wait();
+        delete m_csvWriter;
+    }
+}
+
+std::optional<ReportRequest> RecallExport::csvRequest() const
 {
     if (!m_lastPass)
-        return QStringLiteral("There is no recall to export yet: press Start first.");
+        return std::nullopt;
     ReportRequest request;
     request.folder = m_folder;
     request.days = passDays(m_lastPass->mode, m_lastPass->today, m_lastPass->boxes);
     request.settings = m_lastPass->settings;
     request.circuits = m_circuits;
     request.units = m_lastPass->units;
-    return writeWhole(path, reportCsv(energyReport(request).rows));
+    return request;
+}
+
+QString RecallExport::exportCsv(const QString& path) const
+{
+    const std::optional<ReportRequest> request = csvRequest();
+    if (!request)
+        return kNoPassYet;
+    return writeWhole(path, reportCsv(energyReport(*request).rows));
+}
+
+void RecallExport::exportCsvInBackground(const QString& path)
+{
+    const std::optional<ReportRequest> request = csvRequest();
+    if (!request || m_csvWriter) {
+        const QString problem = request ? QStringLiteral("Cannot write %1: the last export is still being written.").arg(path)
+                                        : kNoPassYet;
+        tellFailure(problem);
+        emit csvExported(problem);
+        return;
+    }
+    // The thread works on copies alone and leaves its one result where this object takes
+    // it once the thread has finished.
+    m_csvWriter = QThread::create([this, request = *request, path] {
+        m_csvProblem = writeWhole(path, reportCsv(energyReport(request).rows));
+    });
+    connect(m_csvWriter, &QThread::finished, this, [this] {
+        m_csvWriter->deleteLater();
+        m_csvWriter = nullptr;
+        const QString problem = m_csvProblem;
+        if (!problem.isEmpty())
+            tellFailure(problem);
+        emit csvExported(problem);
+    });
+    m_csvWriter->start();
 }
 
 void RecallExport::showMenu(const QPoint& at)
@@ -152,7 +196,11 @@ void RecallExport::saveWithDialog(bool picture)
                                  QDir(QDir::homePath()).filePath(name));
     if (path.isEmpty())
         return;
-    const QString problem = picture ? savePicture(path) : exportCsv(path);
+    if (!picture) {
+        exportCsvInBackground(path);
+        return;
+    }
+    const QString problem = savePicture(path);
     if (!problem.isEmpty())
         tellFailure(problem);
 }

@@ -6,6 +6,7 @@
 #include "recall/DateSelection.h"
 #include "report/CircuitNames.h"
 #include "report/DayEnergy.h"
+#include "report/EnergyReport.h"
 
 #include <QImage>
 #include <QObject>
@@ -13,6 +14,8 @@
 #include <array>
 #include <functional>
 #include <optional>
+
+class QThread;
 
 namespace corvane {
 
@@ -47,9 +50,19 @@ public:
     // A pass has started with this request; "Export CSV…" writes its rows from now on.
     void notePass(const RecallPassRequest& request);
 
+    // The CSV being written is finished first.
+    ~RecallExport() override;
+
     // Each returns an empty text when the file was written, otherwise what went wrong.
     QString savePicture(const QString& path) const;
     QString exportCsv(const QString& path) const;
+
+    // "Export CSV…" as the menu does it: the logs of a long range, or a huge log, take
+    // seconds to read, so they are read and the file written on a thread of its own while
+    // the windows go on; csvExported (empty, or what went wrong, also told by tellFailure)
+    // comes on the window thread when the file is done.
+    void exportCsvInBackground(const QString& path);
+    bool exporting() const { return m_csvWriter != nullptr; }
 
     // The save dialog and the failure message, standard ones unless a caller sets its own.
     // askPath gets the dialog's caption and the suggested path and gives the chosen path,
@@ -57,7 +70,11 @@ public:
     std::function<QString(const QString& caption, const QString& suggested)> askPath;
     std::function<void(const QString& message)> tellFailure;
 
+signals:
+    void csvExported(const QString& problem);
+
 private:
+    std::optional<ReportRequest> csvRequest() const;
     void showMenu(const QPoint& at);
     void saveWithDialog(bool picture);
 
@@ -65,6 +82,8 @@ private:
     QString m_folder;
     CircuitNames m_circuits;
     std::optional<RecallPassRequest> m_lastPass;
+    QThread* m_csvWriter = nullptr;
+    QString m_csvProblem; // written by m_csvWriter, read once it has finished
 };
 
 } // namespace corvane

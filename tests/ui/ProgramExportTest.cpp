@@ -66,6 +66,7 @@ TEST(ProgramExport, CircuitNamesFromTheFolderAndTheLastPassAsCsv)
         return chosen;
     };
     rightClickAndPick(run, 1);
+    ASSERT_TRUE(waitUntil([&] { return !run.program.recallExport().exporting(); }, 20000));
     EXPECT_TRUE(offered.endsWith(QStringLiteral("/Corvane-12-18-2007.csv"))) << offered.toStdString();
     const auto report = runReportProgram({QStringLiteral("--from"), QStringLiteral("12-18-2007"), QStringLiteral("--cost"),
                                           QStringLiteral("12"), QStringLiteral("--format"), QStringLiteral("csv")},

@@ -6,6 +6,7 @@
 #include "settings/Startup.h"
 #include "support/HostileFiles.h"
 #include "support/TestFolder.h"
+#include "support/WaitUntil.h"
 #include "ui/CircuitNameTips.h"
 #include "ui/MainWindow.h"
 #include "ui/RecallWindow.h"
@@ -27,6 +28,8 @@
 
 using namespace corvane;
 using corvane::test::HangGuard;
+using corvane::test::makeSparseFile;
+using corvane::test::waitUntil;
 using corvane::test::TestFolder;
 
 static void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
@@ -271,4 +274,37 @@ TEST(RecallExport, ATargetThatIsNoPlainFileIsRefusedAtOnceAndLeftAlone)
     ASSERT_EQ(exporter.savePicture(QStringLiteral("picture.png")), QString());
     EXPECT_TRUE(QFileInfo(QStringLiteral("picture.png")).isSymLink());
     EXPECT_TRUE(r.folder.read(QStringLiteral("elsewhere/old.png")).startsWith("\x89PNG"));
+}
+
+TEST(RecallExport, TheMenusCsvIsWrittenWhileTheWindowGoesOn)
+{
+    // A day's log of 256 MB (a sparse file with one record at its end) takes a good part
+    // of a second to read; the window's timers keep firing meanwhile.
+    Recall r;
+    const QByteArray record = dayLog(QStringLiteral("02-12-2025"), {{3, 550}}, {360, 361});
+    ASSERT_TRUE(makeSparseFile(QStringLiteral("Mains02-12-2025.txt"), qint64(256) << 20, QByteArray(), "\r\n" + record));
+    r.window.setDateText(3, QStringLiteral("02-12-2025"));
+    r.window.findChild<QRadioButton*>(QStringLiteral("Option1(3)"))->setChecked(true);
+    RecallExport exporter(r.window, r.folder.path(), {});
+    exporter.notePass(passRequestOf(r.window, r.module, QStringLiteral("02-13-2025")));
+    std::vector<QString> told;
+    exporter.tellFailure = [&](const QString& message) { told.push_back(message); };
+    std::vector<QString> finished;
+    QObject::connect(&exporter, &RecallExport::csvExported, [&](const QString& problem) { finished.push_back(problem); });
+
+    int ticks = 0;
+    QTimer timer;
+    QObject::connect(&timer, &QTimer::timeout, [&] { ++ticks; });
+    timer.start(5);
+    exporter.exportCsvInBackground(QStringLiteral("export.csv"));
+    EXPECT_TRUE(exporter.exporting());
+    exporter.exportCsvInBackground(QStringLiteral("second.csv"));
+    ASSERT_EQ(told.size(), 1u) << "one export at a time";
+    EXPECT_TRUE(told[0].contains(QStringLiteral("still being written"))) << told[0].toStdString();
+    ASSERT_TRUE(waitUntil([&] { return !exporter.exporting(); }, 60000));
+    EXPECT_GT(ticks, 0) << "the window thread was held up by the export";
+    ASSERT_EQ(finished.size(), 2u);
+    EXPECT_EQ(finished[1], QString()) << finished[1].toStdString();
+    EXPECT_TRUE(r.folder.read(QStringLiteral("export.csv")).contains("02-12-2025,3,")) << r.folder.read(QStringLiteral("export.csv")).constData();
+    EXPECT_FALSE(r.folder.exists(QStringLiteral("second.csv")));
 }
