@@ -36,6 +36,11 @@ QString waitingText(const QString& device)
     return QStringLiteral("Waiting for ") + device + QStringLiteral(" to come back \u2026");
 }
 
+QString waitingToOpenText(const QString& device)
+{
+    return QStringLiteral("Waiting for ") + device + QStringLiteral(" \u2026");
+}
+
 QString silentText(const QString& portLabel, qint64 minutes, qint32 baud)
 {
     return QStringLiteral("No data from ") + portLabel + QStringLiteral(" for ") + numberText(double(minutes))
@@ -76,19 +81,25 @@ void LineWatch::lost(const QDateTime& now, const QString& device)
         return; // one outage is one outage, however often the line fails while it lasts
     // The cause is in the routine's report, which comes first.
     note(LineEvent::Kind::Lost, QStringLiteral("Line lost on ") + device);
-    waitingFor(now, device);
+    beginWaiting(now, device, true);
 }
 
 void LineWatch::waitingFor(const QDateTime& now, const QString& device)
 {
     if (m_phase == LinePhase::Idle || m_phase == LinePhase::Waiting)
         return;
+    beginWaiting(now, device, false);
+}
+
+void LineWatch::beginWaiting(const QDateTime& now, const QString& device, bool lost)
+{
     m_phase = LinePhase::Waiting;
     m_device = device;
+    m_deviceWasLost = lost;
     m_lostAt = now;
     m_resumedAt = QDateTime();
     m_resumedNote.clear();
-    note(LineEvent::Kind::Waiting, waitingText(device));
+    note(LineEvent::Kind::Waiting, lost ? waitingText(device) : waitingToOpenText(device));
 }
 
 void LineWatch::resumed(const QDateTime& now)
@@ -137,7 +148,7 @@ QString LineWatch::stripText() const
     case LinePhase::Idle:
         return {};
     case LinePhase::Waiting:
-        return waitingText(m_device);
+        return m_deviceWasLost ? waitingText(m_device) : waitingToOpenText(m_device);
     case LinePhase::Silent:
         return silentText(m_portLabel, m_silentMinutes, m_baud);
     case LinePhase::Flowing:

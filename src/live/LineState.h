@@ -36,8 +36,10 @@ QString linePortLabel(int comPort, const QString& device);
 // "20 s", "3 min 20 s", "2 h 5 min": a gap as a person says it.
 QString gapText(qint64 seconds);
 
-// The strip's and the events' texts.
+// The strip's and the events' texts. A device that was lost is waited for to come back; one
+// whose port has not opened yet (not plugged in, held by another program) is simply waited for.
 QString waitingText(const QString& device);
+QString waitingToOpenText(const QString& device);
 QString silentText(const QString& portLabel, qint64 minutes, qint32 baud);
 QString resumedText(const QDateTime& at, qint64 gapSeconds);
 
@@ -66,6 +68,7 @@ public:
     std::vector<LineEvent> takeEvents();
 
 private:
+    void beginWaiting(const QDateTime& now, const QString& device, bool lost);
     void note(LineEvent::Kind kind, QString text);
     static qint64 secondsBetween(const QDateTime& from, const QDateTime& to);
 
@@ -73,6 +76,7 @@ private:
     LinePhase m_phase = LinePhase::Idle;
     QString m_portLabel;
     QString m_device;
+    bool m_deviceWasLost = false; // while Waiting: lost, rather than not yet opened
     qint32 m_baud = 0;
     QDateTime m_lastPacket;   // or the open, when no packet has come since
     QDateTime m_lostAt;

@@ -290,6 +290,10 @@ TEST(LineResumeAfterStart, AStartWithoutTheDeviceIsToldOnceAndLogsByItselfOnceTh
     EXPECT_FALSE(h.reports[0].explanation.contains(QLatin1String("press Start")))
         << "Start is not shown while the program waits: " << h.reports[0].explanation.toStdString();
     EXPECT_TRUE(h.mainShows(QStringLiteral("StopIt")));
+    QLabel& strip = *h.program.mainWindow().label(QStringLiteral("Label3"));
+    // The keeper starts waiting once the report's turn of the event loop is over.
+    EXPECT_TRUE(waitUntil([&] { return strip.toolTip() == waitingToOpenText(linkPath); }))
+        << strip.toolTip().toStdString();
 
     auto device = std::make_unique<PseudoTerminal>();
     ASSERT_TRUE(device->isValid());

@@ -25,6 +25,7 @@ TEST(LineStateTexts, ReadAsAPersonSaysThem)
     EXPECT_EQ(linePortLabel(1, "/dev/ttyS0"), "COM1 (/dev/ttyS0)");
     EXPECT_EQ(linePortLabel(0, "/dev/serial/by-id/usb-x"), "/dev/serial/by-id/usb-x");
     EXPECT_EQ(waitingText("/dev/ttyUSB0"), QString::fromUtf8("Waiting for /dev/ttyUSB0 to come back \u2026"));
+    EXPECT_EQ(waitingToOpenText("/dev/ttyS1"), QString::fromUtf8("Waiting for /dev/ttyS1 \u2026"));
     EXPECT_EQ(silentText("COM1 (/dev/ttyS0)", 2, 2400),
               QString::fromUtf8("No data from COM1 (/dev/ttyS0) for 2 minutes \u2014 check the cable and the speed (2400 baud)"));
     EXPECT_EQ(silentText("/dev/ttyUSB0", 1, 9600),
@@ -172,4 +173,25 @@ TEST(LineWatch, StopEmptiesTheStripFromAnyPhase)
         EXPECT_TRUE(watch.takeEvents().empty()) << phase;
         EXPECT_EQ(watch.stripText(), "") << phase;
     }
+}
+
+TEST(LineWatch, APortThatNeverOpenedIsWaitedForWithoutSayingItWasLost)
+{
+    // A Start before the cable is in, or while another program holds the port: nothing was lost.
+    LineWatch watch;
+    watch.started(at(0), "COM2 (/dev/ttyS1)", 2400);
+    watch.takeEvents();
+    watch.waitingFor(at(1), "/dev/ttyS1");
+    EXPECT_EQ(watch.phase(), LinePhase::Waiting);
+    EXPECT_EQ(watch.stripText(), waitingToOpenText("/dev/ttyS1"));
+    const auto waiting = watch.takeEvents();
+    ASSERT_EQ(kinds(waiting), std::vector{LineEvent::Kind::Waiting});
+    EXPECT_EQ(waiting[0].text, waitingToOpenText("/dev/ttyS1"));
+
+    watch.resumed(at(21));
+    EXPECT_EQ(watch.stripText(), resumedText(at(21), 20));
+    // Lost later on, after it had worked: that one is waited for to come back.
+    watch.packetSeen(at(30));
+    watch.lost(at(40), "/dev/ttyS1");
+    EXPECT_EQ(watch.stripText(), waitingText("/dev/ttyS1"));
 }
