@@ -1,6 +1,7 @@
 #include "HostileFiles.h"
 
 #include <QFile>
+#include <QTemporaryDir>
 
 #include <csignal>
 #include <cstring>
@@ -8,6 +9,7 @@
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/un.h>
 #include <unistd.h>
 
@@ -33,6 +35,35 @@ const char* hostileName(Hostile kind)
     return "?";
 }
 
+namespace {
+
+// The device a hostile link points at. The tests run as root in CI, where a save that wrongly
+// followed a link to /dev/zero would replace the machine's own device with a file; so as root
+// the link points at a node of the same device in a folder of the test program's own, and only
+// a plain user (who cannot replace anything in /dev) links to the real one.
+QByteArray deviceToLinkTo(const char* systemDevice, unsigned major, unsigned minor)
+{
+    static QTemporaryDir nodes; // outside every test folder, so no folder listing sees it
+    if (::geteuid() != 0 || !nodes.isValid())
+        return systemDevice;
+    const QByteArray node = QFile::encodeName(nodes.filePath(QString::fromLatin1(systemDevice).section('/', -1)));
+    struct stat st {};
+    if (::lstat(node.constData(), &st) == 0 && S_ISCHR(st.st_mode) && st.st_rdev == makedev(major, minor))
+        return node;
+    ::unlink(node.constData());
+    if (::mknod(node.constData(), S_IFCHR | 0666, makedev(major, minor)) == 0) {
+        const int fd = ::open(node.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        if (fd >= 0) {
+            ::close(fd);
+            return node;
+        }
+        ::unlink(node.constData()); // a disk mounted without devices
+    }
+    return systemDevice;
+}
+
+} // namespace
+
 bool makeHostile(const QString& name, Hostile kind)
 {
     const QByteArray path = QFile::encodeName(name);
@@ -53,9 +84,9 @@ bool makeHostile(const QString& name, Hostile kind)
         return bound;
     }
     case Hostile::LinkToZero:
-        return ::symlink("/dev/zero", path.constData()) == 0;
+        return ::symlink(deviceToLinkTo("/dev/zero", 1, 5).constData(), path.constData()) == 0;
     case Hostile::LinkToRandom:
-        return ::symlink("/dev/urandom", path.constData()) == 0;
+        return ::symlink(deviceToLinkTo("/dev/urandom", 1, 9).constData(), path.constData()) == 0;
     }
     return false;
 }

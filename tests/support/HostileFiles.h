@@ -11,8 +11,8 @@ namespace corvane::test {
 enum class Hostile {
     Fifo,          // a named pipe nobody writes to: an ordinary open waits for ever
     Socket,        // a Unix socket
-    LinkToZero,    // a symbolic link to /dev/zero: endless, no line ends
-    LinkToRandom,  // a symbolic link to /dev/urandom: endless
+    LinkToZero,    // a symbolic link to /dev/zero (as root, to a node of it in the folder): endless, no line ends
+    LinkToRandom,  // a symbolic link to /dev/urandom (likewise): endless
 };
 
 std::vector<Hostile> allHostileKinds();
