@@ -247,6 +247,10 @@ protected:
 
 TEST_F(LiveRun, ReadingsAreShownLoggedAndRecalledWithTheirCost)
 {
+    // The program runs on the real clock, and in the first minute of a day every displayed
+    // reading starts each unit's interval afresh, so the captions below would be of other sums:
+    // a run begun in that minute waits for the next.
+    ASSERT_TRUE(waitUntil([] { return QTime::currentTime() >= QTime(0, 1); }, 65'000));
     const QString today = dateText(QDateTime::currentDateTime());
     const QString logName = QStringLiteral("Mains%1.txt").arg(today);
     const QString logPath = work.filePath(logName);
