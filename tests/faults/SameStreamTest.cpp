@@ -56,7 +56,8 @@ TEST(SameStream, TheProgramLogsAndShowsThePacketsCorvaneDumpPrints)
 
     QtSerialLink link;
     link.setDeviceResolver([&](int comPort) { return comPort == 1 ? programLine.slavePath() : QString(); });
-    SystemClock clock;
+    // A clock of the test's, so a run near midnight does not split the log over two days.
+    ManualClock clock(QDateTime(QDate(2007, 12, 18), QTime(14, 5, 33)));
     ProgramHarness h(link, clock);
     ASSERT_TRUE(h.startUp());
     h.clickMain(QStringLiteral("StartIt"));
