@@ -48,6 +48,7 @@ public:
     bool continuous() const override { return true; }
     QString costText() const override { return m_cost; }
     QString currencyText() const override { return QStringLiteral("£"); }
+    std::uint64_t controlsChangeCount() const override { return 0; }
     void clearTrace() override { lines = 0; }
     void drawLine(QPointF, QPointF, const QColor&) override { ++lines; }
     void setLegend(int, const QString&) override {}

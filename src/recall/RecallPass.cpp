@@ -67,6 +67,7 @@ void RecallPass::runSlice()
 
     QElapsedTimer elapsed;
     elapsed.start();
+    readControls(); // handlers may have changed them since the last slice
     while (m_running) {
         switch (m_stage) {
         case Stage::BeginFile:
@@ -169,19 +170,22 @@ bool RecallPass::takeRecords(const QElapsedTimer& elapsed)
 
 void RecallPass::takeRecord(const LogRecord& record)
 {
-    // The unit filter, the trace mode, the calibration and the cost are read afresh for
-    // every record, as a change made while the pass runs applies from the next record on.
-    if (!m_view.allUnitsTicked() && !m_view.unitTicked(record.unit)) {
+    // The unit filter, the trace mode, the calibration and the cost are those of the
+    // controls as they stood after the last handler ran, so a change made while the pass
+    // runs applies from the next record on.
+    const auto unit = std::size_t(record.unit);
+    if (!m_controls.allUnits && !(unit < m_controls.unitTicked.size() && m_controls.unitTicked[unit])) {
         m_reader.emptyFields();
         return;
     }
-    const TraceSettings settings{m_module.BiasValue, m_module.MultiplyValue, m_view.continuous()};
-    const auto drawn = m_trace.take(record, settings);
+    const auto drawn = m_trace.take(record, m_controls.trace);
     if (!drawn)
         return;
-    const double cost = kwHrCost();
+    const double cost = m_controls.kwHrCost;
     m_view.drawLine(drawn->from, drawn->to, m_module.unitColour(drawn->unit));
     m_cost.addRecord(drawn->unit, drawn->displayValue, drawn->minuteOfDay, drawn->previousX, cost);
+    if (m_view.controlsChangeCount() != m_controls.changeCount)
+        readControls();
 }
 
 void RecallPass::endFile()
@@ -195,16 +199,20 @@ void RecallPass::endFile()
     nextFileOrTotals();
 }
 
-double RecallPass::kwHrCost()
+void RecallPass::readControls()
 {
-    // Read at every record, parsed only when it has changed.
+    m_controls.changeCount = m_view.controlsChangeCount();
+    m_controls.allUnits = m_view.allUnitsTicked();
+    for (int unit = kFirstUnit; unit <= kLastUnit; ++unit)
+        m_controls.unitTicked[std::size_t(unit)] = m_view.unitTicked(unit);
+    m_controls.trace = TraceSettings{m_module.BiasValue, m_module.MultiplyValue, m_view.continuous()};
+    // Parsed only when it has changed.
     const QString text = m_view.costText();
     if (!m_costKnown || text != m_costText) {
         m_costText = text;
-        m_costValue = leadingNumber(text);
+        m_controls.kwHrCost = leadingNumber(text);
         m_costKnown = true;
     }
-    return m_costValue;
 }
 
 void RecallPass::nextFileOrTotals()

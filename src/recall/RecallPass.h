@@ -17,6 +17,8 @@
 #include <QElapsedTimer>
 #include <QTimer>
 
+#include <array>
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -60,7 +62,9 @@ private:
     void fail(const RuntimeError& error);
     void stop();
     void finish();
-    double kwHrCost();
+    // Asks the window for the unit filter, the trace mode and the cost, and the module for
+    // the calibration, as they now stand.
+    void readControls();
     QString today() const;
 
     CorvaneModule& m_module;
@@ -80,10 +84,21 @@ private:
     RecallTrace m_trace;
     CostAccount m_cost;
 
+    // What the records are taken with: read at the start of every slice and again whenever
+    // the window says its controls have changed, which within a slice only a view that runs
+    // other code while it draws can do.
+    struct Controls {
+        std::uint64_t changeCount = 0;
+        bool allUnits = true;
+        std::array<bool, 16> unitTicked{}; // rows 1..15 of the unit list; 0 unused
+        TraceSettings trace;
+        double kwHrCost = 0;
+    };
+    Controls m_controls;
+
     // The cost box as last read, and what it read as.
     bool m_costKnown = false;
     QString m_costText;
-    double m_costValue = 0;
 };
 
 } // namespace corvane

@@ -1,13 +1,17 @@
 #pragma once
 // What a recall pass reads from and writes to the recall window. The window implements
-// it; tests implement it with a recorder. Everything read is read afresh where the pass
-// needs it, so a change the user makes while a pass runs applies from the next record.
+// it; tests implement it with a recorder. A change the user makes while a pass runs applies
+// from the next record: the pass asks the unit filter, the trace mode and the cost once a
+// slice (the handlers that change them run only between slices) and again whenever
+// controlsChangeCount() has moved since it last asked.
 #include "core/RuntimeError.h"
 #include "recall/DateSelection.h"
 
 #include <QColor>
 #include <QPointF>
 #include <QString>
+
+#include <cstdint>
 
 namespace corvane {
 
@@ -26,6 +30,9 @@ public:
     // The KwHrCost and Currency boxes.
     virtual QString costText() const = 0;
     virtual QString currencyText() const = 0;
+    // Moves whenever the answers above (filter, trace mode, cost) may have changed. A view
+    // that cannot tell moves it at every call, and so is asked afresh for every record.
+    virtual std::uint64_t controlsChangeCount() const { return ++m_callsToChangeCount; }
 
     // Picture1, the recall trace box.
     virtual void clearTrace() = 0;
@@ -39,6 +46,9 @@ public:
     virtual void setTotal(const QString& text) = 0;
     // Shows the message window and fills it through WaitResponse (which empties ErrorContext).
     virtual void reportError(const RuntimeError& error) = 0;
+
+private:
+    mutable std::uint64_t m_callsToChangeCount = 0;
 };
 
 } // namespace corvane

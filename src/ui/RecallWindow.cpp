@@ -61,9 +61,15 @@ void RecallWindow::wire()
     // A recall pass asks for the ticks and the cost at every record; asking the list and the
     // box each time would cost more than drawing the record, so their answers are kept.
     connect(m_list1, &QListWidget::itemChanged, this, &RecallWindow::keepTicks);
-    connect(m_kwHrCost, &QLineEdit::textChanged, this, [this](const QString& text) { m_costKept = text; });
+    connect(m_kwHrCost, &QLineEdit::textChanged, this, [this](const QString& text) {
+        m_costKept = text;
+        ++m_controlsChanges;
+    });
     m_costKept = m_kwHrCost->text();
-    connect(m_continuous, &QCheckBox::toggled, this, [this](bool ticked) { m_continuousKept = ticked; });
+    connect(m_continuous, &QCheckBox::toggled, this, [this](bool ticked) {
+        m_continuousKept = ticked;
+        ++m_controlsChanges;
+    });
     m_continuousKept = m_continuous->isChecked();
     connect(m_dateGroup, &QButtonGroup::idClicked, this, [this] { emit dateModeClicked(); });
     connect(m_scaleGroup, &QButtonGroup::idClicked, this, [this] { runScaleSelection(); });
@@ -135,6 +141,7 @@ void RecallWindow::keepTicks()
         const QListWidgetItem* item = m_list1->item(row);
         m_ticksKept[std::size_t(row)] = item && item->checkState() == Qt::Checked;
     }
+    ++m_controlsChanges;
 }
 
 RecallWindow::DateMode RecallWindow::dateMode() const

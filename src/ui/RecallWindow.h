@@ -11,6 +11,7 @@
 #include <QStringList>
 #include <QWidget>
 #include <array>
+#include <cstdint>
 
 class QButtonGroup;
 class QCheckBox;
@@ -65,6 +66,8 @@ public:
     }
     bool continuous() const { return m_continuousKept; }
     QString costText() const { return m_costKept; }
+    // Moves whenever one of the four above may answer otherwise.
+    std::uint64_t controlsChangeCount() const { return m_controlsChanges; }
     void setCostText(const QString& text);
     QString currencyText() const;
     void setCurrencyText(const QString& text);
@@ -132,6 +135,7 @@ private:
     std::array<bool, 16> m_ticksKept{}; // rows of List1 ("All Units", units 1..15) as ticked
     QString m_costKept;                 // the cost box's text
     bool m_continuousKept = true;       // Continuous ticked
+    std::uint64_t m_controlsChanges = 0;
     QListWidget* m_list1 = nullptr;
     CaptionButton* m_saveDates = nullptr;
     CaptionButton* m_startIt = nullptr;

@@ -21,6 +21,7 @@ bool RecallWindowView::allUnitsTicked() const { return m_window.allUnitsTicked()
 bool RecallWindowView::unitTicked(int unit) const { return m_window.unitTicked(unit); }
 bool RecallWindowView::continuous() const { return m_window.continuous(); }
 QString RecallWindowView::costText() const { return m_window.costText(); }
+std::uint64_t RecallWindowView::controlsChangeCount() const { return m_window.controlsChangeCount(); }
 QString RecallWindowView::currencyText() const { return m_window.currencyText(); }
 void RecallWindowView::clearTrace() { m_window.traceBox()->clear(); }
 

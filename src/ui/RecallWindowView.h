@@ -19,6 +19,7 @@ public:
     bool continuous() const override;
     QString costText() const override;
     QString currencyText() const override;
+    std::uint64_t controlsChangeCount() const override;
     void clearTrace() override;
     void drawLine(QPointF from, QPointF to, const QColor& colour) override;
     void setLegend(int unit, const QString& caption) override;

@@ -77,7 +77,8 @@ void TraceBox::ensureImage()
 void TraceBox::clear()
 {
     ensureImage();
-    m_image.fill(m_background);
+    m_image.fill(m_background); // may move the pixels, when a copy shared them
+    m_canvas.bits = nullptr;
     m_lines = 0;
     m_dirtyLeft = 0;
     m_dirtyRight = -1;
@@ -103,8 +104,10 @@ void TraceBox::drawLine(QPointF from, QPointF to, const QColor& colour)
         ensureImage();
     const QPointF a = toImagePixel(from);
     const QPointF b = toImagePixel(to);
-    // bits() once a line: it keeps the drawing to itself should anyone hold a copy of it.
-    m_canvas.bits = m_image.bits();
+    // bits() (which detaches, and marks the image changed) once after each flush, and again
+    // whenever someone has taken a copy of the drawing since, so the copy is never drawn on.
+    if (!m_canvas.bits || !m_image.isDetached())
+        m_canvas.bits = m_image.bits();
     drawAliasedLine(m_canvas, a, b, colour.rgb());
     ++m_lines;
     if (!std::isfinite(a.x() + a.y() + b.x() + b.y()))
@@ -126,6 +129,7 @@ void TraceBox::drawLine(QPointF from, QPointF to, const QColor& colour)
 void TraceBox::flushDrawing()
 {
     m_flushPosted = false;
+    m_canvas.bits = nullptr; // the next line takes bits() afresh, after any paint of these
     if (m_dirtyRight < m_dirtyLeft)
         return;
     // A pixel of slack each way covers the rounding of the ends.

@@ -71,7 +71,7 @@ private:
     // record far less than a division).
     double m_imageXPerUser = 0;
     double m_imageYPerUser = 0;
-    LineCanvas m_canvas; // its scanlines; bits refreshed at every line
+    LineCanvas m_canvas; // its scanlines; bits taken afresh after each flush and each copy
     // What the lines since the last repaint touched, in the drawing's pixels (empty: left > right).
     double m_dirtyLeft = 0, m_dirtyTop = 0, m_dirtyRight = -1, m_dirtyBottom = -1;
     bool m_flushPosted = false;

@@ -28,6 +28,7 @@ public:
     std::map<int, QString> legend;
     std::map<QString, std::vector<QString>> captions; // every caption a label was given, in order
     std::vector<RuntimeError> errors;
+    std::uint64_t drawHooksRun = 0;
 
     DateMode dateMode() const override { return mode; }
     DateBoxes dateBoxes() const override { return boxes; }
@@ -36,6 +37,8 @@ public:
     bool continuous() const override { return continuousTicked; }
     QString costText() const override { return cost; }
     QString currencyText() const override { return currency; }
+    // The fields change between slices, or inside one only through onDraw.
+    std::uint64_t controlsChangeCount() const override { return drawHooksRun; }
 
     void clearTrace() override
     {
@@ -45,8 +48,10 @@ public:
     void drawLine(QPointF from, QPointF to, const QColor& colour) override
     {
         lines.push_back({from, to, colour});
-        if (onDraw)
+        if (onDraw) {
             onDraw();
+            ++drawHooksRun;
+        }
     }
     void setLegend(int unit, const QString& caption) override { legend[unit] = caption; }
     void setFileLine(const QString& text) override { captions[QStringLiteral("Label2")].push_back(text); }
