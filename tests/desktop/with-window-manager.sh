@@ -23,13 +23,14 @@ cleanup() {
 }
 trap cleanup EXIT INT TERM
 
-# Xvfb picks a free display itself and writes its number once it accepts clients.
+# Xvfb picks a free display itself and writes its number once it accepts clients. Each of
+# the two waits gives up after 30 s: a loaded machine can be slow to start them.
 Xvfb -displayfd 3 -screen 0 "${size}x24" -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
 xpid=$!
 tries=0
 while [ ! -s "$work/display" ]; do
   tries=$((tries + 1))
-  if [ $tries -gt 100 ] || ! kill -0 "$xpid" 2>/dev/null; then
+  if [ $tries -gt 300 ] || ! kill -0 "$xpid" 2>/dev/null; then
     echo "Xvfb did not start:"; cat "$work/xvfb.log"; exit 1
   fi
   sleep 0.1
@@ -43,7 +44,7 @@ wmpid=$!
 tries=0
 until xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; do
   tries=$((tries + 1))
-  if [ $tries -gt 100 ] || ! kill -0 "$wmpid" 2>/dev/null; then
+  if [ $tries -gt 300 ] || ! kill -0 "$wmpid" 2>/dev/null; then
     echo "openbox did not start:"; cat "$work/openbox.log"; exit 1
   fi
   sleep 0.1

@@ -29,7 +29,8 @@ private:
 // pointed at a new pseudo-terminal, or at nothing while the device is "unplugged".
 bool pointLink(const QString& link, const QString& target);
 
-// The shared waitUntil under the name the device tests use, with their shorter default.
-bool waitFor(const std::function<bool()>& done, int timeoutMs = 2000);
+// The shared waitUntil under the name the device tests use; a pseudo-terminal answers at once,
+// but a loaded machine may be slow to run the reader.
+bool waitFor(const std::function<bool()>& done, int timeoutMs = 10000);
 
 } // namespace corvane::test
