@@ -1,7 +1,11 @@
 #pragma once
 // The wall clock, injected so tests can stand at any date and time (midnight included).
+#include "core/LocalSecond.h"
+
 #include <QDateTime>
 #include <QString>
+
+#include <mutex>
 
 namespace corvane {
 
@@ -11,9 +15,20 @@ public:
     virtual QDateTime now() const = 0;
 };
 
+// The machine's clock in local time. Readings come hundreds of times a second, so the local
+// offset is worked out once per second (see LocalSecond); the lock lets any thread ask.
 class SystemClock final : public Clock {
 public:
-    QDateTime now() const override { return QDateTime::currentDateTime(); }
+    QDateTime now() const override
+    {
+        const qint64 msecs = QDateTime::currentMSecsSinceEpoch();
+        const std::lock_guard<std::mutex> hold(m_lock);
+        return m_local.at(msecs);
+    }
+
+private:
+    mutable std::mutex m_lock;
+    mutable LocalSecond m_local;
 };
 
 // A clock that stands where it is put, for tests and simulations.

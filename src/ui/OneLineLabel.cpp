@@ -28,18 +28,33 @@ LineFit fitOnOneLine(const QString& text, const QFont& font, int width)
     return {smaller, QFontMetrics(smaller).elidedText(text, Qt::ElideMiddle, width)};
 }
 
+const OneLineLabel::DrawnFit& OneLineLabel::fitFor(const QString& text, const QFont& font, int width)
+{
+    if (width == m_drawn.width && text == m_drawn.text && font == m_drawn.font)
+        return m_drawn;
+    m_drawn.text = text;
+    m_drawn.font = font;
+    m_drawn.width = width;
+    m_drawn.asLabel = Qt::mightBeRichText(text) || widthOf(text, font) <= width;
+    m_drawn.fit = m_drawn.asLabel ? LineFit{} : fitOnOneLine(text, font, width);
+    return m_drawn;
+}
+
 void OneLineLabel::paintEvent(QPaintEvent* event)
 {
     const QRect box = contentsRect();
-    if (wordWrap() || textFormat() == Qt::RichText || Qt::mightBeRichText(text())
-        || widthOf(text(), font()) <= box.width()) {
+    if (wordWrap() || textFormat() == Qt::RichText) {
         QLabel::paintEvent(event);
         return;
     }
-    const LineFit fit = fitOnOneLine(text(), font(), box.width());
+    const DrawnFit& drawn = fitFor(text(), font(), box.width());
+    if (drawn.asLabel) {
+        QLabel::paintEvent(event);
+        return;
+    }
     QPainter painter(this);
-    painter.setFont(fit.font);
-    style()->drawItemText(&painter, box, int(alignment()), palette(), isEnabled(), fit.text, foregroundRole());
+    painter.setFont(drawn.fit.font);
+    style()->drawItemText(&painter, box, int(alignment()), palette(), isEnabled(), drawn.fit.text, foregroundRole());
 }
 
 } // namespace corvane

@@ -25,6 +25,20 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+
+private:
+    // Measuring a text is most of the cost of drawing it, and a live caption is drawn many
+    // times a second; so the fit is kept until the text, the font or the width changes.
+    struct DrawnFit {
+        QString text;
+        QFont font;
+        int width = -1;
+        bool asLabel = true; // drawn by QLabel itself: rich text, or it fits
+        LineFit fit;
+    };
+    const DrawnFit& fitFor(const QString& text, const QFont& font, int width);
+
+    DrawnFit m_drawn;
 };
 
 } // namespace corvane

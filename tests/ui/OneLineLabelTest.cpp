@@ -31,6 +31,19 @@ const LongText kLongTexts[] = {
     {"recall", "AmpsLabel", "Amps 4.58333333333333A", false},
 };
 
+// What a plain label in the fitted type draws for the given label's text, font and box.
+QImage fittedDrawing(const QLabel& label)
+{
+    const LineFit fit = fitOnOneLine(label.text(), label.font(), label.contentsRect().width());
+    QLabel reference(fit.text);
+    reference.setFont(fit.font);
+    reference.setAlignment(label.alignment());
+    reference.setPalette(label.palette());
+    reference.setAutoFillBackground(label.autoFillBackground());
+    reference.setFixedSize(label.size());
+    return reference.grab().toImage();
+}
+
 } // namespace
 
 TEST(OneLineLabel, ALongTextIsDrawnWholeInASmallerTypeAndOnlyBeyondThatShortenedInItsMiddle)
@@ -75,12 +88,46 @@ TEST(OneLineLabel, TheWindowsLabelsDrawTheFittedTextAndKeepTheirOwn)
     EXPECT_EQ(label->text(), text) << "the caption stays what the program wrote";
 
     // Drawn exactly as a label in the smaller type would draw it.
-    const LineFit fit = fitOnOneLine(text, label->font(), label->contentsRect().width());
-    QLabel reference(text);
-    reference.setFont(fit.font);
-    reference.setAlignment(label->alignment());
-    reference.setPalette(label->palette());
-    reference.setAutoFillBackground(label->autoFillBackground());
-    reference.setFixedSize(label->size());
-    EXPECT_EQ(label->grab().toImage(), reference.grab().toImage());
+    EXPECT_EQ(label->grab().toImage(), fittedDrawing(*label));
+}
+
+// The fit is kept between paints; every change of text, font or width must fit afresh, and a
+// text that comes back after others must not be drawn in the fit of the one before it.
+TEST(OneLineLabel, EachChangeOfTextFontOrWidthIsFittedAfresh)
+{
+    OneLineLabel label;
+    QFont font = label.font();
+    font.setPixelSize(14);
+    label.setFont(font);
+    label.setFixedSize(120, 20);
+    label.setAutoFillBackground(true);
+
+    struct Step {
+        const char* text;
+        int pixelSize;
+        int width;
+    };
+    const Step steps[] = {
+        {"Wednesday 12-18-2007 14:05:33", 14, 120}, // smaller type
+        {"Wednesday 12-18-2007 14:05:34", 14, 120}, // same length, new text
+        {"Thu 14:05", 14, 120},                     // fits as it is
+        {"Amps 4.58333333333333333333333A", 14, 120}, // shortened in its middle
+        {"Wednesday 12-18-2007 14:05:33", 14, 120}, // an earlier text again
+        {"Wednesday 12-18-2007 14:05:33", 14, 300}, // wider: fits now
+        {"Wednesday 12-18-2007 14:05:33", 11, 300}, // another font, same text and width
+        {"Wednesday 12-18-2007 14:05:33", 11, 90},  // narrower
+        {"Thu 14:05", 11, 90},
+    };
+    QImage before;
+    for (const Step& step : steps) {
+        label.setText(QString::fromLatin1(step.text));
+        font.setPixelSize(step.pixelSize);
+        label.setFont(font);
+        label.setFixedWidth(step.width);
+        const QImage drawn = label.grab().toImage();
+        EXPECT_EQ(drawn, fittedDrawing(label)) << step.text << " at " << step.pixelSize << " px in " << step.width;
+        EXPECT_NE(drawn, before) << step.text << " at " << step.pixelSize << " px in " << step.width << ": the drawing did not change";
+        EXPECT_EQ(label.grab().toImage(), drawn) << step.text << ": drawn again from the kept fit";
+        before = drawn;
+    }
 }
