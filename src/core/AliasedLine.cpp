@@ -19,11 +19,10 @@ constexpr int kSub = 64;
 constexpr int kHalf = kSub / 2;
 
 int toSubpixel(double v) { return static_cast<int>(v * kSub); }
-// v / 2^bits rounded down, negative v included.
-std::int64_t floorShift(std::int64_t v, int bits)
-{
-    return v >= 0 ? v >> bits : -((-v + (std::int64_t(1) << bits) - 1) >> bits);
-}
+// v / 2^bits rounded down, negative v included: the arithmetic shift that every compiler we
+// build with makes of >> on a signed number (checked below), without a branch per pixel.
+static_assert((std::int64_t(-1) >> 1) == -1 && (std::int64_t(-65) >> 6) == -2, "signed >> must round down");
+constexpr std::int64_t floorShift(std::int64_t v, int bits) { return v >> bits; }
 int pixelOf(int sub) { return int(floorShift(sub, 6)); }
 int pixelOfStep(std::int64_t step) { return int(floorShift(step, 16)); }
 
