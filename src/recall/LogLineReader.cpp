@@ -113,12 +113,6 @@ inline double minuteOfDay(const char* text, std::size_t length)
     return 60 * numberAt(0) + numberAt(3);
 }
 
-inline bool fitsInt32(double value)
-{
-    return value >= double(std::numeric_limits<std::int32_t>::min())
-        && value <= double(std::numeric_limits<std::int32_t>::max());
-}
-
 // Positions of the backslashes of [begin, end), up to `room` of them; returns how many the
 // text holds (more than room means too many).
 inline std::size_t backslashesScalar(const char* begin, const char* end, const char** at, std::size_t room)
@@ -196,26 +190,6 @@ LineFields LogLineReader::readFields(const char* begin, const char* end, std::si
     if (found > std::size_t(kMaxFields))
         return tooMany;
     return fieldsOf<false>(begin, slashes, int(found));
-}
-
-std::optional<LogRecord> LogLineReader::take(const LineFields& fields)
-{
-    if (fields.count == kTooManyFields)
-        return std::nullopt;
-    const int count = fields.count;
-    const double minute = count >= 2 ? fields.minute : m_minute;
-    const double total = count >= 3 ? fields.total : m_total;
-    const double samples = count >= 4 ? fields.samples : m_samples;
-    const double unit = count >= 5 ? fields.unit : m_unit;
-
-    if (!fitsInt32(total) || !fitsInt32(samples) || unit < 1 || unit > 15)
-        return std::nullopt;
-
-    m_minute = minute;
-    m_total = total;
-    m_samples = samples;
-    m_unit = unit;
-    return LogRecord{minute, std::int32_t(total), std::int32_t(samples), int(unit)};
 }
 
 std::optional<LogRecord> LogLineReader::takeLine(const char* begin, const char* end, std::size_t readableAfterEnd)

@@ -44,7 +44,26 @@ public:
     // takeLine in two halves: reading the line's own fields, and adding them to those
     // carried over, in the order of the lines.
     static LineFields readFields(const char* begin, const char* end, std::size_t readableAfterEnd = 0);
-    std::optional<LogRecord> take(const LineFields& fields);
+    // Inline: the recall pass takes millions of lines, and the call would cost as much.
+    std::optional<LogRecord> take(const LineFields& fields)
+    {
+        if (fields.count == kTooManyFields)
+            return std::nullopt;
+        const int count = fields.count;
+        const double minute = count >= 2 ? fields.minute : m_minute;
+        const double total = count >= 3 ? fields.total : m_total;
+        const double samples = count >= 4 ? fields.samples : m_samples;
+        const double unit = count >= 5 ? fields.unit : m_unit;
+
+        if (!fitsInt32(total) || !fitsInt32(samples) || unit < 1 || unit > 15)
+            return std::nullopt;
+
+        m_minute = minute;
+        m_total = total;
+        m_samples = samples;
+        m_unit = unit;
+        return LogRecord{minute, std::int32_t(total), std::int32_t(samples), int(unit)};
+    }
 
     // The unit filter passed over the line: the five field texts now read as empty.
     void emptyFields();
@@ -53,6 +72,8 @@ public:
     void reset() { *this = LogLineReader(); }
 
 private:
+    static bool fitsInt32(double value) { return value >= -2147483648.0 && value <= 2147483647.0; }
+
     template <bool Padded>
     static LineFields fieldsOf(const char* begin, const char* const* slashes, int count);
 
