@@ -30,11 +30,6 @@ void CostAccount::clear()
         m_module.UnitCost[std::size_t(u)] = 0;
 }
 
-void CostAccount::addRecord(int unit, double v, double m, double p, double kwHrCost)
-{
-    if (const auto value = m_energy.record(v, m, p, m_module.VoltsRms, kwHrCost))
-        m_module.UnitCost[std::size_t(unit)] += value->cost;
-}
 
 double CostAccount::total()
 {

@@ -20,7 +20,12 @@ public:
     // UnitCost(0..15) to 0, as at the start of a pass.
     void clear();
     // Adds the record's cost to UnitCost(unit), at the module's VoltsRms.
-    void addRecord(int unit, double v, double m, double p, double kwHrCost);
+    // Inline: it runs for every drawn record.
+    void addRecord(int unit, double v, double m, double p, double kwHrCost)
+    {
+        if (const auto value = m_energy.record(v, m, p, m_module.VoltsRms, kwHrCost))
+            m_module.UnitCost[std::size_t(unit)] += value->cost;
+    }
 
     // Sums UnitCost(1..15) into TotalCost, in unit order.
     double total();

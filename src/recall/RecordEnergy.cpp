@@ -22,7 +22,7 @@ double wholeMilliamps(double milliamps)
     return std::trunc(floored / 100);
 }
 
-inline double ampsOf(double v)
+inline double ampsOfValue(double v)
 {
     const double milliamps = 15000 * v / 1100; // 1100 display units stand for 15 A
     return wholeMilliamps(milliamps) / 1000;
@@ -40,7 +40,7 @@ inline std::optional<RecordEnergyValue> priced(double amps, double hours, double
 
 std::optional<double> recordCost(double v, double m, double p, double voltsRms, double kwHrCost)
 {
-    if (const auto value = priced(ampsOf(v), (m - p) / 60, voltsRms, kwHrCost / 100))
+    if (const auto value = priced(ampsOfValue(v), (m - p) / 60, voltsRms, kwHrCost / 100))
         return value->cost;
     return std::nullopt;
 }
@@ -53,34 +53,10 @@ RecordEnergy::RecordEnergy()
         m_hours[d] = double(d) / 60;
 }
 
-double RecordEnergy::amps(double v)
-{
-    std::uint64_t bits;
-    std::memcpy(&bits, &v, sizeof bits);
-    AmpsEntry& entry = m_amps[std::size_t((bits * 0x9E3779B97F4A7C15ULL) >> 54) % m_amps.size()];
-    if (!(entry.v == v))
-        entry = {v, ampsOf(v)};
-    return entry.amps;
-}
+double RecordEnergy::ampsOf(double v) { return ampsOfValue(v); }
 
-double RecordEnergy::hours(double m, double p) const
-{
-    const double minutes = m - p;
-    if (minutes >= 0 && minutes < double(m_hours.size())) {
-        const auto whole = std::size_t(minutes);
-        if (double(whole) == minutes)
-            return m_hours[whole];
-    }
-    return minutes / 60;
-}
+double RecordEnergy::amps(double v) { return rememberedAmps(v); }
 
-std::optional<RecordEnergyValue> RecordEnergy::record(double v, double m, double p, double voltsRms, double kwHrCost)
-{
-    if (!(kwHrCost == m_rateOf)) {
-        m_rateOf = kwHrCost;
-        m_rate = kwHrCost / 100;
-    }
-    return priced(amps(v), hours(m, p), voltsRms, m_rate);
-}
+double RecordEnergy::hours(double m, double p) const { return tabledHours(m, p); }
 
 } // namespace corvane

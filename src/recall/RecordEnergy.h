@@ -4,6 +4,9 @@
 // the energy reports both price records through this one class, so a report's cost of a
 // day is, to the cent, what the recall window shows for it.
 #include <array>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
 #include <limits>
 #include <optional>
 
@@ -20,7 +23,20 @@ public:
 
     // Display value v held from minute p to minute m, at voltsRms, with kwHrCost
     // hundredths of the currency per kW/Hr. Nothing when m lies before p.
-    std::optional<RecordEnergyValue> record(double v, double m, double p, double voltsRms, double kwHrCost);
+    // Inline, with the parts it uses, as a recall pass prices every drawn record.
+    std::optional<RecordEnergyValue> record(double v, double m, double p, double voltsRms, double kwHrCost)
+    {
+        if (!(kwHrCost == m_rateOf)) {
+            m_rateOf = kwHrCost;
+            m_rate = kwHrCost / 100;
+        }
+        const double amps = rememberedAmps(v);
+        const double hours = tabledHours(m, p);
+        const double kwh = kwHours(amps, hours, voltsRms);
+        if (hours < 0)
+            return std::nullopt;
+        return RecordEnergyValue{kwh, m_rate * kwh};
+    }
 
     // The parts of the arithmetic, for callers that split an interval (the reports price
     // the part of an interval that falls in each tariff band).
@@ -32,6 +48,28 @@ public:
     static double kwHours(double amps, double hours, double voltsRms) { return hours * (voltsRms * amps) / 1000; }
 
 private:
+    // amps() and hours(), for record().
+    double rememberedAmps(double v)
+    {
+        std::uint64_t bits;
+        std::memcpy(&bits, &v, sizeof bits);
+        AmpsEntry& entry = m_amps[std::size_t((bits * 0x9E3779B97F4A7C15ULL) >> 54) % m_amps.size()];
+        if (!(entry.v == v))
+            entry = {v, ampsOf(v)};
+        return entry.amps;
+    }
+    double tabledHours(double m, double p) const
+    {
+        const double minutes = m - p;
+        if (minutes >= 0 && minutes < double(m_hours.size())) {
+            const auto whole = std::size_t(minutes);
+            if (double(whole) == minutes)
+                return m_hours[whole];
+        }
+        return minutes / 60;
+    }
+    static double ampsOf(double v);
+
     // Loads hold steady, so the same few values come again and again; a pass prices
     // millions of records.
     struct AmpsEntry {
