@@ -100,14 +100,15 @@ QPointF TraceBox::toUser(QPointF pixel) const
 
 void TraceBox::drawLine(QPointF from, QPointF to, const QColor& colour)
 {
-    if (m_image.isNull())
-        ensureImage();
-    const QPointF a = toImagePixel(from);
-    const QPointF b = toImagePixel(to);
     // bits() (which detaches, and marks the image changed) once after each flush, and again
     // whenever someone has taken a copy of the drawing since, so the copy is never drawn on.
-    if (!m_canvas.bits || !m_image.isDetached())
+    if (!m_canvas.bits || !m_image.isDetached()) {
+        if (m_image.isNull())
+            ensureImage();
         m_canvas.bits = m_image.bits();
+    }
+    const QPointF a = toImagePixel(from);
+    const QPointF b = toImagePixel(to);
     drawAliasedLine(m_canvas, a, b, colour.rgb());
     ++m_lines;
     if (!std::isfinite(a.x() + a.y() + b.x() + b.y()))
@@ -116,10 +117,10 @@ void TraceBox::drawLine(QPointF from, QPointF to, const QColor& colour)
         m_dirtyLeft = m_dirtyRight = a.x();
         m_dirtyTop = m_dirtyBottom = a.y();
     }
-    m_dirtyLeft = std::min({m_dirtyLeft, a.x(), b.x()});
-    m_dirtyRight = std::max({m_dirtyRight, a.x(), b.x()});
-    m_dirtyTop = std::min({m_dirtyTop, a.y(), b.y()});
-    m_dirtyBottom = std::max({m_dirtyBottom, a.y(), b.y()});
+    m_dirtyLeft = std::min(m_dirtyLeft, std::min(a.x(), b.x()));
+    m_dirtyRight = std::max(m_dirtyRight, std::max(a.x(), b.x()));
+    m_dirtyTop = std::min(m_dirtyTop, std::min(a.y(), b.y()));
+    m_dirtyBottom = std::max(m_dirtyBottom, std::max(a.y(), b.y()));
     if (!m_flushPosted) {
         m_flushPosted = true;
         QMetaObject::invokeMethod(this, &TraceBox::flushDrawing, Qt::QueuedConnection);
