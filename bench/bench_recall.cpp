@@ -50,7 +50,7 @@ public:
     QString currencyText() const override { return QStringLiteral("£"); }
     std::uint64_t controlsChangeCount() const override { return 0; }
     void clearTrace() override { lines = 0; }
-    void drawLine(QPointF, QPointF, const QColor&) override { ++lines; }
+    void drawLine(QPointF, QPointF, QRgb) override { ++lines; }
     void setLegend(int, const QString&) override {}
     void setFileLine(const QString&) override {}
     void setTotal(const QString&) override {}

@@ -182,7 +182,7 @@ void RecallPass::takeRecord(const LogRecord& record)
     if (!drawn)
         return;
     const double cost = m_controls.kwHrCost;
-    m_view.drawLine(drawn->from, drawn->to, m_module.unitColour(drawn->unit));
+    m_view.drawLine(drawn->from, drawn->to, m_controls.unitRgb[std::size_t(drawn->unit)]);
     m_cost.addRecord(drawn->unit, drawn->displayValue, drawn->minuteOfDay, drawn->previousX, cost);
     if (m_view.controlsChangeCount() != m_controls.changeCount)
         readControls();
@@ -205,6 +205,8 @@ void RecallPass::readControls()
     m_controls.allUnits = m_view.allUnitsTicked();
     for (int unit = kFirstUnit; unit <= kLastUnit; ++unit)
         m_controls.unitTicked[std::size_t(unit)] = m_view.unitTicked(unit);
+    for (int unit = 0; unit < int(m_controls.unitRgb.size()); ++unit)
+        m_controls.unitRgb[std::size_t(unit)] = m_module.unitColour(unit).rgb();
     m_controls.trace = TraceSettings{m_module.BiasValue, m_module.MultiplyValue, m_view.continuous()};
     // Parsed only when it has changed.
     const QString text = m_view.costText();

@@ -63,7 +63,7 @@ private:
     void stop();
     void finish();
     // Asks the window for the unit filter, the trace mode and the cost, and the module for
-    // the calibration, as they now stand.
+    // the calibration and the unit colours, as they now stand.
     void readControls();
     QString today() const;
 
@@ -91,6 +91,7 @@ private:
         std::uint64_t changeCount = 0;
         bool allUnits = true;
         std::array<bool, 16> unitTicked{}; // rows 1..15 of the unit list; 0 unused
+        std::array<QRgb, 16> unitRgb{};    // the units' trace colours
         TraceSettings trace;
         double kwHrCost = 0;
     };

@@ -9,6 +9,7 @@
 
 #include <QColor>
 #include <QPointF>
+#include <QRgb>
 #include <QString>
 
 #include <cstdint>
@@ -36,8 +37,9 @@ public:
 
     // Picture1, the recall trace box.
     virtual void clearTrace() = 0;
-    // A line in Picture1's 1440 x 1100 coordinates.
-    virtual void drawLine(QPointF from, QPointF to, const QColor& colour) = 0;
+    // A line in Picture1's 1440 x 1100 coordinates, in an opaque colour (the pass converts
+    // each unit's colour once a slice, not at every line).
+    virtual void drawLine(QPointF from, QPointF to, QRgb colour) = 0;
     // Caption of Label1(16 + unit), unit 1..16, on the button-face back colour.
     virtual void setLegend(int unit, const QString& caption) = 0;
     // The file line: "File = Mains12-18-2007.txt", "No file found".

@@ -25,9 +25,9 @@ std::uint64_t RecallWindowView::controlsChangeCount() const { return m_window.co
 QString RecallWindowView::currencyText() const { return m_window.currencyText(); }
 void RecallWindowView::clearTrace() { m_window.traceBox()->clear(); }
 
-void RecallWindowView::drawLine(QPointF from, QPointF to, const QColor& colour)
+void RecallWindowView::drawLine(QPointF from, QPointF to, QRgb colour)
 {
-    m_window.traceBox()->drawLine(from, to, colour);
+    m_window.traceBox()->drawRgbLine(from, to, colour);
 }
 
 void RecallWindowView::setLegend(int unit, const QString& caption) { m_window.setLegendCaption(unit, caption); }

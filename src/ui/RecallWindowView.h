@@ -21,7 +21,7 @@ public:
     QString currencyText() const override;
     std::uint64_t controlsChangeCount() const override;
     void clearTrace() override;
-    void drawLine(QPointF from, QPointF to, const QColor& colour) override;
+    void drawLine(QPointF from, QPointF to, QRgb colour) override;
     void setLegend(int unit, const QString& caption) override;
     void setFileLine(const QString& text) override;
     void setTotal(const QString& text) override;

@@ -98,7 +98,7 @@ QPointF TraceBox::toUser(QPointF pixel) const
     return QPointF(local.x() * m_userWidth / qMax(1, in.width()), local.y() * m_userHeight / qMax(1, in.height()));
 }
 
-void TraceBox::drawLine(QPointF from, QPointF to, const QColor& colour)
+void TraceBox::drawRgbLine(QPointF from, QPointF to, QRgb colour)
 {
     // bits() (which detaches, and marks the image changed) once after each flush, and again
     // whenever someone has taken a copy of the drawing since, so the copy is never drawn on.
@@ -109,7 +109,7 @@ void TraceBox::drawLine(QPointF from, QPointF to, const QColor& colour)
     }
     const QPointF a = toImagePixel(from);
     const QPointF b = toImagePixel(to);
-    drawAliasedLine(m_canvas, a, b, colour.rgb());
+    drawAliasedLine(m_canvas, a, b, colour);
     ++m_lines;
     if (!std::isfinite(a.x() + a.y() + b.x() + b.y()))
         return; // nothing was drawn

@@ -25,7 +25,10 @@ public:
 
     // Empties the drawing to the background colour.
     void clear();
-    void drawLine(QPointF from, QPointF to, const QColor& colour);
+    void drawLine(QPointF from, QPointF to, const QColor& colour) { drawRgbLine(from, to, colour.rgb()); }
+    // The same in an opaque colour given as its QRgb, for callers that draw millions of lines
+    // in a few colours and convert each colour once.
+    void drawRgbLine(QPointF from, QPointF to, QRgb colour);
 
     // A line shape laid over the drawing (not part of it), for the time marker.
     void setMarker(const QLineF& userLine, const QColor& colour, int widthPixels);

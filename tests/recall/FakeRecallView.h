@@ -45,9 +45,9 @@ public:
         ++clears;
         lines.clear();
     }
-    void drawLine(QPointF from, QPointF to, const QColor& colour) override
+    void drawLine(QPointF from, QPointF to, QRgb colour) override
     {
-        lines.push_back({from, to, colour});
+        lines.push_back({from, to, QColor::fromRgb(colour)});
         if (onDraw) {
             onDraw();
             ++drawHooksRun;
