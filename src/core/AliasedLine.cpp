@@ -114,6 +114,15 @@ void stepAlong(int a1, int b1, int a2, int b2, Put put)
         put(a, pixelOfStep(b));
 }
 
+// False when QPointF's fuzzy == cannot find these x equal: they differ by more than its
+// 1e-12 for a zero and by more than 1e-12 of the larger size. Cheaper than asking it, and
+// nearly every line has ends far apart.
+inline bool mayBeSamePoint(double x1, double x2)
+{
+    const double apart = std::fabs(x1 - x2);
+    return apart <= 1e-12 || apart * 1e12 <= std::max(std::fabs(x1), std::fabs(x2));
+}
+
 } // namespace
 
 void drawAliasedLine(QImage& image, QPointF from, QPointF to, QRgb colour)
@@ -128,10 +137,12 @@ void drawAliasedLine(const LineCanvas& canvas, QPointF from, QPointF to, QRgb co
     if (!canvas.bits)
         return;
     double x1 = from.x(), y1 = from.y(), x2 = to.x(), y2 = to.y();
-    if (!std::isfinite(x1) || !std::isfinite(y1) || !std::isfinite(x2) || !std::isfinite(y2))
+    // A finite sum has finite terms; a sum that overflowed may still have them.
+    if (!std::isfinite(x1 + y1 + x2 + y2)
+        && (!std::isfinite(x1) || !std::isfinite(y1) || !std::isfinite(x2) || !std::isfinite(y2)))
         return;
     const Scanlines lines(canvas, colour);
-    if (from == to) {
+    if (mayBeSamePoint(x1, x2) && from == to) {
         // A line of no length is the one pixel nearest its point.
         lines.put(qRound(x1), qRound(y1));
         return;
