@@ -5,8 +5,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include <cstdint>
-#include <utility>
 
 namespace corvane {
 
@@ -15,17 +13,6 @@ namespace {
 // End points are taken in 1/64 pixel (26.6 fixed point, cut toward zero) and the minor
 // axis is followed in 1/65536 pixel (16.16): the raster painter works in these units, and
 // working in them too is what makes the two pictures agree pixel for pixel.
-constexpr int kSub = 64;
-constexpr int kHalf = kSub / 2;
-
-int toSubpixel(double v) { return static_cast<int>(v * kSub); }
-// v / 2^bits rounded down, negative v included: the arithmetic shift that every compiler we
-// build with makes of >> on a signed number (checked below), without a branch per pixel.
-static_assert((std::int64_t(-1) >> 1) == -1 && (std::int64_t(-65) >> 6) == -2, "signed >> must round down");
-constexpr std::int64_t floorShift(std::int64_t v, int bits) { return v >> bits; }
-int pixelOf(int sub) { return int(floorShift(sub, 6)); }
-int pixelOfStep(std::int64_t step) { return int(floorShift(step, 16)); }
-
 class Scanlines {
 public:
     Scanlines(const LineCanvas& canvas, QRgb colour)
@@ -82,38 +69,6 @@ bool clipToMargin(double& x1, double& y1, double& x2, double& y2, int width, int
     return clipAxis(x1, y1, x2, y2, -1, width + 1) && clipAxis(y1, x1, y2, x2, -1, height + 1);
 }
 
-// Steps one pixel at a time along the major axis (a) from a1 to a2, placing one pixel per
-// step at the minor axis (b) position of the line there. Square caps: each end reaches half
-// a pixel beyond its point, so a line covers the pixels whose centres lie within it.
-template <typename Put>
-void stepAlong(int a1, int b1, int a2, int b2, Put put)
-{
-    if (a1 > a2) {
-        std::swap(a1, a2);
-        std::swap(b1, b2);
-    }
-    const int span = a2 - a1;
-    if (span == 0)
-        return;
-    // In 32 bits when the minor step fits them (all but very long lines): a 64-bit division
-    // costs a short line more than its pixels.
-    const int rise = b2 - b1;
-    const int slope = (rise > -32768 && rise < 32768) ? rise * 65536 / span : int((std::int64_t(rise) * 65536) / span);
-    std::int64_t b = std::int64_t(b1) * 1024; // 26.6 to 16.16
-    a1 -= kHalf;
-    b -= floorShift(slope, 1);
-    a2 += kHalf;
-    int a = pixelOf(a1 + kHalf);
-    const int end = pixelOf(a2 + kHalf);
-    if (a == end)
-        return;
-    const int towardCentre = slope > 0 ? kHalf : 0;
-    const std::int64_t lead = std::int64_t(a * kSub + towardCentre - a1) * slope;
-    b += floorShift(lead, 6);
-    for (; a < end; ++a, b += slope)
-        put(a, pixelOfStep(b));
-}
-
 // False when QPointF's fuzzy == cannot find these x equal: they differ by more than its
 // 1e-12 for a zero and by more than 1e-12 of the larger size. Cheaper than asking it, and
 // nearly every line has ends far apart.
@@ -137,6 +92,8 @@ void drawAliasedLine(const LineCanvas& canvas, QPointF from, QPointF to, QRgb co
     if (!canvas.bits)
         return;
     double x1 = from.x(), y1 = from.y(), x2 = to.x(), y2 = to.y();
+    if (drawAliasedLineWellInside(canvas, x1, y1, x2, y2, colour))
+        return;
     // A finite sum has finite terms; a sum that overflowed may still have them.
     if (!std::isfinite(x1 + y1 + x2 + y2)
         && (!std::isfinite(x1) || !std::isfinite(y1) || !std::isfinite(x2) || !std::isfinite(y2)))
@@ -152,13 +109,13 @@ void drawAliasedLine(const LineCanvas& canvas, QPointF from, QPointF to, QRgb co
         && std::max(y1, y2) <= lines.height();
     if (!inside && !clipToMargin(x1, y1, x2, y2, lines.width(), lines.height()))
         return;
-    const int sx1 = toSubpixel(x1), sy1 = toSubpixel(y1), sx2 = toSubpixel(x2), sy2 = toSubpixel(y2);
+    const int sx1 = aliased::toSubpixel(x1), sy1 = aliased::toSubpixel(y1), sx2 = aliased::toSubpixel(x2), sy2 = aliased::toSubpixel(y2);
     const int dx = sx2 > sx1 ? sx2 - sx1 : sx1 - sx2;
     const int dy = sy2 > sy1 ? sy2 - sy1 : sy1 - sy2;
     if (dx < dy)
-        stepAlong(sy1, sx1, sy2, sx2, [&](int y, int x) { lines.put(x, y); });
+        aliased::stepAlong(sy1, sx1, sy2, sx2, [&](int y, int x) { lines.put(x, y); });
     else
-        stepAlong(sx1, sy1, sx2, sy2, [&](int x, int y) { lines.put(x, y); });
+        aliased::stepAlong(sx1, sy1, sx2, sy2, [&](int x, int y) { lines.put(x, y); });
 }
 
 } // namespace corvane

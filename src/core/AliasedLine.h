@@ -9,6 +9,9 @@
 #include <QPointF>
 #include <QRgb>
 
+#include <cstdint>
+#include <utility>
+
 namespace corvane {
 
 // The scanlines of a 32-bit image, for drawing many lines without asking the image for them
@@ -21,6 +24,86 @@ struct LineCanvas {
 };
 
 void drawAliasedLine(const LineCanvas& canvas, QPointF from, QPointF to, QRgb colour);
+
+namespace aliased {
+
+// End points are taken in 1/64 pixel (26.6 fixed point, cut toward zero) and the minor
+// axis is followed in 1/65536 pixel (16.16): the raster painter works in these units, and
+// working in them too is what makes the two pictures agree pixel for pixel.
+constexpr int kSub = 64;
+constexpr int kHalf = kSub / 2;
+
+inline int toSubpixel(double v) { return static_cast<int>(v * kSub); }
+// v / 2^bits rounded down, negative v included: the arithmetic shift that every compiler we
+// build with makes of >> on a signed number (checked below), without a branch per pixel.
+static_assert((std::int64_t(-1) >> 1) == -1 && (std::int64_t(-65) >> 6) == -2, "signed >> must round down");
+constexpr std::int64_t floorShift(std::int64_t v, int bits) { return v >> bits; }
+inline int pixelOf(int sub) { return int(floorShift(sub, 6)); }
+inline int pixelOfStep(std::int64_t step) { return int(floorShift(step, 16)); }
+
+// Steps one pixel at a time along the major axis (a) from a1 to a2, placing one pixel per
+// step at the minor axis (b) position of the line there. Square caps: each end reaches half
+// a pixel beyond its point, so a line covers the pixels whose centres lie within it.
+template <typename Put>
+inline void stepAlong(int a1, int b1, int a2, int b2, Put put)
+{
+    if (a1 > a2) {
+        std::swap(a1, a2);
+        std::swap(b1, b2);
+    }
+    const int span = a2 - a1;
+    if (span == 0)
+        return;
+    // In 32 bits when the minor step fits them (all but very long lines): a 64-bit division
+    // costs a short line more than its pixels.
+    const int rise = b2 - b1;
+    const int slope = (rise > -32768 && rise < 32768) ? rise * 65536 / span : int((std::int64_t(rise) * 65536) / span);
+    std::int64_t b = std::int64_t(b1) * 1024; // 26.6 to 16.16
+    a1 -= kHalf;
+    b -= floorShift(slope, 1);
+    a2 += kHalf;
+    int a = pixelOf(a1 + kHalf);
+    const int end = pixelOf(a2 + kHalf);
+    if (a == end)
+        return;
+    const int towardCentre = slope > 0 ? kHalf : 0;
+    const std::int64_t lead = std::int64_t(a * kSub + towardCentre - a1) * slope;
+    b += floorShift(lead, 6);
+    for (; a < end; ++a, b += slope)
+        put(a, pixelOfStep(b));
+}
+
+} // namespace aliased
+
+// The common case, inline for callers that draw millions of lines: both ends at least a
+// pixel inside the image and a sub-pixel or more apart, so no pixel can fall outside it and
+// the ends cannot be the same point. Draws and returns true only then (NaN and infinite
+// ends fail the range test); otherwise draws nothing and returns false, and the caller
+// hands the line to drawAliasedLine, which draws the same pixels as this would.
+inline bool drawAliasedLineWellInside(const LineCanvas& canvas, double x1, double y1, double x2, double y2,
+                                      QRgb colour)
+{
+    const double right = canvas.width - 1, bottom = canvas.height - 1;
+    if (!(x1 >= 1 && x1 <= right && x2 >= 1 && x2 <= right && y1 >= 1 && y1 <= bottom && y2 >= 1 && y2 <= bottom))
+        return false;
+    const int sx1 = aliased::toSubpixel(x1), sy1 = aliased::toSubpixel(y1);
+    const int sx2 = aliased::toSubpixel(x2), sy2 = aliased::toSubpixel(y2);
+    const int dx = sx2 > sx1 ? sx2 - sx1 : sx1 - sx2;
+    const int dy = sy2 > sy1 ? sy2 - sy1 : sy1 - sy2;
+    // Ends within a sub-pixel may be the same point by QPointF's fuzzy ==, drawn as a dot.
+    if (dx <= 1 && dy <= 1)
+        return false;
+    uchar* const bits = canvas.bits;
+    const qsizetype stride = canvas.bytesPerLine;
+    const QRgb pixel = colour | 0xff000000u;
+    if (dx < dy)
+        aliased::stepAlong(sy1, sx1, sy2, sx2,
+                           [=](int y, int x) { reinterpret_cast<QRgb*>(bits + qsizetype(y) * stride)[x] = pixel; });
+    else
+        aliased::stepAlong(sx1, sy1, sx2, sy2,
+                           [=](int x, int y) { reinterpret_cast<QRgb*>(bits + qsizetype(y) * stride)[x] = pixel; });
+    return true;
+}
 
 // Draws from `from` to `to`, in the image's own pixels (pixel centres at half-integers),
 // in the opaque colour `colour`. Pixels outside the image are left out. The image must be

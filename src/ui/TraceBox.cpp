@@ -109,10 +109,12 @@ void TraceBox::drawRgbLine(QPointF from, QPointF to, QRgb colour)
     }
     const QPointF a = toImagePixel(from);
     const QPointF b = toImagePixel(to);
-    drawAliasedLine(m_canvas, a, b, colour);
     ++m_lines;
-    if (!std::isfinite(a.x() + a.y() + b.x() + b.y()))
-        return; // nothing was drawn
+    if (!drawAliasedLineWellInside(m_canvas, a.x(), a.y(), b.x(), b.y(), colour)) {
+        drawAliasedLine(m_canvas, a, b, colour);
+        if (!std::isfinite(a.x() + a.y() + b.x() + b.y()))
+            return; // nothing was drawn
+    }
     if (m_dirtyRight < m_dirtyLeft) {
         m_dirtyLeft = m_dirtyRight = a.x();
         m_dirtyTop = m_dirtyBottom = a.y();

@@ -169,6 +169,22 @@ Lines beyondTheEdges()
     return lines;
 }
 
+// Lines of one to a few pixels, level and upright, with ends on pixel edges and centres,
+// a sub-pixel apart, and from well inside to just inside and onto the box's edges: where the
+// short-line path for ends well inside hands over to the general one.
+Lines shortLevelUprightAndNearEdges()
+{
+    Lines lines;
+    int i = 0;
+    for (double x : {0.0, 0.5, 1.0, 2.0, 3.3, 360.0, 719.75, 1436.0, 1437.0, 1438.0, 1439.0, 1439.9, 1440.0})
+        for (double y : {0.0, 0.5, 1.0, 2.0, 2.75, 550.0, 550.5, 1097.0, 1098.0, 1099.0, 1099.5, 1100.0})
+            for (QPointF step : {QPointF(1, 0), QPointF(0, 1), QPointF(-1, 0), QPointF(0, -1), QPointF(2, 1),
+                                 QPointF(-1, 3), QPointF(1.5, -0.5), QPointF(0.01, 0), QPointF(0, 0.03),
+                                 QPointF(0.02, 0.02), QPointF(3, 0), QPointF(0, 4)})
+                lines.push_back({QPointF(x, y), QPointF(x, y) + step, unitColour(++i)});
+    return lines;
+}
+
 struct Box {
     const char* name;
     int width;
@@ -244,6 +260,7 @@ TEST(AliasedLine, DrawsThePaintersPixelsOnEveryFixtureAndBoxSize)
         {"strokes with gaps", strokesWithGaps},
         {"extremes", extremes},
         {"beyond the edges", beyondTheEdges},
+        {"short, level, upright and near the edges", shortLevelUprightAndNearEdges},
     };
     for (const Fixture& fixture : fixtures) {
         const Lines lines = fixture.make();
