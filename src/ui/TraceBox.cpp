@@ -98,31 +98,36 @@ QPointF TraceBox::toUser(QPointF pixel) const
     return QPointF(local.x() * m_userWidth / qMax(1, in.width()), local.y() * m_userHeight / qMax(1, in.height()));
 }
 
+// GCC would scale each end's x and y as a pair, storing the ends one coordinate at a time and
+// reading them back two at a time: a read that waits for both stores, longer than the line's
+// whole drawing takes.
+#if defined(__GNUC__) && !defined(__clang__)
+__attribute__((optimize("no-tree-slp-vectorize")))
+#endif
 void TraceBox::drawRgbLine(QPointF from, QPointF to, QRgb colour)
 {
+    if (m_canvas.width == 0)
+        ensureImage(); // a line before the box was first sized: the image and its scale
+    const double x1 = from.x() * m_imageXPerUser, x2 = to.x() * m_imageXPerUser;
+    const double y1 = from.y() * m_imageYPerUser, y2 = to.y() * m_imageYPerUser;
     // bits() (which detaches, and marks the image changed) once after each flush, and again
     // whenever someone has taken a copy of the drawing since, so the copy is never drawn on.
-    if (!m_canvas.bits || !m_image.isDetached()) {
-        if (m_image.isNull())
-            ensureImage();
+    if (!m_canvas.bits || !m_image.isDetached())
         m_canvas.bits = m_image.bits();
-    }
-    const QPointF a = toImagePixel(from);
-    const QPointF b = toImagePixel(to);
     ++m_lines;
-    if (!drawAliasedLineWellInside(m_canvas, a.x(), a.y(), b.x(), b.y(), colour)) {
-        drawAliasedLine(m_canvas, a, b, colour);
-        if (!std::isfinite(a.x() + a.y() + b.x() + b.y()))
+    if (!drawAliasedLineWellInside(m_canvas, x1, y1, x2, y2, colour)) {
+        drawAliasedLine(m_canvas, QPointF(x1, y1), QPointF(x2, y2), colour);
+        if (!std::isfinite(x1 + y1 + x2 + y2))
             return; // nothing was drawn
     }
     if (m_dirtyRight < m_dirtyLeft) {
-        m_dirtyLeft = m_dirtyRight = a.x();
-        m_dirtyTop = m_dirtyBottom = a.y();
+        m_dirtyLeft = m_dirtyRight = x1;
+        m_dirtyTop = m_dirtyBottom = y1;
     }
-    m_dirtyLeft = std::min(m_dirtyLeft, std::min(a.x(), b.x()));
-    m_dirtyRight = std::max(m_dirtyRight, std::max(a.x(), b.x()));
-    m_dirtyTop = std::min(m_dirtyTop, std::min(a.y(), b.y()));
-    m_dirtyBottom = std::max(m_dirtyBottom, std::max(a.y(), b.y()));
+    m_dirtyLeft = std::min(m_dirtyLeft, std::min(x1, x2));
+    m_dirtyRight = std::max(m_dirtyRight, std::max(x1, x2));
+    m_dirtyTop = std::min(m_dirtyTop, std::min(y1, y2));
+    m_dirtyBottom = std::max(m_dirtyBottom, std::max(y1, y2));
     if (!m_flushPosted) {
         m_flushPosted = true;
         QMetaObject::invokeMethod(this, &TraceBox::flushDrawing, Qt::QueuedConnection);
