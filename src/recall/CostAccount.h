@@ -27,6 +27,9 @@ public:
             m_module.UnitCost[std::size_t(unit)] += value->cost;
     }
 
+    // Adds a cost already worked out (by record() of a RecordEnergy, at the same figures).
+    void addCost(int unit, double cost) { m_module.UnitCost[std::size_t(unit) & 15] += cost; }
+
     // Sums UnitCost(1..15) into TotalCost, in unit order.
     double total();
     // "3 £1.29" for a unit with a cost above 0; nothing for the others.

@@ -151,12 +151,12 @@ inline std::size_t backslashesWide(const char* line, std::size_t length, const c
 } // namespace
 
 template <bool Padded>
-LineFields LogLineReader::fieldsOf(const char* begin, const char* const* slashes, int count)
+void LogLineReader::fieldsOf(const char* begin, const char* const* slashes, int count, LineFields& fields)
 {
     auto start = [&](int i) { return i == 0 ? begin : slashes[i - 1] + 1; };
     auto length = [&](int i) { return std::size_t(slashes[i] - start(i)); };
 
-    LineFields fields;
+    fields = LineFields{};
     fields.count = std::int8_t(count);
     if (count >= 2)
         fields.minute = minuteOfDay(start(1), length(1));
@@ -166,30 +166,41 @@ LineFields LogLineReader::fieldsOf(const char* begin, const char* const* slashes
         fields.samples = wholeField<Padded>(start(3), length(3));
     if (count >= 5)
         fields.unit = wholeField<Padded>(start(4), length(4));
-    return fields;
 }
 
 LineFields LogLineReader::readFields(const char* begin, const char* end, std::size_t readableAfterEnd)
 {
+    LineFields fields;
+    readFields(begin, end, readableAfterEnd, fields);
+    return fields;
+}
+
+void LogLineReader::readFields(const char* begin, const char* end, std::size_t readableAfterEnd, LineFields& out)
+{
     // Text after the last backslash belongs to no field.
     const char* slashes[kMaxFields + 1];
     const std::size_t length = std::size_t(end - begin);
-    LineFields tooMany;
-    tooMany.count = kTooManyFields;
 #if defined(__SSE2__)
     if (length <= kShortLine && readableAfterEnd >= kReadAhead) {
         const std::size_t found = backslashesWide(begin, length, slashes, kMaxFields);
-        if (found > std::size_t(kMaxFields))
-            return tooMany;
-        return fieldsOf<true>(begin, slashes, int(found));
+        if (found > std::size_t(kMaxFields)) {
+            out = LineFields{};
+            out.count = kTooManyFields;
+            return;
+        }
+        fieldsOf<true>(begin, slashes, int(found), out);
+        return;
     }
 #else
     (void)readableAfterEnd;
 #endif
     const std::size_t found = backslashesScalar(begin, end, slashes, kMaxFields + 1);
-    if (found > std::size_t(kMaxFields))
-        return tooMany;
-    return fieldsOf<false>(begin, slashes, int(found));
+    if (found > std::size_t(kMaxFields)) {
+        out = LineFields{};
+        out.count = kTooManyFields;
+        return;
+    }
+    fieldsOf<false>(begin, slashes, int(found), out);
 }
 
 std::optional<LogRecord> LogLineReader::takeLine(const char* begin, const char* end, std::size_t readableAfterEnd)

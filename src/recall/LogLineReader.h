@@ -44,6 +44,8 @@ public:
     // takeLine in two halves: reading the line's own fields, and adding them to those
     // carried over, in the order of the lines.
     static LineFields readFields(const char* begin, const char* end, std::size_t readableAfterEnd = 0);
+    // The same, written into `out`.
+    static void readFields(const char* begin, const char* end, std::size_t readableAfterEnd, LineFields& out);
     // Inline: the recall pass takes millions of lines, and the call would cost as much.
     std::optional<LogRecord> take(const LineFields& fields)
     {
@@ -75,7 +77,7 @@ private:
     static bool fitsInt32(double value) { return value >= -2147483648.0 && value <= 2147483647.0; }
 
     template <bool Padded>
-    static LineFields fieldsOf(const char* begin, const char* const* slashes, int count);
+    static void fieldsOf(const char* begin, const char* const* slashes, int count, LineFields& fields);
 
     // The five used field texts, held as what they read as.
     double m_minute = 0;

@@ -33,12 +33,17 @@ LogReadAhead::~LogReadAhead()
         worker.join();
 }
 
-void LogReadAhead::enqueue(const QString& name)
+int LogReadAhead::workersFor(unsigned cores) { return int(std::clamp<unsigned>(cores, 3, 9)) - 1; }
+
+void LogReadAhead::enqueue(const QString& name, std::shared_ptr<const FoldSettings> settings, std::size_t skipLines)
 {
     {
         std::lock_guard<std::mutex> hold(m_lock);
         auto file = std::make_shared<File>();
         file->name = ownCopy(name);
+        file->skipLines = skipLines;
+        if (settings && settings->layer)
+            file->settings = std::move(settings);
         m_files.push_back(std::move(file));
     }
     m_changed.notify_all();
@@ -51,6 +56,18 @@ void LogReadAhead::clear()
         for (const auto& file : m_files)
             file->cancelled = true;
         m_files.clear();
+    }
+    m_changed.notify_all();
+}
+
+void LogReadAhead::clearBehindHead()
+{
+    {
+        std::lock_guard<std::mutex> hold(m_lock);
+        while (m_files.size() > 1) {
+            m_files.back()->cancelled = true;
+            m_files.pop_back();
+        }
     }
     m_changed.notify_all();
 }
@@ -89,6 +106,19 @@ std::optional<LogReadAhead::Opening> LogReadAhead::opening()
 
 bool LogReadAhead::takePiece(std::vector<LineFields>& lines, std::optional<Ending>& ending)
 {
+    Piece piece;
+    piece.lines.swap(lines);
+    if (!takePiece(piece)) {
+        lines.swap(piece.lines);
+        return false;
+    }
+    lines.swap(piece.lines);
+    ending = piece.ending;
+    return true;
+}
+
+bool LogReadAhead::takePiece(Piece& taken)
+{
     {
         std::lock_guard<std::mutex> hold(m_lock);
         if (m_files.empty())
@@ -97,12 +127,11 @@ bool LogReadAhead::takePiece(std::vector<LineFields>& lines, std::optional<Endin
         head.headWaiting = head.pieces.empty();
         if (head.pieces.empty())
             return false;
-        Piece& piece = head.pieces.front();
-        lines.swap(piece.lines);
-        ending = piece.ending;
-        piece.lines.clear();
-        m_spare.push_back(std::move(piece.lines));
+        // What the pass held goes back to the workers, its buffers kept for the next pieces.
+        Piece held = std::move(taken);
+        taken = std::move(head.pieces.front());
         head.pieces.pop_front();
+        m_spare.push_back(std::move(held));
     }
     m_changed.notify_all(); // the file has room for another piece
     return true;
@@ -128,21 +157,24 @@ void LogReadAhead::wakeIfWaited(File& file)
     }
 }
 
-std::vector<LineFields> LogReadAhead::spareLines()
+LogReadAhead::Piece LogReadAhead::sparePiece()
 {
     std::lock_guard<std::mutex> hold(m_lock);
-    std::vector<LineFields> lines;
+    Piece piece;
     if (!m_spare.empty()) {
-        lines = std::move(m_spare.back());
+        piece = std::move(m_spare.back());
         m_spare.pop_back();
     }
-    lines.clear();
-    lines.reserve(kPieceLines);
-    return lines;
+    piece.lines.clear(); // its room kept: the pieces of a pass are much alike
+    piece.folded = false;
+    piece.fold.clear();
+    piece.ending.reset();
+    return piece;
 }
 
 void LogReadAhead::work()
 {
+    TraceLayer layer; // this worker's, for every file it folds
     for (;;) {
         std::shared_ptr<File> file;
         {
@@ -162,11 +194,11 @@ void LogReadAhead::work()
                 return;
             file->claimed = true;
         }
-        readFile(file);
+        readFile(file, layer);
     }
 }
 
-void LogReadAhead::readFile(const std::shared_ptr<File>& file)
+void LogReadAhead::readFile(const std::shared_ptr<File>& file, TraceLayer& layer)
 {
     LogFileLines lines;
     // A date box holding a path or a character no file name may hold names no log.
@@ -181,8 +213,15 @@ void LogReadAhead::readFile(const std::shared_ptr<File>& file)
     if (opened != LogFileLines::Opened::Ok)
         return;
 
-    Piece piece;
-    piece.lines = spareLines();
+    std::optional<FileFold> fold;
+    if (file->settings) {
+        layer.setGeometry(*file->settings->layer);
+        fold.emplace(file->settings, layer);
+    }
+    Piece piece = sparePiece();
+    bool foldedFromStart = fold.has_value(); // the fold is still on at the piece's first line
+    std::size_t skip = file->skipLines;
+    std::size_t pieceLines = 0; // lines of the piece, folded or kept
     LineFields passedOver;
     passedOver.count = LogLineReader::kTooManyFields; // read as no record, carrying nothing
     for (;;) {
@@ -190,10 +229,34 @@ void LogReadAhead::readFile(const std::shared_ptr<File>& file)
         const char* end = nullptr;
         switch (lines.nextLine(begin, end)) {
         case LogFileLines::Next::Line:
-            piece.lines.push_back(LogLineReader::readFields(begin, end, LogFileLines::kReadableAfterLine));
+            if (skip) {
+                --skip;
+                break;
+            }
+            ++pieceLines;
+            if (fold && fold->folding()) {
+                LineFields fields;
+                LogLineReader::readFields(begin, end, LogFileLines::kReadableAfterLine, fields);
+                fold->take(fields);
+                if (!fold->folding())
+                    piece.lines.push_back(fields); // the first line the fold could not take
+                break;
+            }
+            // Read straight into its place: a record handed back by value and copied costs
+            // more than reading it.
+            piece.lines.emplace_back();
+            LogLineReader::readFields(begin, end, LogFileLines::kReadableAfterLine, piece.lines.back());
             break;
         case LogFileLines::Next::LongLine:
-            piece.lines.push_back(passedOver); // no record is that long
+            if (skip) {
+                --skip;
+                break;
+            }
+            ++pieceLines;
+            if (fold && fold->folding())
+                fold->take(passedOver); // passes over it, as the pass would
+            else
+                piece.lines.push_back(passedOver); // no record is that long
             break;
         case LogFileLines::Next::Pending:
             if (file->cancelled)
@@ -207,11 +270,18 @@ void LogReadAhead::readFile(const std::shared_ptr<File>& file)
             break;
         }
         const bool last = piece.ending.has_value();
-        if (last || piece.lines.size() >= kPieceLines) {
+        // Folded lines are not kept, so a folded piece may hold more of them.
+        const std::size_t limit = fold && fold->folding() ? kFoldedPieceLines : kPieceLines;
+        if (last || pieceLines >= limit) {
+            if (foldedFromStart) {
+                piece.folded = true;
+                fold->endPiece(piece.fold);
+                foldedFromStart = fold->folding();
+            }
             if (!handOver(file, std::move(piece)) || last)
                 return;
-            piece = Piece{};
-            piece.lines = spareLines();
+            piece = sparePiece();
+            pieceLines = 0;
         }
     }
 }

@@ -5,12 +5,16 @@
 // The workers only read: a file is opened as the recall reader opens it (a plain file of
 // the working folder, never a pipe or a device), read in bounded blocks, its lines turned
 // into their fields (LogLineReader::readFields, which depends on the line alone), and
-// handed over in pieces of a bounded number of lines. Everything that depends on the order
-// of the lines or on the window (fields carried over, the unit filter, the trace, the cost)
-// stays with the pass. Memory is bounded by filesAhead x piecesPerFile pieces, however many
-// files a pass reads and however large they are.
+// handed over in pieces of a bounded number of lines. A file queued with settings to draw
+// in a layer is also folded as it is read (FileFold): its records taken, drawn and priced
+// under those settings, for the pass to lay down in order. Memory is bounded by
+// filesAhead x piecesPerFile pieces and a layer per worker, however many files a pass reads
+// and however large they are.
+#include "core/TraceLayer.h"
+#include "recall/FileFold.h"
 #include "recall/LogFileLines.h"
 #include "recall/LogLineReader.h"
+#include "recall/RecordFold.h"
 
 #include <QString>
 
@@ -28,7 +32,9 @@ namespace corvane {
 
 class LogReadAhead {
 public:
-    static constexpr std::size_t kPieceLines = 8192;
+    static constexpr std::size_t kPieceLines = 16384;
+    // A piece folded from its first line keeps no lines, only what they came to.
+    static constexpr std::size_t kFoldedPieceLines = 65536;
 
     // How a file ended, told with its last piece.
     struct Ending {
@@ -39,6 +45,16 @@ public:
         LogFileLines::Opened opened = LogFileLines::Opened::Missing;
         int errorNumber = 0;
     };
+    struct Piece {
+        // The lines not folded: all of them, or those after the folded ones.
+        std::vector<LineFields> lines;
+        bool folded = false; // the piece's first fold.lines lines were folded, into `fold`
+        FoldedPiece fold;
+        std::optional<Ending> ending; // set with the file's last piece
+    };
+
+    // Workers for a machine with this many cores: all but one, and at least two.
+    static int workersFor(unsigned cores);
 
     // `wake` is called on a worker thread when the file at the head has something new after
     // opening() or takePiece() found nothing yet; the pass then looks again on its own thread.
@@ -48,10 +64,15 @@ public:
     LogReadAhead(const LogReadAhead&) = delete;
     LogReadAhead& operator=(const LogReadAhead&) = delete;
 
-    // Queues a log to be read after those queued before it.
-    void enqueue(const QString& name);
+    // Queues a log to be read after those queued before it, and folded under `settings`
+    // when they give a layer geometry. The first skipLines lines are passed over, for a file
+    // read again from where the pass had got to.
+    void enqueue(const QString& name, std::shared_ptr<const FoldSettings> settings = nullptr,
+                 std::size_t skipLines = 0);
     // Drops every file queued or being read.
     void clear();
+    // Drops every file queued behind the head.
+    void clearBehindHead();
     // How many files are queued (the head included), and their names in order.
     std::size_t queued() const;
     std::optional<QString> headName() const;
@@ -65,16 +86,16 @@ public:
     // to the workers to fill again). Nothing when no piece is ready yet. `ending` is set
     // with the last piece; `lines` may then be empty.
     bool takePiece(std::vector<LineFields>& lines, std::optional<Ending>& ending);
+    // The same, whole: `piece` is swapped for the next one.
+    bool takePiece(Piece& piece);
     // The head file is done with (read to its end, missing, or given up).
     void popHead();
 
 private:
-    struct Piece {
-        std::vector<LineFields> lines;
-        std::optional<Ending> ending;
-    };
     struct File {
         QString name;
+        std::shared_ptr<const FoldSettings> settings;
+        std::size_t skipLines = 0;
         bool claimed = false;
         std::atomic<bool> cancelled{false};
         std::optional<Opening> opening;
@@ -83,10 +104,10 @@ private:
     };
 
     void work();
-    void readFile(const std::shared_ptr<File>& file);
+    void readFile(const std::shared_ptr<File>& file, TraceLayer& layer);
     // Hands a piece over, waiting while the file already holds piecesPerFile of them.
     bool handOver(const std::shared_ptr<File>& file, Piece&& piece);
-    std::vector<LineFields> spareLines();
+    Piece sparePiece();
     // Under the lock: wakes the pass when it waits for this file.
     void wakeIfWaited(File& file);
 
@@ -96,7 +117,7 @@ private:
     mutable std::mutex m_lock;
     std::condition_variable m_changed;
     std::deque<std::shared_ptr<File>> m_files;
-    std::vector<std::vector<LineFields>> m_spare;
+    std::vector<Piece> m_spare;
     bool m_stopping = false;
     std::vector<std::thread> m_workers;
 };

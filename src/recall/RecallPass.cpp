@@ -7,6 +7,7 @@
 #include <QElapsedTimer>
 
 #include <cerrno>
+#include <thread>
 
 namespace corvane {
 
@@ -41,8 +42,10 @@ void RecallPass::Recall()
 
     if (!m_ahead) {
         // Called on a worker thread; the pass looks again on its own.
+        const int workers = LogReadAhead::workersFor(std::thread::hardware_concurrency());
         m_ahead = std::make_unique<LogReadAhead>(
-            [this] { QMetaObject::invokeMethod(this, &RecallPass::wake, Qt::QueuedConnection); });
+            [this] { QMetaObject::invokeMethod(this, &RecallPass::wake, Qt::QueuedConnection); }, workers,
+            std::size_t(workers) + 3, 2);
     }
     m_ahead->clear();
     m_reader.reset();
@@ -81,7 +84,7 @@ void RecallPass::runSlice()
             break;
         }
         case Stage::ReadFile:
-            if (m_at < m_piece.size()) {
+            if (m_at < m_piece.lines.size()) {
                 if (takeRecords(elapsed)) {
                     m_slice.start(); // the slice's time is up
                     return;
@@ -89,12 +92,14 @@ void RecallPass::runSlice()
                 break;
             }
             if (m_ending) {
-                endFile();
+                endFile(*m_ending);
                 break;
             }
-            if (!m_ahead->takePiece(m_piece, m_ending))
+            if (!m_ahead->takePiece(m_piece))
                 return; // not read yet: wake() comes when it has been
+            m_ending = m_piece.ending;
             m_at = 0;
+            layDownFold();
             break;
         }
         if (elapsed.elapsed() >= m_sliceMs)
@@ -108,14 +113,16 @@ void RecallPass::beginFile()
 {
     m_view.setFileLine(QStringLiteral("File = ") + m_nameInHand);
     m_trace.startFile();
-    m_piece.clear();
+    m_piece.lines.clear();
     m_at = 0;
     m_ending.reset();
+    m_linesTaken = 0;
+    m_readingAgain = false;
     // The files ahead were named by the date mode, the boxes and the day as they stood
     // when they were queued; when any has changed since, this file is another: read afresh.
     if (m_ahead->headName() != m_nameInHand) {
         m_ahead->clear();
-        m_ahead->enqueue(m_nameInHand);
+        m_ahead->enqueue(m_nameInHand, m_foldSettings);
     }
     readAheadOfHand();
     m_stage = Stage::OpenFile;
@@ -128,12 +135,16 @@ void RecallPass::readAheadOfHand()
         const auto next = last ? nextFileName(m_view.dateMode(), *last, today(), m_view.dateBoxes().to) : std::nullopt;
         if (!next)
             return;
-        m_ahead->enqueue(*next);
+        m_ahead->enqueue(*next, m_foldSettings);
     }
 }
 
 void RecallPass::openFile(const LogReadAhead::Opening& opening)
 {
+    if (m_readingAgain && opening.opened == LogFileLines::Opened::Missing) {
+        endFile(LogReadAhead::Ending{}); // gone since it was first read: it ends where the pass got to
+        return;
+    }
     switch (opening.opened) {
     case LogFileLines::Opened::Ok:
         m_stage = Stage::ReadFile;
@@ -154,12 +165,48 @@ void RecallPass::openFile(const LogReadAhead::Opening& opening)
     nextFileOrTotals(); // from-to and since pass over a missing day silently
 }
 
+void RecallPass::layDownFold()
+{
+    if (!m_piece.folded)
+        return;
+    const FoldedPiece& fold = m_piece.fold;
+    if (!m_foldSettings || !fold.settings || (fold.settings != m_foldSettings && *fold.settings != *m_foldSettings)) {
+        // The settings have changed since the files ahead were queued: what the workers made
+        // no longer stands.
+        readAgainFromHere();
+        return;
+    }
+    m_view.layDown(fold.drawn);
+    const std::size_t priced = std::min(fold.costUnits.size(), fold.costs.size());
+    for (std::size_t k = 0; k < priced; ++k)
+        m_cost.addCost(fold.costUnits[k], fold.costs[k]);
+    m_trace.setTables(fold.tables);
+    if (fold.reader)
+        m_reader = *fold.reader;
+    m_linesTaken += fold.lines;
+}
+
+void RecallPass::readAgainFromHere()
+{
+    // The rest of this file is taken here, record by record under the settings now in
+    // force; the files behind it are queued afresh, to be folded under them.
+    m_ahead->clear();
+    m_ahead->enqueue(m_nameInHand, nullptr, m_linesTaken);
+    readAheadOfHand();
+    m_piece.lines.clear();
+    m_piece.folded = false;
+    m_at = 0;
+    m_ending.reset();
+    m_readingAgain = true;
+    m_stage = Stage::OpenFile;
+}
+
 bool RecallPass::takeRecords(const QElapsedTimer& elapsed)
 {
-    while (m_at < m_piece.size()) {
-        const std::size_t until = std::min(m_piece.size(), m_at + kRecordsBetweenClockReads);
-        for (; m_at < until; ++m_at) {
-            if (const auto record = m_reader.take(m_piece[m_at]))
+    while (m_at < m_piece.lines.size()) {
+        const std::size_t until = std::min(m_piece.lines.size(), m_at + kRecordsBetweenClockReads);
+        for (; m_at < until; ++m_at, ++m_linesTaken) {
+            if (const auto record = m_reader.take(m_piece.lines[m_at]))
                 takeRecord(*record);
         }
         if (elapsed.elapsed() >= m_sliceMs)
@@ -173,24 +220,18 @@ void RecallPass::takeRecord(const LogRecord& record)
     // The unit filter, the trace mode, the calibration and the cost are those of the
     // controls as they stood after the last handler ran, so a change made while the pass
     // runs applies from the next record on.
-    const auto unit = std::size_t(record.unit);
-    if (!m_controls.allUnits && !(unit < m_controls.unitTicked.size() && m_controls.unitTicked[unit])) {
-        m_reader.emptyFields();
-        return;
-    }
-    const auto drawn = m_trace.take(record, m_controls.trace);
+    const auto drawn = traceRecord(record, m_controls, m_reader, m_trace);
     if (!drawn)
         return;
     const double cost = m_controls.kwHrCost;
     m_view.drawLine(drawn->from, drawn->to, m_controls.unitRgb[std::size_t(drawn->unit)]);
     m_cost.addRecord(drawn->unit, drawn->displayValue, drawn->minuteOfDay, drawn->previousX, cost);
-    if (m_view.controlsChangeCount() != m_controls.changeCount)
+    if (m_view.controlsChangeCount() != m_controlsCount)
         readControls();
 }
 
-void RecallPass::endFile()
+void RecallPass::endFile(const LogReadAhead::Ending ending)
 {
-    const LogReadAhead::Ending ending = *m_ending;
     if (ending.failed) {
         fail(fileError(ending.errorNumber, QStringLiteral("read"), m_nameInHand));
         return;
@@ -201,13 +242,14 @@ void RecallPass::endFile()
 
 void RecallPass::readControls()
 {
-    m_controls.changeCount = m_view.controlsChangeCount();
-    m_controls.allUnits = m_view.allUnitsTicked();
+    m_controlsCount = m_view.controlsChangeCount();
+    FoldSettings now;
+    now.allUnits = m_view.allUnitsTicked();
     for (int unit = kFirstUnit; unit <= kLastUnit; ++unit)
-        m_controls.unitTicked[std::size_t(unit)] = m_view.unitTicked(unit);
-    for (int unit = 0; unit < int(m_controls.unitRgb.size()); ++unit)
-        m_controls.unitRgb[std::size_t(unit)] = m_module.unitColour(unit).rgb();
-    m_controls.trace = TraceSettings{m_module.BiasValue, m_module.MultiplyValue, m_view.continuous()};
+        now.unitTicked[std::size_t(unit)] = m_view.unitTicked(unit);
+    for (int unit = 0; unit < int(now.unitRgb.size()); ++unit)
+        now.unitRgb[std::size_t(unit)] = m_module.unitColour(unit).rgb();
+    now.trace = TraceSettings{m_module.BiasValue, m_module.MultiplyValue, m_view.continuous()};
     // Parsed only when it has changed.
     const QString text = m_view.costText();
     if (!m_costKnown || text != m_costText) {
@@ -215,6 +257,14 @@ void RecallPass::readControls()
         m_controls.kwHrCost = leadingNumber(text);
         m_costKnown = true;
     }
+    now.kwHrCost = m_controls.kwHrCost;
+    now.voltsRms = m_module.VoltsRms;
+    now.layer = m_view.layerGeometry();
+    m_controls = now;
+    if (!now.layer)
+        m_foldSettings.reset();
+    else if (!m_foldSettings || *m_foldSettings != now)
+        m_foldSettings = std::make_shared<const FoldSettings>(now);
 }
 
 void RecallPass::nextFileOrTotals()
@@ -252,7 +302,7 @@ void RecallPass::stop()
 {
     if (m_ahead)
         m_ahead->clear();
-    m_piece.clear();
+    m_piece.lines.clear();
     m_running = false;
     m_slice.stop();
 }

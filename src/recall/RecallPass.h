@@ -3,7 +3,11 @@
 // and totals their cost. Runs from the event loop in short slices, so the windows stay
 // responsive however many days are read and nothing spins a nested event loop. The logs
 // are read and taken apart a few files ahead on worker threads (LogReadAhead); the records
-// are taken, drawn and costed here, in their order.
+// are taken, drawn and costed here, in their order. For a window that can lay down lines
+// drawn elsewhere, the workers also take, draw and price the records of the files ahead
+// (FileFold) under the settings in force when the files were queued; the pass lays down
+// what they made, in order, while those settings still stand, and takes the records itself
+// from where they no longer do.
 #include "core/Clock.h"
 #include "core/CorvaneModule.h"
 #include "recall/CostAccount.h"
@@ -11,6 +15,7 @@
 #include "recall/LogReadAhead.h"
 #include "recall/RecallTrace.h"
 #include "recall/RecallView.h"
+#include "recall/RecordFold.h"
 
 #include <QObject>
 #include <QString>
@@ -53,10 +58,14 @@ private:
     // Queues the files the date mode names after the last one queued, up to the read-ahead.
     void readAheadOfHand();
     void openFile(const LogReadAhead::Opening& opening);
+    // Lays down what the workers made of the piece just taken, when it can stand; when it
+    // cannot, has the file read again from where the pass got to.
+    void layDownFold();
+    void readAgainFromHere();
     // Takes records until the piece is done (false) or the slice's time is up (true).
     bool takeRecords(const QElapsedTimer& elapsed);
     void takeRecord(const LogRecord& record);
-    void endFile();
+    void endFile(LogReadAhead::Ending ending);
     void nextFileOrTotals();
     void showTotals();
     void fail(const RuntimeError& error);
@@ -77,8 +86,10 @@ private:
     Stage m_stage = Stage::BeginFile;
     QString m_nameInHand;
     std::unique_ptr<LogReadAhead> m_ahead;
-    std::vector<LineFields> m_piece; // lines of the file in hand, taken up to m_at
+    LogReadAhead::Piece m_piece; // lines of the file in hand, taken up to m_at
     std::size_t m_at = 0;
+    std::size_t m_linesTaken = 0; // lines of the file in hand taken or laid down so far
+    bool m_readingAgain = false;   // the file in hand is read again from m_linesTaken
     std::optional<LogReadAhead::Ending> m_ending; // how the file in hand ended, once known
     LogLineReader m_reader;
     RecallTrace m_trace;
@@ -87,15 +98,10 @@ private:
     // What the records are taken with: read at the start of every slice and again whenever
     // the window says its controls have changed, which within a slice only a view that runs
     // other code while it draws can do.
-    struct Controls {
-        std::uint64_t changeCount = 0;
-        bool allUnits = true;
-        std::array<bool, 16> unitTicked{}; // rows 1..15 of the unit list; 0 unused
-        std::array<QRgb, 16> unitRgb{};    // the units' trace colours
-        TraceSettings trace;
-        double kwHrCost = 0;
-    };
-    Controls m_controls;
+    std::uint64_t m_controlsCount = 0;
+    FoldSettings m_controls;
+    // The same, shared with the workers for the files queued, when the view takes layers.
+    std::shared_ptr<const FoldSettings> m_foldSettings;
 
     // The cost box as last read, and what it read as.
     bool m_costKnown = false;

@@ -78,6 +78,8 @@ public:
     }
 
     const UnitTables& tables() const { return m_tables; }
+    // Takes up where another trace, given the same records, left off.
+    void setTables(const UnitTables& tables) { m_tables = tables; }
 
 private:
     static constexpr double kHighestBiased = 3600;

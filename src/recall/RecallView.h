@@ -5,6 +5,7 @@
 // slice (the handlers that change them run only between slices) and again whenever
 // controlsChangeCount() has moved since it last asked.
 #include "core/RuntimeError.h"
+#include "core/TraceLayer.h"
 #include "recall/DateSelection.h"
 
 #include <QColor>
@@ -13,6 +14,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <optional>
 
 namespace corvane {
 
@@ -40,6 +42,12 @@ public:
     // A line in Picture1's 1440 x 1100 coordinates, in an opaque colour (the pass converts
     // each unit's colour once a slice, not at every line).
     virtual void drawLine(QPointF from, QPointF to, QRgb colour) = 0;
+    // A view whose trace box can take lines drawn elsewhere (the real window) tells the
+    // geometry to draw them in; the pass then draws on its worker threads and lays down what
+    // the lines left. Nothing: every line comes through drawLine.
+    virtual std::optional<LayerGeometry> layerGeometry() { return std::nullopt; }
+    // What lines drawn in a layer of layerGeometry() left, in the order they were drawn.
+    virtual void layDown(const LaidPixels&) {}
     // Caption of Label1(16 + unit), unit 1..16, on the button-face back colour.
     virtual void setLegend(int unit, const QString& caption) = 0;
     // The file line: "File = Mains12-18-2007.txt", "No file found".

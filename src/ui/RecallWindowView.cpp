@@ -30,6 +30,10 @@ void RecallWindowView::drawLine(QPointF from, QPointF to, QRgb colour)
     m_window.traceBox()->drawRgbLine(from, to, colour);
 }
 
+std::optional<LayerGeometry> RecallWindowView::layerGeometry() { return m_window.traceBox()->layerGeometry(); }
+
+void RecallWindowView::layDown(const LaidPixels& laid) { m_window.traceBox()->layDown(laid); }
+
 void RecallWindowView::setLegend(int unit, const QString& caption) { m_window.setLegendCaption(unit, caption); }
 void RecallWindowView::setFileLine(const QString& text) { m_window.setCaption(QStringLiteral("Label2"), text); }
 void RecallWindowView::setTotal(const QString& text) { m_window.setCaption(QStringLiteral("Label8"), text); }

@@ -22,6 +22,8 @@ public:
     std::uint64_t controlsChangeCount() const override;
     void clearTrace() override;
     void drawLine(QPointF from, QPointF to, QRgb colour) override;
+    std::optional<LayerGeometry> layerGeometry() override;
+    void layDown(const LaidPixels& laid) override;
     void setLegend(int unit, const QString& caption) override;
     void setFileLine(const QString& text) override;
     void setTotal(const QString& text) override;

@@ -69,8 +69,8 @@ void TraceBox::ensureImage()
     m_image = grown;
     takeImageScale();
     m_canvas = LineCanvas{nullptr, m_image.bytesPerLine(), m_image.width(), m_image.height()};
-    m_dirtyLeft = 0;
-    m_dirtyRight = -1;
+    m_dirty.clear();
+    m_dirtyPixels = QRect();
     update();
 }
 
@@ -80,8 +80,8 @@ void TraceBox::clear()
     m_image.fill(m_background); // may move the pixels, when a copy shared them
     m_canvas.bits = nullptr;
     m_lines = 0;
-    m_dirtyLeft = 0;
-    m_dirtyRight = -1;
+    m_dirty.clear();
+    m_dirtyPixels = QRect();
     update();
 }
 
@@ -108,46 +108,56 @@ void TraceBox::drawRgbLine(QPointF from, QPointF to, QRgb colour)
 {
     if (m_canvas.width == 0)
         ensureImage(); // a line before the box was first sized: the image and its scale
-    const double x1 = from.x() * m_imageXPerUser, x2 = to.x() * m_imageXPerUser;
-    const double y1 = from.y() * m_imageYPerUser, y2 = to.y() * m_imageYPerUser;
     // bits() (which detaches, and marks the image changed) once after each flush, and again
     // whenever someone has taken a copy of the drawing since, so the copy is never drawn on.
     if (!m_canvas.bits || !m_image.isDetached())
         m_canvas.bits = m_image.bits();
     ++m_lines;
-    if (!drawAliasedLineWellInside(m_canvas, x1, y1, x2, y2, colour)) {
-        drawAliasedLine(m_canvas, QPointF(x1, y1), QPointF(x2, y2), colour);
-        if (!std::isfinite(x1 + y1 + x2 + y2))
-            return; // nothing was drawn
-    }
-    if (m_dirtyRight < m_dirtyLeft) {
-        m_dirtyLeft = m_dirtyRight = x1;
-        m_dirtyTop = m_dirtyBottom = y1;
-    }
-    m_dirtyLeft = std::min(m_dirtyLeft, std::min(x1, x2));
-    m_dirtyRight = std::max(m_dirtyRight, std::max(x1, x2));
-    m_dirtyTop = std::min(m_dirtyTop, std::min(y1, y2));
-    m_dirtyBottom = std::max(m_dirtyBottom, std::max(y1, y2));
+    PixelEnds ends;
+    if (!drawUserLine(m_canvas, m_imageXPerUser, m_imageYPerUser, from, to, colour, ends))
+        return; // nothing was drawn
+    m_dirty.add(ends);
+    postFlush();
+}
+
+void TraceBox::postFlush()
+{
     if (!m_flushPosted) {
         m_flushPosted = true;
         QMetaObject::invokeMethod(this, &TraceBox::flushDrawing, Qt::QueuedConnection);
     }
 }
 
+LayerGeometry TraceBox::layerGeometry()
+{
+    ensureImage();
+    return LayerGeometry{m_image.width(), m_image.height(), m_image.bytesPerLine() / qsizetype(sizeof(QRgb)),
+                         m_imageXPerUser, m_imageYPerUser};
+}
+
+void TraceBox::layDown(const LaidPixels& laid)
+{
+    m_lines += laid.lines;
+    if (laid.pixels.empty())
+        return;
+    if (!m_canvas.bits || !m_image.isDetached())
+        m_canvas.bits = m_image.bits();
+    layDownPixels(m_canvas, laid);
+    m_dirtyPixels |= laid.touched;
+    postFlush();
+}
+
 void TraceBox::flushDrawing()
 {
     m_flushPosted = false;
     m_canvas.bits = nullptr; // the next line takes bits() afresh, after any paint of these
-    if (m_dirtyRight < m_dirtyLeft)
+    const QRect device = (m_dirty.pixels(m_image.rect()) | m_dirtyPixels) & m_image.rect();
+    m_dirty.clear();
+    m_dirtyPixels = QRect();
+    if (device.isEmpty())
         return;
-    // A pixel of slack each way covers the rounding of the ends.
-    const QRectF device = QRectF(QPointF(std::floor(m_dirtyLeft) - 1, std::floor(m_dirtyTop) - 1),
-                                 QPointF(std::ceil(m_dirtyRight) + 2, std::ceil(m_dirtyBottom) + 2))
-                              .intersected(QRectF(m_image.rect()));
-    m_dirtyLeft = 0;
-    m_dirtyRight = -1;
     const qreal ratio = m_image.devicePixelRatio();
-    const QRectF logical(device.topLeft() / ratio, device.size() / ratio);
+    const QRectF logical(QPointF(device.topLeft()) / ratio, QSizeF(device.size()) / ratio);
     update(logical.toAlignedRect().translated(inside().topLeft()));
 }
 

@@ -4,6 +4,7 @@
 // The drawing is kept in device pixels at the ratio of the screen the box is on, so its
 // lines are one device pixel wide and sharp at every scale.
 #include "core/AliasedLine.h"
+#include "core/TraceLayer.h"
 
 #include <QColor>
 #include <QImage>
@@ -29,6 +30,12 @@ public:
     // The same in an opaque colour given as its QRgb, for callers that draw millions of lines
     // in a few colours and convert each colour once.
     void drawRgbLine(QPointF from, QPointF to, QRgb colour);
+    // The drawing's pixels and scale, for lines drawn into layers elsewhere (sizing the
+    // drawing first when it has not been yet).
+    LayerGeometry layerGeometry();
+    // Lays down what lines drawn into a layer of layerGeometry() left, as drawing them here
+    // would have; counted among linesSinceClear().
+    void layDown(const LaidPixels& laid);
 
     // A line shape laid over the drawing (not part of it), for the time marker.
     void setMarker(const QLineF& userLine, const QColor& colour, int widthPixels);
@@ -64,6 +71,7 @@ private:
     // Lines come in bursts (a recall draws thousands per slice): they share one repaint of
     // the area they touched, settled when the event loop next turns.
     void flushDrawing();
+    void postFlush();
 
     double m_userWidth;
     double m_userHeight;
@@ -76,7 +84,8 @@ private:
     double m_imageYPerUser = 0;
     LineCanvas m_canvas; // its scanlines; bits taken afresh after each flush and each copy
     // What the lines since the last repaint touched, in the drawing's pixels (empty: left > right).
-    double m_dirtyLeft = 0, m_dirtyTop = 0, m_dirtyRight = -1, m_dirtyBottom = -1;
+    DrawnExtent m_dirty;
+    QRect m_dirtyPixels; // and what the layers laid down since touched
     bool m_flushPosted = false;
     QLineF m_marker;
     QColor m_markerColour = Qt::red;
