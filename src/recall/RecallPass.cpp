@@ -184,6 +184,8 @@ void RecallPass::layDownFold()
     if (fold.reader)
         m_reader = *fold.reader;
     m_linesTaken += fold.lines;
+    if (m_view.controlsChangeCount() != m_controlsCount)
+        readControls(); // the view ran other code as it laid them down
 }
 
 void RecallPass::readAgainFromHere()
