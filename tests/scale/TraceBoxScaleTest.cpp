@@ -3,6 +3,7 @@
 #include "core/CorvaneModule.h"
 #include "ui/MainWindow.h"
 #include "ui/RecallWindow.h"
+#include "core/TraceLayer.h"
 #include "ui/TraceBox.h"
 
 #include "support/WaitUntil.h"
@@ -154,4 +155,37 @@ TEST(TraceOnTwoScreens, AMoveToAScreenOfAnotherRatioKeepsTheDrawingScaled)
     ASSERT_TRUE(test::waitUntil([&] { return box.drawing().devicePixelRatio() == 1.0; }));
     EXPECT_EQ(box.drawing().size(), atOne);
     EXPECT_EQ(perRow(box.drawing(), kBlue)[std::size_t(rowAtOne)], atOne.width()) << "and back again";
+}
+
+// Lines drawn into a layer of the box's geometry (as a recall pass's workers draw them) and
+// laid down give the drawing and the screen that drawing the lines in the box gives.
+TEST(TraceAtScale, RecallTraceLaidDownFromALayerIsTheTraceDrawnInTheBox)
+{
+    CorvaneModule module;
+    RecallWindow drawnWindow(module), laidWindow(module);
+    drawnWindow.show();
+    laidWindow.show();
+    TraceBox& drawn = *drawnWindow.traceBox();
+    TraceBox& laid = *laidWindow.traceBox();
+    drawn.clear();
+    laid.clear();
+
+    const LayerGeometry geometry = laid.layerGeometry();
+    EXPECT_EQ(geometry.width, laid.drawing().width()) << "device pixels";
+    TraceLayer layer;
+    layer.setGeometry(geometry);
+    for (int i = 0; i < 3000; ++i) {
+        const QPointF from((i * 7) % 1440, (i * 131) % 1100);
+        const QPointF to(from.x() + 1, (i * 17) % 1100);
+        const QRgb colour = qRgb((i * 40) % 256, 255 - i % 256, 90);
+        drawn.drawRgbLine(from, to, colour);
+        layer.drawLine(from, to, colour);
+    }
+    LaidPixels pixels;
+    layer.take(pixels);
+    laid.layDown(pixels);
+
+    EXPECT_EQ(laid.linesSinceClear(), drawn.linesSinceClear());
+    EXPECT_TRUE(laid.drawing() == drawn.drawing()) << "the drawings differ";
+    EXPECT_TRUE(onScreen(laid) == onScreen(drawn)) << "the boxes show different pictures";
 }
