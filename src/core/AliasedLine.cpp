@@ -13,18 +13,19 @@ namespace {
 // End points are taken in 1/64 pixel (26.6 fixed point, cut toward zero) and the minor
 // axis is followed in 1/65536 pixel (16.16): the raster painter works in these units, and
 // working in them too is what makes the two pictures agree pixel for pixel.
+template <typename Pixel>
 class Scanlines {
 public:
-    Scanlines(const LineCanvas& canvas, QRgb colour)
+    Scanlines(const LineCanvas& canvas, Pixel pixel)
         : m_bits(canvas.bits), m_stride(canvas.bytesPerLine), m_width(canvas.width), m_height(canvas.height),
-          m_pixel(colour | 0xff000000u)
+          m_pixel(pixel)
     {
     }
 
     void put(int x, int y) const
     {
         if (unsigned(x) < unsigned(m_width) && unsigned(y) < unsigned(m_height))
-            reinterpret_cast<QRgb*>(m_bits + qsizetype(y) * m_stride)[x] = m_pixel;
+            reinterpret_cast<Pixel*>(m_bits + qsizetype(y) * m_stride)[x] = m_pixel;
     }
     int width() const { return m_width; }
     int height() const { return m_height; }
@@ -34,7 +35,7 @@ private:
     qsizetype m_stride;
     int m_width;
     int m_height;
-    QRgb m_pixel;
+    Pixel m_pixel;
 };
 
 // Cuts the line to lo..hi along one axis (a), moving the other (b) along with it.
@@ -89,16 +90,22 @@ void drawAliasedLine(QImage& image, QPointF from, QPointF to, QRgb colour)
 
 void drawAliasedLine(const LineCanvas& canvas, QPointF from, QPointF to, QRgb colour)
 {
+    drawAliasedLineAs<QRgb>(canvas, from, to, colour | 0xff000000u);
+}
+
+template <typename Pixel>
+void drawAliasedLineAs(const LineCanvas& canvas, QPointF from, QPointF to, Pixel pixel)
+{
     if (!canvas.bits)
         return;
     double x1 = from.x(), y1 = from.y(), x2 = to.x(), y2 = to.y();
-    if (drawAliasedLineWellInside(canvas, x1, y1, x2, y2, colour))
+    if (drawAliasedLineWellInsideAs<Pixel>(canvas, x1, y1, x2, y2, pixel))
         return;
     // A finite sum has finite terms; a sum that overflowed may still have them.
     if (!std::isfinite(x1 + y1 + x2 + y2)
         && (!std::isfinite(x1) || !std::isfinite(y1) || !std::isfinite(x2) || !std::isfinite(y2)))
         return;
-    const Scanlines lines(canvas, colour);
+    const Scanlines<Pixel> lines(canvas, pixel);
     if (mayBeSamePoint(x1, x2) && from == to) {
         // A line of no length is the one pixel nearest its point.
         lines.put(qRound(x1), qRound(y1));
@@ -117,5 +124,8 @@ void drawAliasedLine(const LineCanvas& canvas, QPointF from, QPointF to, QRgb co
     else
         aliased::stepAlong(sx1, sy1, sx2, sy2, [&](int x, int y) { lines.put(x, y); });
 }
+
+template void drawAliasedLineAs<QRgb>(const LineCanvas&, QPointF, QPointF, QRgb);
+template void drawAliasedLineAs<std::uint8_t>(const LineCanvas&, QPointF, QPointF, std::uint8_t);
 
 } // namespace corvane

@@ -80,8 +80,10 @@ inline void stepAlong(int a1, int b1, int a2, int b2, Put put)
 // the ends cannot be the same point. Draws and returns true only then (NaN and infinite
 // ends fail the range test); otherwise draws nothing and returns false, and the caller
 // hands the line to drawAliasedLine, which draws the same pixels as this would.
-inline bool drawAliasedLineWellInside(const LineCanvas& canvas, double x1, double y1, double x2, double y2,
-                                      QRgb colour)
+// Writes `pixel` as it is into a canvas of Pixel-sized pixels.
+template <typename Pixel>
+inline bool drawAliasedLineWellInsideAs(const LineCanvas& canvas, double x1, double y1, double x2, double y2,
+                                        Pixel pixel)
 {
     const double right = canvas.width - 1, bottom = canvas.height - 1;
     if (!(x1 >= 1 && x1 <= right && x2 >= 1 && x2 <= right && y1 >= 1 && y1 <= bottom && y2 >= 1 && y2 <= bottom))
@@ -95,15 +97,26 @@ inline bool drawAliasedLineWellInside(const LineCanvas& canvas, double x1, doubl
         return false;
     uchar* const bits = canvas.bits;
     const qsizetype stride = canvas.bytesPerLine;
-    const QRgb pixel = colour | 0xff000000u;
     if (dx < dy)
         aliased::stepAlong(sy1, sx1, sy2, sx2,
-                           [=](int y, int x) { reinterpret_cast<QRgb*>(bits + qsizetype(y) * stride)[x] = pixel; });
+                           [=](int y, int x) { reinterpret_cast<Pixel*>(bits + qsizetype(y) * stride)[x] = pixel; });
     else
         aliased::stepAlong(sx1, sy1, sx2, sy2,
-                           [=](int x, int y) { reinterpret_cast<QRgb*>(bits + qsizetype(y) * stride)[x] = pixel; });
+                           [=](int x, int y) { reinterpret_cast<Pixel*>(bits + qsizetype(y) * stride)[x] = pixel; });
     return true;
 }
+
+// The same in a 32-bit image, in an opaque colour.
+inline bool drawAliasedLineWellInside(const LineCanvas& canvas, double x1, double y1, double x2, double y2,
+                                      QRgb colour)
+{
+    return drawAliasedLineWellInsideAs<QRgb>(canvas, x1, y1, x2, y2, colour | 0xff000000u);
+}
+
+// drawAliasedLine into a canvas of Pixel-sized pixels, writing `pixel` as it is (made for
+// QRgb and for one-byte pixels).
+template <typename Pixel>
+void drawAliasedLineAs(const LineCanvas& canvas, QPointF from, QPointF to, Pixel pixel);
 
 // Draws from `from` to `to`, in the image's own pixels (pixel centres at half-integers),
 // in the opaque colour `colour`. Pixels outside the image are left out. The image must be

@@ -36,14 +36,20 @@ QRect DrawnExtent::pixels(const QRect& bounds) const
 
 void TraceLayer::setGeometry(const LayerGeometry& geometry)
 {
-    if (geometry == m_geometry && m_extent.isEmpty())
-        return;
     m_geometry = geometry;
-    const auto rows = std::size_t(std::max(0, geometry.height));
-    const auto stride = std::size_t(std::max<qsizetype>(geometry.pixelsPerRow, geometry.width));
-    m_pixels.assign(rows * stride, 0);
-    m_canvas = LineCanvas{reinterpret_cast<uchar*>(m_pixels.data()), qsizetype(stride * sizeof(QRgb)),
-                          std::max(0, geometry.width), std::max(0, geometry.height)};
+    const int width = std::max(0, geometry.width);
+    const int height = std::max(0, geometry.height);
+    m_pixels.assign(std::size_t(width) * std::size_t(height), 0);
+    m_canvas = LineCanvas{m_pixels.data(), width, width, height};
+    m_extent.clear();
+    m_lines = 0;
+}
+
+void TraceLayer::release()
+{
+    std::vector<std::uint8_t>().swap(m_pixels);
+    m_geometry = LayerGeometry{};
+    m_canvas = LineCanvas{};
     m_extent.clear();
     m_lines = 0;
 }
@@ -52,17 +58,18 @@ void TraceLayer::setGeometry(const LayerGeometry& geometry)
 #if defined(__GNUC__) && !defined(__clang__)
 __attribute__((optimize("no-tree-slp-vectorize")))
 #endif
-void TraceLayer::drawLine(QPointF from, QPointF to, QRgb colour)
+void TraceLayer::drawLine(QPointF from, QPointF to, int entry)
 {
     ++m_lines;
-    if (m_pixels.empty())
+    if (m_pixels.empty() || entry <= 0 || entry >= int(LayerPalette().size()))
         return;
     PixelEnds ends;
-    if (drawUserLine(m_canvas, m_geometry.xPerUser, m_geometry.yPerUser, from, to, colour, ends))
+    if (drawUserLineAs<std::uint8_t>(m_canvas, m_geometry.xPerUser, m_geometry.yPerUser, from, to,
+                                     std::uint8_t(entry), ends))
         m_extent.add(ends);
 }
 
-void TraceLayer::take(LaidPixels& out)
+void TraceLayer::take(LaidPixels& out, const LayerPalette& palette)
 {
     out.clear();
     out.lines = m_lines;
@@ -72,33 +79,35 @@ void TraceLayer::take(LaidPixels& out)
     if (area.isEmpty())
         return;
     out.touched = area;
-    const std::size_t stride = std::size_t(m_canvas.bytesPerLine) / sizeof(QRgb);
+    QRgb colours[256] = {};
+    for (std::size_t entry = 1; entry < palette.size(); ++entry)
+        colours[entry] = palette[entry] | 0xff000000u;
+    const auto width = std::size_t(m_canvas.width);
+    const auto pictureRow = std::size_t(std::max<qsizetype>(m_geometry.pixelsPerRow, m_geometry.width));
     for (int y = area.top(); y <= area.bottom(); ++y) {
-        QRgb* const row = m_pixels.data() + std::size_t(y) * stride;
-        const std::uint32_t rowIndex = std::uint32_t(std::size_t(y) * stride);
+        std::uint8_t* const row = m_pixels.data() + std::size_t(y) * width;
+        const std::uint32_t rowIndex = std::uint32_t(std::size_t(y) * pictureRow);
         int x = area.left();
         const int end = area.right() + 1;
-#if defined(__SSE2__)
-        // Most of the area is bare: pass over four bare pixels at a time.
-        const __m128i zero = _mm_setzero_si128();
-        for (; x + 4 <= end; x += 4) {
-            const __m128i four = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + x));
-            if (_mm_movemask_epi8(_mm_cmpeq_epi32(four, zero)) == 0xFFFF)
-                continue;
-            for (int k = x; k < x + 4; ++k) {
-                if (row[k]) {
-                    out.pixels.push_back(PixelWrite{rowIndex + std::uint32_t(k), row[k]});
-                    row[k] = 0;
-                }
+        auto pass = [&](int k) {
+            if (row[k]) {
+                out.pixels.push_back(PixelWrite{rowIndex + std::uint32_t(k), colours[row[k]]});
+                row[k] = 0;
             }
+        };
+#if defined(__SSE2__)
+        // Most of the area is bare: pass over sixteen bare pixels at a time.
+        const __m128i zero = _mm_setzero_si128();
+        for (; x + 16 <= end; x += 16) {
+            const __m128i sixteen = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + x));
+            if (_mm_movemask_epi8(_mm_cmpeq_epi8(sixteen, zero)) == 0xFFFF)
+                continue;
+            for (int k = x; k < x + 16; ++k)
+                pass(k);
         }
 #endif
-        for (; x < end; ++x) {
-            if (row[x]) {
-                out.pixels.push_back(PixelWrite{rowIndex + std::uint32_t(x), row[x]});
-                row[x] = 0;
-            }
-        }
+        for (; x < end; ++x)
+            pass(x);
     }
 }
 

@@ -14,6 +14,7 @@
 #include <QRgb>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <vector>
@@ -38,20 +39,29 @@ struct PixelEnds {
     double x1, y1, x2, y2;
 };
 
-// Draws a line given in user coordinates into the canvas, scaled by the given pixels per
-// user unit. False when nothing was drawn because an end is not a finite number.
+// Draws a line given in user coordinates into a canvas of Pixel-sized pixels, scaled by the
+// given pixels per user unit, writing `pixel` as it is. False when nothing was drawn because
+// an end is not a finite number.
 // Inline: the trace box and the layers draw every record of a pass through it.
-inline bool drawUserLine(const LineCanvas& canvas, double xPerUser, double yPerUser, QPointF from, QPointF to,
-                         QRgb colour, PixelEnds& ends)
+template <typename Pixel>
+inline bool drawUserLineAs(const LineCanvas& canvas, double xPerUser, double yPerUser, QPointF from, QPointF to,
+                           Pixel pixel, PixelEnds& ends)
 {
     ends.x1 = from.x() * xPerUser;
     ends.x2 = to.x() * xPerUser;
     ends.y1 = from.y() * yPerUser;
     ends.y2 = to.y() * yPerUser;
-    if (drawAliasedLineWellInside(canvas, ends.x1, ends.y1, ends.x2, ends.y2, colour))
+    if (drawAliasedLineWellInsideAs<Pixel>(canvas, ends.x1, ends.y1, ends.x2, ends.y2, pixel))
         return true;
-    drawAliasedLine(canvas, QPointF(ends.x1, ends.y1), QPointF(ends.x2, ends.y2), colour);
+    drawAliasedLineAs<Pixel>(canvas, QPointF(ends.x1, ends.y1), QPointF(ends.x2, ends.y2), pixel);
     return std::isfinite(ends.x1 + ends.y1 + ends.x2 + ends.y2);
+}
+
+// The same into a 32-bit picture, in an opaque colour.
+inline bool drawUserLine(const LineCanvas& canvas, double xPerUser, double yPerUser, QPointF from, QPointF to,
+                         QRgb colour, PixelEnds& ends)
+{
+    return drawUserLineAs<QRgb>(canvas, xPerUser, yPerUser, from, to, colour | 0xff000000u, ends);
 }
 
 // The smallest box, in pixels, holding the ends of the lines drawn so far.
@@ -98,6 +108,9 @@ struct LaidPixels {
     }
 };
 
+// The colours a layer's lines are drawn in, by entry; entry 0 is no colour.
+using LayerPalette = std::array<QRgb, 16>;
+
 class TraceLayer {
 public:
     TraceLayer() = default;
@@ -107,14 +120,19 @@ public:
     // Fits the layer to pictures of this geometry, empty.
     void setGeometry(const LayerGeometry& geometry);
     const LayerGeometry& geometry() const { return m_geometry; }
+    // Gives back the layer's memory, until the next setGeometry.
+    void release();
 
-    void drawLine(QPointF from, QPointF to, QRgb colour);
-    // Hands over the pixels the lines since the last take left, and empties the layer.
-    void take(LaidPixels& out);
+    // A line in the colour of palette entry 1..15 (a byte a pixel: a quarter of the room
+    // and of the reading a colour a pixel would take).
+    void drawLine(QPointF from, QPointF to, int entry);
+    // Hands over the pixels the lines since the last take left, in the palette's colours,
+    // and empties the layer.
+    void take(LaidPixels& out, const LayerPalette& palette);
 
 private:
     LayerGeometry m_geometry;
-    std::vector<QRgb> m_pixels; // 0 where nothing is drawn: every colour drawn is opaque
+    std::vector<std::uint8_t> m_pixels; // palette entries; 0 where nothing is drawn
     LineCanvas m_canvas;
     DrawnExtent m_extent;
     int m_lines = 0;

@@ -18,15 +18,22 @@ FileFold::FileFold(std::shared_ptr<const FoldSettings> settings, TraceLayer& lay
     m_trace.startFile();
 }
 
+void FileFold::beginPiece(FoldedPiece& piece)
+{
+    piece.clear();
+    piece.settings = m_settings;
+    m_piece = &piece;
+}
+
 void FileFold::take(const LineFields& fields)
 {
-    if (!m_folding)
+    if (!m_folding || !m_piece)
         return;
     if (fields.count != LogLineReader::kTooManyFields && fields.count < 5 && !m_carrySet) {
         m_folding = false; // the line needs fields of the file before
         return;
     }
-    ++m_lines;
+    ++m_piece->lines;
     const auto record = m_reader.take(fields);
     if (!record)
         return;
@@ -35,29 +42,25 @@ void FileFold::take(const LineFields& fields)
     const auto drawn = traceRecord(*record, settings, m_reader, m_trace);
     if (!drawn)
         return;
-    m_layer.drawLine(drawn->from, drawn->to, settings.unitRgb[std::size_t(drawn->unit)]);
+    m_layer.drawLine(drawn->from, drawn->to, drawn->unit); // in unitRgb[unit]
     if (const auto value = m_energy.record(drawn->displayValue, drawn->minuteOfDay, drawn->previousX,
                                            settings.voltsRms, settings.kwHrCost)) {
-        m_costUnits.push_back(std::uint8_t(drawn->unit));
-        m_costs.push_back(value->cost);
+        m_piece->costUnits.push_back(std::uint8_t(drawn->unit));
+        m_piece->costs.push_back(value->cost);
     }
 }
 
-void FileFold::endPiece(FoldedPiece& out)
+void FileFold::endPiece()
 {
-    out.settings = m_settings;
-    out.lines = m_lines;
-    m_lines = 0;
-    m_layer.take(out.drawn);
-    out.costUnits.swap(m_costUnits);
-    out.costs.swap(m_costs);
-    m_costUnits.clear();
-    m_costs.clear();
-    out.tables = m_trace.tables();
+    if (!m_piece)
+        return;
+    m_layer.take(m_piece->drawn, m_settings->unitRgb);
+    m_piece->tables = m_trace.tables();
     if (m_carrySet)
-        out.reader = m_reader;
+        m_piece->reader = m_reader;
     else
-        out.reader.reset();
+        m_piece->reader.reset();
+    m_piece = nullptr;
 }
 
 } // namespace corvane

@@ -40,22 +40,23 @@ public:
 
     // Whether the lines so far were all folded.
     bool folding() const { return m_folding; }
+    // The piece the lines taken from now on are folded into (its room kept: pieces are
+    // handed round again and again, so a pass's prices need no new memory).
+    void beginPiece(FoldedPiece& piece);
     // Takes the next line of the file, unless folding has stopped.
     void take(const LineFields& fields);
-    // The fold of the piece's lines so far, and a new piece begins.
-    void endPiece(FoldedPiece& out);
+    // Completes the piece begun with the lines taken since.
+    void endPiece();
 
 private:
     std::shared_ptr<const FoldSettings> m_settings;
     TraceLayer& m_layer;
     bool m_folding = true;
     bool m_carrySet = false; // a record of this file has set every carried field
-    std::size_t m_lines = 0; // lines folded in this piece
+    FoldedPiece* m_piece = nullptr;
     LogLineReader m_reader;
     RecallTrace m_trace;
     RecordEnergy m_energy;
-    std::vector<std::uint8_t> m_costUnits;
-    std::vector<double> m_costs;
 };
 
 } // namespace corvane

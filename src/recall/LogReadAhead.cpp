@@ -51,11 +51,13 @@ void LogReadAhead::enqueue(const QString& name, std::shared_ptr<const FoldSettin
 
 void LogReadAhead::clear()
 {
+    std::vector<Piece> spare;
     {
         std::lock_guard<std::mutex> hold(m_lock);
         for (const auto& file : m_files)
             file->cancelled = true;
         m_files.clear();
+        spare.swap(m_spare); // freed outside the lock
     }
     m_changed.notify_all();
 }
@@ -195,6 +197,15 @@ void LogReadAhead::work()
             file->claimed = true;
         }
         readFile(file, layer);
+        bool more = false;
+        {
+            std::lock_guard<std::mutex> hold(m_lock);
+            const std::size_t ahead = std::min(m_files.size(), m_filesAhead);
+            for (std::size_t i = 0; i < ahead && !more; ++i)
+                more = !m_files[i]->claimed;
+        }
+        if (!more)
+            layer.release(); // idle until the next pass: its picture's worth of memory back
     }
 }
 
@@ -220,6 +231,8 @@ void LogReadAhead::readFile(const std::shared_ptr<File>& file, TraceLayer& layer
     }
     Piece piece = sparePiece();
     bool foldedFromStart = fold.has_value(); // the fold is still on at the piece's first line
+    if (fold)
+        fold->beginPiece(piece.fold);
     std::size_t skip = file->skipLines;
     std::size_t pieceLines = 0; // lines of the piece, folded or kept
     LineFields passedOver;
@@ -275,13 +288,15 @@ void LogReadAhead::readFile(const std::shared_ptr<File>& file, TraceLayer& layer
         if (last || pieceLines >= limit) {
             if (foldedFromStart) {
                 piece.folded = true;
-                fold->endPiece(piece.fold);
+                fold->endPiece();
                 foldedFromStart = fold->folding();
             }
             if (!handOver(file, std::move(piece)) || last)
                 return;
             piece = sparePiece();
             pieceLines = 0;
+            if (foldedFromStart)
+                fold->beginPiece(piece.fold);
         }
     }
 }

@@ -15,8 +15,25 @@ namespace {
 struct UserLine {
     QPointF from;
     QPointF to;
-    QRgb colour;
+    int entry; // in kPalette
 };
+
+const LayerPalette kPalette = {0,
+                               qRgb(255, 128, 0),
+                               qRgb(0, 0, 0),
+                               qRgb(255, 0, 0),
+                               qRgb(255, 255, 0),
+                               qRgb(0, 255, 0),
+                               qRgb(0, 255, 255),
+                               qRgb(0, 0, 255),
+                               qRgb(255, 0, 255),
+                               qRgb(1, 2, 3),
+                               qRgb(250, 251, 252),
+                               qRgb(10, 200, 30),
+                               qRgb(77, 77, 77),
+                               qRgb(128, 0, 0),
+                               qRgb(0, 128, 0),
+                               qRgb(0, 0, 128)};
 
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 constexpr double kInf = std::numeric_limits<double>::infinity();
@@ -28,18 +45,18 @@ std::vector<UserLine> awkwardLines()
     std::vector<UserLine> lines;
     for (int i = 0; i < 400; ++i) {
         const double x = (i * 37) % 1440, y = (i * 113) % 1100;
-        lines.push_back({QPointF(x, y), QPointF(x + (i % 9) - 4, (i * 71) % 1100), qRgb(i % 256, 40, 200)});
+        lines.push_back({QPointF(x, y), QPointF(x + (i % 9) - 4, (i * 71) % 1100), 1 + i % 15});
     }
-    lines.push_back({QPointF(0, 0), QPointF(1440, 0), qRgb(255, 0, 0)});
-    lines.push_back({QPointF(0, 1100), QPointF(1440, 1100), qRgb(0, 255, 0)});
-    lines.push_back({QPointF(1439, 200), QPointF(0, 900), qRgb(0, 0, 255)}); // the midnight wrap
-    lines.push_back({QPointF(700, 550), QPointF(700, 550), qRgb(1, 2, 3)});  // a dot
-    lines.push_back({QPointF(-300, -50), QPointF(2000, 1500), qRgb(9, 9, 9)});
-    lines.push_back({QPointF(-500, 10), QPointF(-20, 900), qRgb(8, 8, 8)}); // wholly off
-    lines.push_back({QPointF(1e300, 5), QPointF(-1e300, 900), qRgb(7, 7, 7)});
-    lines.push_back({QPointF(kNaN, 10), QPointF(20, 30), qRgb(6, 6, 6)});
-    lines.push_back({QPointF(10, kInf), QPointF(20, 30), qRgb(5, 5, 5)});
-    lines.push_back({QPointF(1440, 0), QPointF(1440, 1100), qRgb(4, 4, 4)}); // along the far edge
+    lines.push_back({QPointF(0, 0), QPointF(1440, 0), 1});
+    lines.push_back({QPointF(0, 1100), QPointF(1440, 1100), 2});
+    lines.push_back({QPointF(1439, 200), QPointF(0, 900), 3}); // the midnight wrap
+    lines.push_back({QPointF(700, 550), QPointF(700, 550), 4});  // a dot
+    lines.push_back({QPointF(-300, -50), QPointF(2000, 1500), 5});
+    lines.push_back({QPointF(-500, 10), QPointF(-20, 900), 6}); // wholly off
+    lines.push_back({QPointF(1e300, 5), QPointF(-1e300, 900), 7});
+    lines.push_back({QPointF(kNaN, 10), QPointF(20, 30), 8});
+    lines.push_back({QPointF(10, kInf), QPointF(20, 30), 9});
+    lines.push_back({QPointF(1440, 0), QPointF(1440, 1100), 10}); // along the far edge
     return lines;
 }
 
@@ -81,10 +98,10 @@ TEST(TraceLayer, LaidDownInOrderLayersGiveThePictureTheLinesDrawnOnItWould)
             for (std::size_t i = start; i < end; ++i) {
                 PixelEnds ends;
                 drawUserLine(direct.canvas(), direct.geometry.xPerUser, direct.geometry.yPerUser, lines[i].from,
-                             lines[i].to, lines[i].colour, ends);
-                layer.drawLine(lines[i].from, lines[i].to, lines[i].colour);
+                             lines[i].to, kPalette[std::size_t(lines[i].entry)], ends);
+                layer.drawLine(lines[i].from, lines[i].to, lines[i].entry);
             }
-            layer.take(laid);
+            layer.take(laid, kPalette);
             laidLines += laid.lines;
             for (const PixelWrite& w : laid.pixels) {
                 const int y = int(w.index / std::uint32_t(layered.geometry.pixelsPerRow));
@@ -104,16 +121,16 @@ TEST(TraceLayer, ATakeEmptiesTheLayerAndANewGeometryStartsItAfresh)
     Picture picture(100, 80, 100);
     TraceLayer layer;
     layer.setGeometry(picture.geometry);
-    layer.drawLine(QPointF(0, 550), QPointF(1440, 550), qRgb(255, 0, 0));
+    layer.drawLine(QPointF(0, 550), QPointF(1440, 550), 3);
     LaidPixels laid;
-    layer.take(laid);
+    layer.take(laid, kPalette);
     EXPECT_EQ(laid.pixels.size(), 100u);
-    layer.take(laid);
+    layer.take(laid, kPalette);
     EXPECT_TRUE(laid.pixels.empty());
     EXPECT_EQ(laid.lines, 0);
 
-    layer.drawLine(QPointF(0, 550), QPointF(1440, 550), qRgb(255, 0, 0));
+    layer.drawLine(QPointF(0, 550), QPointF(1440, 550), 3);
     layer.setGeometry(LayerGeometry{50, 40, 50, 50 / 1440.0, 40 / 1100.0}); // drawn for the old size
-    layer.take(laid);
+    layer.take(laid, kPalette);
     EXPECT_TRUE(laid.pixels.empty());
 }

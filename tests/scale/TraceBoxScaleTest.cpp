@@ -174,15 +174,18 @@ TEST(TraceAtScale, RecallTraceLaidDownFromALayerIsTheTraceDrawnInTheBox)
     EXPECT_EQ(geometry.width, laid.drawing().width()) << "device pixels";
     TraceLayer layer;
     layer.setGeometry(geometry);
+    LayerPalette palette{};
+    for (int entry = 1; entry < 16; ++entry)
+        palette[std::size_t(entry)] = module.unitColour(entry).rgb();
     for (int i = 0; i < 3000; ++i) {
         const QPointF from((i * 7) % 1440, (i * 131) % 1100);
         const QPointF to(from.x() + 1, (i * 17) % 1100);
-        const QRgb colour = qRgb((i * 40) % 256, 255 - i % 256, 90);
-        drawn.drawRgbLine(from, to, colour);
-        layer.drawLine(from, to, colour);
+        const int unit = 1 + i % 15;
+        drawn.drawRgbLine(from, to, palette[std::size_t(unit)]);
+        layer.drawLine(from, to, unit);
     }
     LaidPixels pixels;
-    layer.take(pixels);
+    layer.take(pixels, palette);
     laid.layDown(pixels);
 
     EXPECT_EQ(laid.linesSinceClear(), drawn.linesSinceClear());
