@@ -3,10 +3,13 @@
 //
 //   bench_recall [--days N] [--window]
 //     --days N   how many days of logs (default 365: 15 units, a record per unit per minute)
-//     --window   draw into the real recall window (offscreen) instead of a counting view
+//     --window   draw into the real recall window (offscreen) instead of a counting view; the
+//                read-ahead workers then take, draw and price the records, the window thread
+//                lays down what they made
 #include "core/Clock.h"
 #include "core/CorvaneModule.h"
 #include "logfile/DailyLog.h"
+#include "recall/LogReadAhead.h"
 #include "recall/RecallPass.h"
 #include "recall/RecallView.h"
 #include "settings/Startup.h"
@@ -28,6 +31,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <thread>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -204,7 +208,10 @@ int main(int argc, char** argv)
         else if (std::strcmp(argv[i], "--window") == 0)
             drawInWindow = true;
     }
-    std::printf("Drawing into %s\n", drawInWindow ? "the recall window (offscreen)" : "a counting view");
+    std::printf("Drawing into %s; %d read-ahead workers on %u cores\n",
+                drawInWindow ? "the recall window (offscreen), the workers drawing and pricing"
+                             : "a counting view, every record taken on the window thread",
+                LogReadAhead::workersFor(std::thread::hardware_concurrency()), std::thread::hardware_concurrency());
     const int weekDays = std::min(7, days);
 
     QTemporaryDir folder;

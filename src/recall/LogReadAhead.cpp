@@ -14,7 +14,7 @@ QString ownCopy(const QString& name) { return QString(name.constData(), name.siz
 
 LogReadAhead::LogReadAhead(std::function<void()> wake, int workers, std::size_t filesAhead, std::size_t piecesPerFile)
     : m_wake(std::move(wake)), m_filesAhead(std::max<std::size_t>(1, filesAhead)),
-      m_piecesPerFile(std::max<std::size_t>(1, piecesPerFile))
+      m_piecesPerFile(std::max<std::size_t>(1, piecesPerFile)), m_filesAtOnce(std::max(1, workers))
 {
     for (int i = 0; i < std::max(1, workers); ++i)
         m_workers.emplace_back([this] { work(); });
@@ -26,7 +26,7 @@ LogReadAhead::~LogReadAhead()
         std::lock_guard<std::mutex> hold(m_lock);
         m_stopping = true;
         for (const auto& file : m_files)
-            file->cancelled = true;
+            cancel(*file);
     }
     m_changed.notify_all();
     for (std::thread& worker : m_workers)
@@ -34,6 +34,23 @@ LogReadAhead::~LogReadAhead()
 }
 
 int LogReadAhead::workersFor(unsigned cores) { return int(std::clamp<unsigned>(cores, 3, 9)) - 1; }
+
+void LogReadAhead::setPace(const Pace& pace)
+{
+    {
+        std::lock_guard<std::mutex> hold(m_lock);
+        m_filesAtOnce = std::clamp(pace.filesAtOnce, 1, int(m_workers.size()));
+        m_filesAhead = std::max<std::size_t>(1, pace.filesAhead);
+        m_piecesPerFile = std::max<std::size_t>(1, pace.piecesPerFile);
+    }
+    m_changed.notify_all();
+}
+
+bool LogReadAhead::hasRoom() const
+{
+    std::lock_guard<std::mutex> hold(m_lock);
+    return m_files.size() < m_filesAhead;
+}
 
 void LogReadAhead::enqueue(const QString& name, std::shared_ptr<const FoldSettings> settings, std::size_t skipLines)
 {
@@ -46,7 +63,7 @@ void LogReadAhead::enqueue(const QString& name, std::shared_ptr<const FoldSettin
             file->settings = std::move(settings);
         m_files.push_back(std::move(file));
     }
-    m_changed.notify_all();
+    m_changed.notify_one(); // a file to read, for one worker
 }
 
 void LogReadAhead::clear()
@@ -55,23 +72,16 @@ void LogReadAhead::clear()
     {
         std::lock_guard<std::mutex> hold(m_lock);
         for (const auto& file : m_files)
-            file->cancelled = true;
+            cancel(*file);
         m_files.clear();
         spare.swap(m_spare); // freed outside the lock
     }
-    m_changed.notify_all();
 }
 
-void LogReadAhead::clearBehindHead()
+void LogReadAhead::cancel(File& file)
 {
-    {
-        std::lock_guard<std::mutex> hold(m_lock);
-        while (m_files.size() > 1) {
-            m_files.back()->cancelled = true;
-            m_files.pop_back();
-        }
-    }
-    m_changed.notify_all();
+    file.cancelled = true;
+    file.room.notify_all(); // its worker, waiting to hand a piece over, gives up
 }
 
 std::size_t LogReadAhead::queued() const
@@ -134,8 +144,10 @@ bool LogReadAhead::takePiece(Piece& taken)
         taken = std::move(head.pieces.front());
         head.pieces.pop_front();
         m_spare.push_back(std::move(held));
+        // Only the file's own worker waits for its room: waking every worker at every piece
+        // would cost the pass more than its records.
+        head.room.notify_one();
     }
-    m_changed.notify_all(); // the file has room for another piece
     return true;
 }
 
@@ -145,10 +157,10 @@ void LogReadAhead::popHead()
         std::lock_guard<std::mutex> hold(m_lock);
         if (m_files.empty())
             return;
-        m_files.front()->cancelled = true;
+        cancel(*m_files.front());
         m_files.pop_front();
     }
-    m_changed.notify_all(); // a file further ahead may now be read
+    m_changed.notify_one(); // a file further ahead may now be read
 }
 
 void LogReadAhead::wakeIfWaited(File& file)
@@ -184,6 +196,8 @@ void LogReadAhead::work()
             m_changed.wait(hold, [&] {
                 if (m_stopping)
                     return true;
+                if (m_reading >= m_filesAtOnce)
+                    return false;
                 const std::size_t ahead = std::min(m_files.size(), m_filesAhead);
                 for (std::size_t i = 0; i < ahead; ++i)
                     if (!m_files[i]->claimed) {
@@ -195,15 +209,18 @@ void LogReadAhead::work()
             if (m_stopping)
                 return;
             file->claimed = true;
+            ++m_reading;
         }
         readFile(file, layer);
         bool more = false;
         {
             std::lock_guard<std::mutex> hold(m_lock);
+            --m_reading;
             const std::size_t ahead = std::min(m_files.size(), m_filesAhead);
             for (std::size_t i = 0; i < ahead && !more; ++i)
                 more = !m_files[i]->claimed;
         }
+        m_changed.notify_one(); // another worker may read now
         if (!more)
             layer.release(); // idle until the next pass: its picture's worth of memory back
     }
@@ -304,7 +321,7 @@ void LogReadAhead::readFile(const std::shared_ptr<File>& file, TraceLayer& layer
 bool LogReadAhead::handOver(const std::shared_ptr<File>& file, Piece&& piece)
 {
     std::unique_lock<std::mutex> hold(m_lock);
-    m_changed.wait(hold, [&] { return file->cancelled || m_stopping || file->pieces.size() < m_piecesPerFile; });
+    file->room.wait(hold, [&] { return file->cancelled || m_stopping || file->pieces.size() < m_piecesPerFile; });
     if (file->cancelled || m_stopping)
         return false;
     file->pieces.push_back(std::move(piece));

@@ -32,7 +32,7 @@ namespace corvane {
 
 class LogReadAhead {
 public:
-    static constexpr std::size_t kPieceLines = 16384;
+    static constexpr std::size_t kPieceLines = 8192;
     // A piece folded from its first line keeps no lines, only what they came to.
     static constexpr std::size_t kFoldedPieceLines = 65536;
 
@@ -53,16 +53,28 @@ public:
         std::optional<Ending> ending; // set with the file's last piece
     };
 
-    // Workers for a machine with this many cores: all but one, and at least two.
+    // Workers for a machine with this many cores: all but one, two to eight.
     static int workersFor(unsigned cores);
+
+    // How hard the read-ahead works: how many files it reads at once, how many it may have
+    // queued (the head included), and how many pieces of a file it holds for the pass.
+    struct Pace {
+        int filesAtOnce;
+        std::size_t filesAhead;
+        std::size_t piecesPerFile;
+    };
 
     // `wake` is called on a worker thread when the file at the head has something new after
     // opening() or takePiece() found nothing yet; the pass then looks again on its own thread.
+    // `workers` threads, at first all reading at once.
     explicit LogReadAhead(std::function<void()> wake, int workers = 3, std::size_t filesAhead = 6,
                           std::size_t piecesPerFile = 4);
     ~LogReadAhead();
     LogReadAhead(const LogReadAhead&) = delete;
     LogReadAhead& operator=(const LogReadAhead&) = delete;
+
+    // From now on, at this pace (at most one file a worker at once).
+    void setPace(const Pace& pace);
 
     // Queues a log to be read after those queued before it, and folded under `settings`
     // when they give a layer geometry. The first skipLines lines are passed over, for a file
@@ -71,14 +83,12 @@ public:
                  std::size_t skipLines = 0);
     // Drops every file queued or being read.
     void clear();
-    // Drops every file queued behind the head.
-    void clearBehindHead();
     // How many files are queued (the head included), and their names in order.
     std::size_t queued() const;
     std::optional<QString> headName() const;
     std::optional<QString> lastName() const;
     // Whether more files may be queued without passing filesAhead.
-    bool hasRoom() const { return queued() < m_filesAhead; }
+    bool hasRoom() const;
 
     // The head file's opening, once a worker has tried it.
     std::optional<Opening> opening();
@@ -101,6 +111,7 @@ private:
         std::optional<Opening> opening;
         std::deque<Piece> pieces;
         bool headWaiting = false; // the pass found nothing and waits for `wake`
+        std::condition_variable room; // a piece was taken, or the file was given up
     };
 
     void work();
@@ -110,10 +121,14 @@ private:
     Piece sparePiece();
     // Under the lock: wakes the pass when it waits for this file.
     void wakeIfWaited(File& file);
+    // Under the lock: the file is no longer wanted.
+    void cancel(File& file);
 
     std::function<void()> m_wake;
-    const std::size_t m_filesAhead;
-    const std::size_t m_piecesPerFile;
+    std::size_t m_filesAhead;
+    std::size_t m_piecesPerFile;
+    int m_filesAtOnce;
+    int m_reading = 0; // files being read by a worker
     mutable std::mutex m_lock;
     std::condition_variable m_changed;
     std::deque<std::shared_ptr<File>> m_files;

@@ -14,6 +14,16 @@ namespace corvane {
 namespace {
 // Records taken between two looks at the slice's clock.
 constexpr std::size_t kRecordsBetweenClockReads = 256;
+
+// Taking the records here, the pass is what limits it: a few workers keep well ahead, and
+// more would only crowd the caches it reads the lines from. When the workers fold the
+// files, they are what limits it, and all of them read.
+LogReadAhead::Pace paceFor(bool workersFold, int workers)
+{
+    if (workersFold)
+        return LogReadAhead::Pace{workers, std::size_t(workers) + 3, 2};
+    return LogReadAhead::Pace{std::min(workers, 3), 6, 4};
+}
 } // namespace
 
 RecallPass::RecallPass(CorvaneModule& module, const Clock& clock, RecallView& view, QObject* parent)
@@ -42,10 +52,11 @@ void RecallPass::Recall()
 
     if (!m_ahead) {
         // Called on a worker thread; the pass looks again on its own.
-        const int workers = LogReadAhead::workersFor(std::thread::hardware_concurrency());
+        m_workers = LogReadAhead::workersFor(std::thread::hardware_concurrency());
+        const LogReadAhead::Pace pace = paceFor(true, m_workers);
         m_ahead = std::make_unique<LogReadAhead>(
-            [this] { QMetaObject::invokeMethod(this, &RecallPass::wake, Qt::QueuedConnection); }, workers,
-            std::size_t(workers) + 3, 2);
+            [this] { QMetaObject::invokeMethod(this, &RecallPass::wake, Qt::QueuedConnection); }, m_workers,
+            pace.filesAhead, pace.piecesPerFile);
     }
     m_ahead->clear();
     m_reader.reset();
@@ -118,6 +129,7 @@ void RecallPass::beginFile()
     m_ending.reset();
     m_linesTaken = 0;
     m_readingAgain = false;
+    m_ahead->setPace(paceFor(m_foldSettings != nullptr, m_workers));
     // The files ahead were named by the date mode, the boxes and the day as they stood
     // when they were queued; when any has changed since, this file is another: read afresh.
     if (m_ahead->headName() != m_nameInHand) {

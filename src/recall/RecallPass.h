@@ -86,6 +86,7 @@ private:
     Stage m_stage = Stage::BeginFile;
     QString m_nameInHand;
     std::unique_ptr<LogReadAhead> m_ahead;
+    int m_workers = 0;
     LogReadAhead::Piece m_piece; // lines of the file in hand, taken up to m_at
     std::size_t m_at = 0;
     std::size_t m_linesTaken = 0; // lines of the file in hand taken or laid down so far
