@@ -1,17 +1,14 @@
 #include "core/TraceLayer.h"
 
+#include "core/SameBits.h"
+
 #include <algorithm>
-#include <cstring>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
 
 namespace corvane {
-
-namespace {
-bool sameBits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
-} // namespace
 
 bool LayerGeometry::operator==(const LayerGeometry& other) const
 {

@@ -1,12 +1,8 @@
 #include "recall/RecordFold.h"
 
-#include <cstring>
+#include "core/SameBits.h"
 
 namespace corvane {
-
-namespace {
-bool sameBits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
-} // namespace
 
 bool FoldSettings::operator==(const FoldSettings& other) const
 {

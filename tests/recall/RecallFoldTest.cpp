@@ -4,11 +4,11 @@
 #include "recall/RecallPass.h"
 
 #include "FakeRecallView.h"
+#include "RunPass.h"
+#include "core/SameBits.h"
 #include "support/TestFolder.h"
 
-#include <QEventLoop>
 #include <QImage>
-#include <QTimer>
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -130,16 +130,7 @@ struct PassRun {
     PictureView view;
     RecallPass pass{module, clock, view};
 
-    void run()
-    {
-        QEventLoop loop;
-        QObject::connect(&pass, &RecallPass::finished, &loop, &QEventLoop::quit);
-        QTimer::singleShot(120000, &loop, &QEventLoop::quit);
-        pass.Recall();
-        if (pass.isRunning())
-            loop.exec();
-        ASSERT_FALSE(pass.isRunning());
-    }
+    void run() { test::runPassToEnd(pass); }
 };
 
 struct Settings {
@@ -161,8 +152,6 @@ void applySettings(PassRun& run, const Settings& s)
     run.module.BiasValue = s.bias;
     run.module.MultiplyValue = s.multiply;
 }
-
-bool sameBits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
 void expectAlike(PassRun& layered, PassRun& direct)
 {

@@ -2,6 +2,7 @@
 
 #include "FakeRecallView.h"
 #include "QStringPrinting.h"
+#include "RunPass.h"
 #include "support/HostileFiles.h"
 #include "support/TestFolder.h"
 
@@ -49,18 +50,7 @@ struct Fixture {
     FakeRecallView view;
     RecallPass pass{module, clock, view};
 
-    // Runs one pass to its end from the event loop.
-    void run()
-    {
-        QEventLoop loop;
-        QObject::connect(&pass, &RecallPass::finished, &loop, &QEventLoop::quit);
-        // A hung pass fails, not hangs; a gigabyte read on a loaded machine may take a while.
-        QTimer::singleShot(120000, &loop, &QEventLoop::quit);
-        pass.Recall();
-        if (pass.isRunning())
-            loop.exec();
-        EXPECT_FALSE(pass.isRunning());
-    }
+    void run() { test::runPassToEnd(pass); }
     void write(const char* name, const QByteArray& bytes) { folder.write(QString::fromLatin1(name), bytes); }
 };
 
