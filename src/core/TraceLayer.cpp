@@ -16,6 +16,12 @@ bool LayerGeometry::operator==(const LayerGeometry& other) const
         && sameBits(xPerUser, other.xPerUser) && sameBits(yPerUser, other.yPerUser);
 }
 
+bool LayerGeometry::indexable() const
+{
+    const auto row = std::uint64_t(std::max<qsizetype>(std::max<qsizetype>(pixelsPerRow, width), 0));
+    return width >= 0 && height >= 0 && row * std::uint64_t(height) <= std::uint64_t(UINT32_MAX);
+}
+
 QRect DrawnExtent::pixels(const QRect& bounds) const
 {
     if (isEmpty())
@@ -33,6 +39,10 @@ QRect DrawnExtent::pixels(const QRect& bounds) const
 
 void TraceLayer::setGeometry(const LayerGeometry& geometry)
 {
+    m_lines = 0;
+    m_pixelsWritten = 0;
+    if (geometry == m_geometry && !m_pixels.empty() && m_extent.isEmpty())
+        return; // a take left it empty
     m_geometry = geometry;
     const int width = std::max(0, geometry.width);
     const int height = std::max(0, geometry.height);
@@ -49,6 +59,7 @@ void TraceLayer::release()
     m_canvas = LineCanvas{};
     m_extent.clear();
     m_lines = 0;
+    m_pixelsWritten = 0;
 }
 
 // As the trace box's own line drawing: see there why GCC must not pair the scaled ends.
@@ -62,8 +73,14 @@ void TraceLayer::drawLine(QPointF from, QPointF to, int entry)
         return;
     PixelEnds ends;
     if (drawUserLineAs<std::uint8_t>(m_canvas, m_geometry.xPerUser, m_geometry.yPerUser, from, to,
-                                     std::uint8_t(entry), ends))
+                                     std::uint8_t(entry), ends)) {
         m_extent.add(ends);
+        // A line writes a pixel per step along its longer side, and never more than the
+        // picture's width or height of them.
+        const double steps = std::max(std::fabs(ends.x2 - ends.x1), std::fabs(ends.y2 - ends.y1));
+        const double most = double(std::max(m_canvas.width, m_canvas.height));
+        m_pixelsWritten += std::size_t(std::min(steps, most)) + 2;
+    }
 }
 
 void TraceLayer::take(LaidPixels& out, const LayerPalette& palette)
@@ -71,6 +88,7 @@ void TraceLayer::take(LaidPixels& out, const LayerPalette& palette)
     out.clear();
     out.lines = m_lines;
     m_lines = 0;
+    m_pixelsWritten = 0;
     const QRect area = m_extent.pixels(QRect(0, 0, m_canvas.width, m_canvas.height));
     m_extent.clear();
     if (area.isEmpty())

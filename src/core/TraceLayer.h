@@ -29,6 +29,9 @@ struct LayerGeometry {
     double xPerUser = 0;
     double yPerUser = 0;
 
+    // Whether every pixel's place (row x pixelsPerRow + column) fits a PixelWrite's index.
+    bool indexable() const;
+
     // Alike to the bit, so a scale is never taken for another that merely compares equal.
     bool operator==(const LayerGeometry& other) const;
     bool operator!=(const LayerGeometry& other) const { return !(*this == other); }
@@ -54,7 +57,8 @@ inline bool drawUserLineAs(const LineCanvas& canvas, double xPerUser, double yPe
     if (drawAliasedLineWellInsideAs<Pixel>(canvas, ends.x1, ends.y1, ends.x2, ends.y2, pixel))
         return true;
     drawAliasedLineAs<Pixel>(canvas, QPointF(ends.x1, ends.y1), QPointF(ends.x2, ends.y2), pixel);
-    return std::isfinite(ends.x1 + ends.y1 + ends.x2 + ends.y2);
+    // Each end on its own, as the rasteriser tests them: finite ends may have a sum that is not.
+    return std::isfinite(ends.x1) && std::isfinite(ends.y1) && std::isfinite(ends.x2) && std::isfinite(ends.y2);
 }
 
 // The same into a 32-bit picture, in an opaque colour.
@@ -126,6 +130,9 @@ public:
     // A line in the colour of palette entry 1..15 (a byte a pixel: a quarter of the room
     // and of the reading a colour a pixel would take).
     void drawLine(QPointF from, QPointF to, int entry);
+    // About how many pixels the lines since the last take wrote, repeats included: a run of
+    // lines is handed over before its pixels can fill more than a bounded list.
+    std::size_t pixelsWritten() const { return m_pixelsWritten; }
     // Hands over the pixels the lines since the last take left, in the palette's colours,
     // and empties the layer.
     void take(LaidPixels& out, const LayerPalette& palette);
@@ -136,6 +143,7 @@ private:
     LineCanvas m_canvas;
     DrawnExtent m_extent;
     int m_lines = 0;
+    std::size_t m_pixelsWritten = 0;
 };
 
 // Writes the pixels into a picture of the geometry they were drawn for.

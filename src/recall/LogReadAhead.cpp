@@ -42,6 +42,8 @@ void LogReadAhead::setPace(const Pace& pace)
         m_filesAtOnce = std::clamp(pace.filesAtOnce, 1, int(m_workers.size()));
         m_filesAhead = std::max<std::size_t>(1, pace.filesAhead);
         m_piecesPerFile = std::max<std::size_t>(1, pace.piecesPerFile);
+        for (const auto& file : m_files)
+            file->room.notify_all(); // there may be room for more pieces now
     }
     m_changed.notify_all();
 }
@@ -301,8 +303,9 @@ void LogReadAhead::readFile(const std::shared_ptr<File>& file, TraceLayer& layer
         }
         const bool last = piece.ending.has_value();
         // Folded lines are not kept, so a folded piece may hold more of them.
-        const std::size_t limit = fold && fold->folding() ? kFoldedPieceLines : kPieceLines;
-        if (last || pieceLines >= limit) {
+        const bool folding = fold && fold->folding();
+        const std::size_t limit = folding ? kFoldedPieceLines : kPieceLines;
+        if (last || pieceLines >= limit || (folding && layer.pixelsWritten() >= kFoldedPiecePixels)) {
             if (foldedFromStart) {
                 piece.folded = true;
                 fold->endPiece();

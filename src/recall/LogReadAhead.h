@@ -33,8 +33,10 @@ namespace corvane {
 class LogReadAhead {
 public:
     static constexpr std::size_t kPieceLines = 8192;
-    // A piece folded from its first line keeps no lines, only what they came to.
+    // A piece folded from its first line keeps no lines, only what they came to: its prices
+    // and the pixels its lines left, a list handed over before it could grow past this many.
     static constexpr std::size_t kFoldedPieceLines = 65536;
+    static constexpr std::size_t kFoldedPiecePixels = std::size_t(1) << 18;
 
     // How a file ended, told with its last piece.
     struct Ending {

@@ -30,7 +30,13 @@ void RecallWindowView::drawLine(QPointF from, QPointF to, QRgb colour)
     m_window.traceBox()->drawRgbLine(from, to, colour);
 }
 
-std::optional<LayerGeometry> RecallWindowView::layerGeometry() { return m_window.traceBox()->layerGeometry(); }
+std::optional<LayerGeometry> RecallWindowView::layerGeometry()
+{
+    const LayerGeometry geometry = m_window.traceBox()->layerGeometry();
+    if (!geometry.indexable())
+        return std::nullopt; // a picture too big to name its pixels: every line drawn here
+    return geometry;
+}
 
 void RecallWindowView::layDown(const LaidPixels& laid) { m_window.traceBox()->layDown(laid); }
 

@@ -43,6 +43,8 @@ constexpr double kInf = std::numeric_limits<double>::infinity();
 std::vector<UserLine> awkwardLines()
 {
     std::vector<UserLine> lines;
+    // Finite ends whose sum is not, among lines whose extent would not cover its pixels.
+    lines.push_back({QPointF(100, 100), QPointF(1.7e308, 1.7e308), 11});
     for (int i = 0; i < 400; ++i) {
         const double x = (i * 37) % 1440, y = (i * 113) % 1100;
         lines.push_back({QPointF(x, y), QPointF(x + (i % 9) - 4, (i * 71) % 1100), 1 + i % 15});

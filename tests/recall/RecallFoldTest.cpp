@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 
 using namespace corvane;
 using corvane::test::FakeRecallView;
@@ -200,30 +201,67 @@ TEST(RecallFold, LayersLaidDownShowAndCostWhatEveryLineDrawnHereWould)
     }
 }
 
-// The view changes the settings inside the k-th lay-down (a file's end, a piece inside the
-// long file); taking every record here with the same change after the same line must give
-// the same result, so the change applies from the very next record.
+// The view changes the settings inside a lay-down (at a file's end, at a piece inside the long
+// file); taking every record here with the same change made after the same drawn line must
+// give the same result, so the change applies from the very next record. After a drawn line
+// is after the piece only where the piece ends in a drawn record, as the files here do; inside
+// the long file the change leaves alone what makes a record drawn (the ticks and the bias), so
+// records between the two places are taken alike either way.
 TEST(RecallFold, ASettingChangedWhileLayingDownAppliesFromTheNextRecord)
 {
     TestFolder folder;
     writeWeek(folder);
     const Settings before{"before", true, {}, -410, 1};
-    auto change = [](PassRun& run) {
-        run.view.allUnits = false;
-        run.view.tickedUnits = {1, 2, 5, 7, 11};
+    auto shapeAndPrice = [](PassRun& run) {
         run.view.continuousTicked = false;
         run.view.cost = QStringLiteral("21");
         run.module.MultiplyValue = 1.2;
     };
-    for (int k : {1, 3, 4}) {
-        SCOPED_TRACE(k);
+    auto ticksShapeAndPrice = [&](PassRun& run) {
+        run.view.allUnits = false;
+        run.view.tickedUnits = {1, 2, 5, 7, 11};
+        shapeAndPrice(run);
+    };
+
+    // Which file each lay-down belongs to.
+    std::vector<QString> fileOfLayDown;
+    {
+        PassRun plain(true);
+        applySettings(plain, before);
+        plain.view.onLayDown = [&] { fileOfLayDown.push_back(plain.view.fileLines().back()); };
+        plain.run();
+    }
+    auto layDownsOf = [&](const char* name) {
+        std::vector<int> ks;
+        for (std::size_t i = 0; i < fileOfLayDown.size(); ++i)
+            if (fileOfLayDown[i] == QStringLiteral("File = ") + QLatin1String(name))
+                ks.push_back(int(i) + 1);
+        return ks;
+    };
+    const auto firstFile = layDownsOf("Mains12-10-2007.txt");
+    const auto longFile = layDownsOf("Mains12-12-2007.txt");
+    ASSERT_FALSE(firstFile.empty());
+    ASSERT_GE(longFile.size(), 2u) << "the long file is laid down in pieces";
+
+    struct Case {
+        const char* name;
+        int k;
+        std::function<void(PassRun&)> change;
+    };
+    const Case cases[] = {
+        {"end of the first file", firstFile.back(), ticksShapeAndPrice},
+        {"inside the long file", longFile.front(), shapeAndPrice},
+        {"end of the long file", longFile.back(), ticksShapeAndPrice},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
         PassRun layered(true), direct(false);
         applySettings(layered, before);
         applySettings(direct, before);
         long long changedAfter = -1;
         layered.view.onLayDown = [&] {
-            if (layered.view.layDowns == k && changedAfter < 0) {
-                change(layered);
+            if (layered.view.layDowns == c.k && changedAfter < 0) {
+                c.change(layered);
                 changedAfter = layered.view.linesDrawn;
             }
         };
@@ -231,7 +269,7 @@ TEST(RecallFold, ASettingChangedWhileLayingDownAppliesFromTheNextRecord)
         ASSERT_GT(changedAfter, 0);
         direct.view.onDraw = [&] {
             if (direct.view.linesDrawn == changedAfter)
-                change(direct);
+                c.change(direct);
         };
         direct.run();
         expectAlike(layered, direct);
