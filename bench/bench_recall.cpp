@@ -120,11 +120,11 @@ qint64 writeDay(const QDate& date, Counters& counters, std::string& buffer)
     return qint64(buffer.size());
 }
 
-// CPU time of the calling thread (the window thread).
-double threadCpuSeconds()
+// CPU time of the calling thread (the window thread), or of the whole process.
+double cpuSeconds(int who)
 {
     rusage usage{};
-    getrusage(RUSAGE_THREAD, &usage);
+    getrusage(who, &usage);
     return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
            double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
@@ -132,6 +132,7 @@ double threadCpuSeconds()
 struct PassFigures {
     double seconds = 0;
     double windowThreadCpu = 0;
+    double processCpu = 0; // the window thread and the read-ahead workers
     long long lines = 0;
     long peakKb = 0;
 };
@@ -166,14 +167,16 @@ PassFigures timePass(const QDate& first, const QDate& last)
 
     const bool resettable = resetPeak();
     QElapsedTimer timer;
-    const double cpuBefore = threadCpuSeconds();
+    const double cpuBefore = cpuSeconds(RUSAGE_THREAD);
+    const double processBefore = cpuSeconds(RUSAGE_SELF);
     timer.start();
     pass.Recall();
     if (pass.isRunning())
         loop.exec();
     PassFigures figures;
     figures.seconds = double(timer.nsecsElapsed()) / 1e9;
-    figures.windowThreadCpu = threadCpuSeconds() - cpuBefore;
+    figures.windowThreadCpu = cpuSeconds(RUSAGE_THREAD) - cpuBefore;
+    figures.processCpu = cpuSeconds(RUSAGE_SELF) - processBefore;
     figures.lines = window ? window->traceBox()->linesSinceClear() : counting.lines;
     figures.peakKb = resettable ? peakKilobytes() : -1;
     return figures;
@@ -247,17 +250,19 @@ int main(int argc, char** argv)
     std::printf("Week (%d days):\n", weekDays);
     const double weekWc = timeWc(weekFiles);
     const PassFigures week = timePass(first, first.addDays(weekDays - 1));
-    std::printf("  pass %.3f s (window thread busy %.3f s), %lld records drawn, %.2f M records/s, pass / wc -l = %.2f,"
-                " peak %ld kB\n",
-                week.seconds, week.windowThreadCpu, week.lines, double(week.lines) / week.seconds / 1e6,
+    std::printf("  pass %.3f s (window thread busy %.3f s, all threads %.3f s: %.0f ns a record), %lld records drawn,"
+                " %.2f M records/s, pass / wc -l = %.2f, peak %ld kB\n",
+                week.seconds, week.windowThreadCpu, week.processCpu, week.processCpu / double(std::max(1LL, week.lines)) * 1e9,
+                week.lines, double(week.lines) / week.seconds / 1e6,
                 week.seconds / weekWc, week.peakKb);
 
     std::printf("All (%d days):\n", days);
     const double allWc = timeWc(allFiles);
     const PassFigures all = timePass(first, last);
-    std::printf("  pass %.3f s (window thread busy %.3f s), %lld records drawn, %.2f M records/s, pass / wc -l = %.2f,"
-                " peak %ld kB\n",
-                all.seconds, all.windowThreadCpu, all.lines, double(all.lines) / all.seconds / 1e6, all.seconds / allWc,
+    std::printf("  pass %.3f s (window thread busy %.3f s, all threads %.3f s: %.0f ns a record), %lld records drawn,"
+                " %.2f M records/s, pass / wc -l = %.2f, peak %ld kB\n",
+                all.seconds, all.windowThreadCpu, all.processCpu, all.processCpu / double(std::max(1LL, all.lines)) * 1e9,
+                all.lines, double(all.lines) / all.seconds / 1e6, all.seconds / allWc,
                 all.peakKb);
     if (week.peakKb > 0 && all.peakKb > 0)
         std::printf("Peak memory, all / week = %.2f\n", double(all.peakKb) / double(week.peakKb));
