@@ -250,6 +250,8 @@ void LogReadAhead::readFile(const std::shared_ptr<File>& file, TraceLayer& layer
     }
     Piece piece = sparePiece();
     bool foldedFromStart = fold.has_value(); // the fold is still on at the piece's first line
+    if (!fold)
+        piece.lines.reserve(kPieceLines); // room once, kept as the piece goes round
     if (fold)
         fold->beginPiece(piece.fold);
     std::size_t skip = file->skipLines;
@@ -270,8 +272,10 @@ void LogReadAhead::readFile(const std::shared_ptr<File>& file, TraceLayer& layer
                 LineFields fields;
                 LogLineReader::readFields(begin, end, LogFileLines::kReadableAfterLine, fields);
                 fold->take(fields);
-                if (!fold->folding())
-                    piece.lines.push_back(fields); // the first line the fold could not take
+                if (!fold->folding()) {
+                    piece.lines.reserve(kPieceLines); // the rest of the file is kept
+                    piece.lines.push_back(fields);    // the first line the fold could not take
+                }
                 break;
             }
             // Read straight into its place: a record handed back by value and copied costs
@@ -315,6 +319,8 @@ void LogReadAhead::readFile(const std::shared_ptr<File>& file, TraceLayer& layer
                 return;
             piece = sparePiece();
             pieceLines = 0;
+            if (!foldedFromStart)
+                piece.lines.reserve(kPieceLines);
             if (foldedFromStart)
                 fold->beginPiece(piece.fold);
         }
