@@ -39,9 +39,14 @@ void LogReadAhead::setPace(const Pace& pace)
 {
     {
         std::lock_guard<std::mutex> hold(m_lock);
-        m_filesAtOnce = std::clamp(pace.filesAtOnce, 1, int(m_workers.size()));
-        m_filesAhead = std::max<std::size_t>(1, pace.filesAhead);
-        m_piecesPerFile = std::max<std::size_t>(1, pace.piecesPerFile);
+        const int atOnce = std::clamp(pace.filesAtOnce, 1, int(m_workers.size()));
+        const std::size_t ahead = std::max<std::size_t>(1, pace.filesAhead);
+        const std::size_t pieces = std::max<std::size_t>(1, pace.piecesPerFile);
+        if (atOnce == m_filesAtOnce && ahead == m_filesAhead && pieces == m_piecesPerFile)
+            return; // the pass sets it at every file; only a change wakes anybody
+        m_filesAtOnce = atOnce;
+        m_filesAhead = ahead;
+        m_piecesPerFile = pieces;
         for (const auto& file : m_files)
             file->room.notify_all(); // there may be room for more pieces now
     }
@@ -116,19 +121,6 @@ std::optional<LogReadAhead::Opening> LogReadAhead::opening()
     File& head = *m_files.front();
     head.headWaiting = !head.opening;
     return head.opening;
-}
-
-bool LogReadAhead::takePiece(std::vector<LineFields>& lines, std::optional<Ending>& ending)
-{
-    Piece piece;
-    piece.lines.swap(lines);
-    if (!takePiece(piece)) {
-        lines.swap(piece.lines);
-        return false;
-    }
-    lines.swap(piece.lines);
-    ending = piece.ending;
-    return true;
 }
 
 bool LogReadAhead::takePiece(Piece& taken)

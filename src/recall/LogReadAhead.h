@@ -2,7 +2,7 @@
 // Reads and takes apart the daily logs of a recall pass on worker threads, a few files
 // ahead of the pass, which takes their lines on the window thread in order.
 //
-// The workers only read: a file is opened as the recall reader opens it (a plain file of
+// The workers never write: a file is opened as the recall reader opens it (a plain file of
 // the working folder, never a pipe or a device), read in bounded blocks, its lines turned
 // into their fields (LogLineReader::readFields, which depends on the line alone), and
 // handed over in pieces of a bounded number of lines. A file queued with settings to draw
@@ -94,11 +94,9 @@ public:
 
     // The head file's opening, once a worker has tried it.
     std::optional<Opening> opening();
-    // The head file's next piece of lines, swapped into `lines` (whose old contents go back
-    // to the workers to fill again). Nothing when no piece is ready yet. `ending` is set
-    // with the last piece; `lines` may then be empty.
-    bool takePiece(std::vector<LineFields>& lines, std::optional<Ending>& ending);
-    // The same, whole: `piece` is swapped for the next one.
+    // The head file's next piece, moved into `piece` (whose old buffers go back to the
+    // workers to fill again). False when no piece is ready yet. The last piece carries the
+    // file's ending, and may hold no lines.
     bool takePiece(Piece& piece);
     // The head file is done with (read to its end, missing, or given up).
     void popHead();

@@ -102,13 +102,12 @@ void RecallPass::runSlice()
                 }
                 break;
             }
-            if (m_ending) {
-                endFile(*m_ending);
+            if (m_piece.ending) {
+                endFile(*m_piece.ending);
                 break;
             }
             if (!m_ahead->takePiece(m_piece))
                 return; // not read yet: wake() comes when it has been
-            m_ending = m_piece.ending;
             m_at = 0;
             layDownFold();
             break;
@@ -124,9 +123,7 @@ void RecallPass::beginFile()
 {
     m_view.setFileLine(QStringLiteral("File = ") + m_nameInHand);
     m_trace.startFile();
-    m_piece.lines.clear();
-    m_at = 0;
-    m_ending.reset();
+    dropPiece();
     m_linesTaken = 0;
     m_readingAgain = false;
     m_ahead->setPace(paceFor(m_foldSettings != nullptr, m_workers));
@@ -138,6 +135,14 @@ void RecallPass::beginFile()
     }
     readAheadOfHand();
     m_stage = Stage::OpenFile;
+}
+
+void RecallPass::dropPiece()
+{
+    m_piece.lines.clear(); // its room kept for the next pieces
+    m_piece.folded = false;
+    m_piece.ending.reset();
+    m_at = 0;
 }
 
 void RecallPass::readAheadOfHand()
@@ -207,10 +212,7 @@ void RecallPass::readAgainFromHere()
     m_ahead->clear();
     m_ahead->enqueue(m_nameInHand, nullptr, m_linesTaken);
     readAheadOfHand();
-    m_piece.lines.clear();
-    m_piece.folded = false;
-    m_at = 0;
-    m_ending.reset();
+    dropPiece();
     m_readingAgain = true;
     m_stage = Stage::OpenFile;
 }
@@ -316,7 +318,7 @@ void RecallPass::stop()
 {
     if (m_ahead)
         m_ahead->clear();
-    m_piece.lines.clear();
+    dropPiece();
     m_running = false;
     m_slice.stop();
 }

@@ -62,6 +62,8 @@ private:
     // cannot, has the file read again from where the pass got to.
     void layDownFold();
     void readAgainFromHere();
+    // Forgets the piece in hand.
+    void dropPiece();
     // Takes records until the piece is done (false) or the slice's time is up (true).
     bool takeRecords(const QElapsedTimer& elapsed);
     void takeRecord(const LogRecord& record);
@@ -87,11 +89,11 @@ private:
     QString m_nameInHand;
     std::unique_ptr<LogReadAhead> m_ahead;
     int m_workers = 0;
-    LogReadAhead::Piece m_piece; // lines of the file in hand, taken up to m_at
+    LogReadAhead::Piece m_piece; // of the file in hand, its lines taken up to m_at; its ending
+                                 // is the file's, once known
     std::size_t m_at = 0;
     std::size_t m_linesTaken = 0; // lines of the file in hand taken or laid down so far
     bool m_readingAgain = false;   // the file in hand is read again from m_linesTaken
-    std::optional<LogReadAhead::Ending> m_ending; // how the file in hand ended, once known
     LogLineReader m_reader;
     RecallTrace m_trace;
     CostAccount m_cost;

@@ -108,13 +108,9 @@ void TraceBox::drawRgbLine(QPointF from, QPointF to, QRgb colour)
 {
     if (m_canvas.width == 0)
         ensureImage(); // a line before the box was first sized: the image and its scale
-    // bits() (which detaches, and marks the image changed) once after each flush, and again
-    // whenever someone has taken a copy of the drawing since, so the copy is never drawn on.
-    if (!m_canvas.bits || !m_image.isDetached())
-        m_canvas.bits = m_image.bits();
     ++m_lines;
     PixelEnds ends;
-    if (!drawUserLine(m_canvas, m_imageXPerUser, m_imageYPerUser, from, to, colour, ends))
+    if (!drawUserLine(writableCanvas(), m_imageXPerUser, m_imageYPerUser, from, to, colour, ends))
         return; // nothing was drawn
     m_dirty.add(ends);
     postFlush();
@@ -140,9 +136,7 @@ void TraceBox::layDown(const LaidPixels& laid)
     m_lines += laid.lines;
     if (laid.pixels.empty())
         return;
-    if (!m_canvas.bits || !m_image.isDetached())
-        m_canvas.bits = m_image.bits();
-    layDownPixels(m_canvas, laid);
+    layDownPixels(writableCanvas(), laid);
     m_dirtyPixels |= laid.touched;
     postFlush();
 }

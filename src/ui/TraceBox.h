@@ -72,6 +72,15 @@ private:
     // the area they touched, settled when the event loop next turns.
     void flushDrawing();
     void postFlush();
+    // The drawing's scanlines, ready to write: bits() (which detaches, and marks the image
+    // changed) once after each flush, and again whenever someone has taken a copy of the
+    // drawing since, so the copy is never drawn on.
+    const LineCanvas& writableCanvas()
+    {
+        if (!m_canvas.bits || !m_image.isDetached())
+            m_canvas.bits = m_image.bits();
+        return m_canvas;
+    }
 
     double m_userWidth;
     double m_userHeight;

@@ -58,12 +58,14 @@ struct Taker {
     // The head file's lines to its end, and how it ended.
     std::vector<LineFields> readHead(std::optional<LogReadAhead::Ending>& ending)
     {
-        std::vector<LineFields> all, piece;
+        std::vector<LineFields> all;
+        LogReadAhead::Piece piece;
         while (!ending) {
-            const bool took = waitFor([&] { return ahead.takePiece(piece, ending); });
+            const bool took = waitFor([&] { return ahead.takePiece(piece); });
             if (!took)
                 break;
-            all.insert(all.end(), piece.begin(), piece.end());
+            ending = piece.ending;
+            all.insert(all.end(), piece.lines.begin(), piece.lines.end());
         }
         return all;
     }
