@@ -20,6 +20,7 @@
 #include <QtDebug>
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 
 namespace corvane {
 
@@ -35,6 +36,11 @@ RuntimeError noSuchControl(const QString& name)
 {
     return RuntimeError(kNoSuchControl, QStringLiteral("Control array element '%1' doesn't exist").arg(name));
 }
+
+// The labels of LiveLabel, in its order.
+const char* const kLiveLabelNames[] = {"Label4",   "Label11",   "Label5",     "Label8",  "Label12", "Label13",
+                                       "ADCLabel", "AmpsLabel", "WattsLabel", "Label10", "Label9"};
+static_assert(std::size(kLiveLabelNames) == std::size_t(LiveLabel::Minutes) + 1);
 
 } // namespace
 
@@ -64,6 +70,12 @@ MainWindow::MainWindow(CorvaneModule& module, QWidget* parent)
     // keep the order they were made in.
     for (auto it = labels.crbegin(); it != labels.crend(); ++it)
         (*it)->lower();
+    // The routine writes these at every reading: found once here, not by name each time.
+    for (std::size_t i = 0; i < m_liveLabels.size(); ++i)
+        m_liveLabels[i] = requireLabel(QString::fromLatin1(kLiveLabelNames[i]));
+    for (int i = 0; i < int(m_legend.size()); ++i)
+        if (i != 16)
+            m_legend[std::size_t(i)] = requireLabel(indexedName(QStringLiteral("Label1"), i));
 
     wireControls();
 }
@@ -118,20 +130,13 @@ void MainWindow::showLineState(const QString& text)
     strip->setToolTip(text);
 }
 
-void MainWindow::setLabel(LiveLabel label, const QString& text)
-{
-    // In the order of LiveLabel.
-    static const char* const kNames[] = {"Label4",   "Label11",   "Label5",     "Label8",  "Label12", "Label13",
-                                         "ADCLabel", "AmpsLabel", "WattsLabel", "Label10", "Label9"};
-    setCaption(QString::fromLatin1(kNames[int(label)]), text);
-}
+void MainWindow::setLabel(LiveLabel label, const QString& text) { m_liveLabels[std::size_t(label)]->setText(text); }
 
 QLabel* MainWindow::unitLabel(int unit, int offset) const
 {
-    const QString name = indexedName(QStringLiteral("Label1"), offset + unit);
     if (unit < kFirstUnit || unit > kLastUnit)
-        throw noSuchControl(name);
-    return requireLabel(name);
+        throw noSuchControl(indexedName(QStringLiteral("Label1"), offset + unit));
+    return m_legend[std::size_t(offset + unit)];
 }
 
 void MainWindow::setUnitTime(int unit, const QString& text) { unitLabel(unit, 0)->setText(text); }

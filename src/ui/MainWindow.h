@@ -120,6 +120,8 @@ private:
 
     CorvaneModule& m_module;
     QHash<QString, QLabel*> m_labels; // every label by its control name, built once
+    std::array<QLabel*, 11> m_liveLabels{}; // the labels of LiveLabel, in its order
+    std::array<QLabel*, 32> m_legend{};     // Label1(0..31); the array has no element 16
 
     CaptionButton* m_setZero = nullptr;
     CaptionButton* m_setMult = nullptr;

@@ -226,12 +226,10 @@ SettingsValues Program::valuesInForce() const
     v.BiasValue = m_module.BiasValue;
     v.VoltsRms = m_module.VoltsRms;
     v.MultiplyValue = m_module.MultiplyValue;
-    if (m_recall) {
-        v.KwHrCost = m_recall->costText();
-        v.Currency = m_recall->currencyText();
-        for (int i = 0; i < 4; ++i)
-            v.Dates[std::size_t(i)] = m_recall->dateText(i);
-    }
+    v.KwHrCost = m_recall->costText();
+    v.Currency = m_recall->currencyText();
+    for (int i = 0; i < 4; ++i)
+        v.Dates[std::size_t(i)] = m_recall->dateText(i);
     return v;
 }
 
@@ -301,8 +299,7 @@ void Program::mainScaleSelection()
     const Scale scale = Scale(index);
     for (int i = 1; i <= 12; ++i)
         m_main->setScaleCaption(i, scaleCaption(scale, i, m_module.VoltsRms));
-    if (m_recall)
-        m_recall->writeScaleCaptions(scale, m_module.VoltsRms);
+    m_recall->writeScaleCaptions(scale, m_module.VoltsRms);
     m_main->setScaleName(QString::fromLatin1(kScaleNames[index]));
 }
 
@@ -311,8 +308,7 @@ void Program::mainVoltageSelection()
     m_module.VoltsRms = m_main->selectedVoltage() == 0 ? 240 : 110;
     for (int i = 1; i <= 12; ++i)
         m_main->setScaleCaption(i, scaleCaption(Scale::Watts, i, m_module.VoltsRms));
-    if (m_recall)
-        m_recall->writeScaleCaptions(Scale::Watts, m_module.VoltsRms);
+    m_recall->writeScaleCaptions(Scale::Watts, m_module.VoltsRms);
     SaveSettings();
 }
 
