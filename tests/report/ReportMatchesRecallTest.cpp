@@ -3,13 +3,12 @@
 #include "ReportLogs.h"
 #include "recall/FakeRecallView.h"
 #include "recall/QStringPrinting.h"
+#include "recall/RunPass.h"
 
 #include "recall/RecallPass.h"
 #include "report/EnergyReport.h"
 #include "settings/SettingsFile.h"
 
-#include <QEventLoop>
-#include <QTimer>
 #include <gtest/gtest.h>
 
 using namespace corvane;
@@ -71,12 +70,7 @@ struct RecallRun {
     }
     void run()
     {
-        QEventLoop loop;
-        QObject::connect(&pass, &RecallPass::finished, &loop, &QEventLoop::quit);
-        QTimer::singleShot(120000, &loop, &QEventLoop::quit); // a hung pass fails, not hangs
-        pass.Recall();
-        if (pass.isRunning())
-            loop.exec();
+        runPassToEnd(pass);
         ASSERT_FALSE(pass.isRunning());
         ASSERT_TRUE(view.errors.empty());
     }
