@@ -1,7 +1,7 @@
 // corvane's command line: the data folder and the device choice it keeps beside the settings.
 #include "CommandLine.h"
 
-#include "PseudoTerminal.h"
+#include "support/PseudoTerminal.h"
 #include "support/TestFolder.h"
 
 #include "device/DeviceChoice.h"

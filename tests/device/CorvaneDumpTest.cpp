@@ -1,6 +1,6 @@
 #include "device/PacketEncoder.h"
 
-#include "PseudoTerminal.h"
+#include "support/PseudoTerminal.h"
 #include "support/HostileFiles.h"
 #include "support/TestData.h"
 #include "support/TestFolder.h"

@@ -3,7 +3,7 @@
 #include "device/QtSerialLink.h"
 #include "device/SerialPortMap.h"
 
-#include "PseudoTerminal.h"
+#include "support/PseudoTerminal.h"
 #include "support/HostileFiles.h"
 #include "support/TestFolder.h"
 

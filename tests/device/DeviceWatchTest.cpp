@@ -1,6 +1,6 @@
 #include "device/DeviceWatch.h"
 
-#include "PseudoTerminal.h"
+#include "support/PseudoTerminal.h"
 #include "support/TestFolder.h"
 
 #include <QFile>

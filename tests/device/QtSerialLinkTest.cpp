@@ -2,7 +2,7 @@
 #include "device/SerialPortErrors.h"
 #include "device/SerialPortMap.h"
 
-#include "PseudoTerminal.h"
+#include "support/PseudoTerminal.h"
 
 #include <gtest/gtest.h>
 #include <termios.h>

@@ -2,7 +2,7 @@
 // whole day's work in small, with a pseudo-terminal as the monitor on COM1: Start, readings,
 // the log, Stop, Recall and its totals, the files left behind, pictures of both windows.
 #include "ProgramUnderTest.h"
-#include "PseudoTerminal.h"
+#include "support/PseudoTerminal.h"
 #include "support/WaitUntil.h"
 
 #include "core/Clock.h"

@@ -1,6 +1,6 @@
 // The monitor's cable is pulled while the program is logging, then plugged back in.
 #include "ProgramHarness.h"
-#include "PseudoTerminal.h"
+#include "support/PseudoTerminal.h"
 #include "support/TestFolder.h"
 
 #include "device/PacketEncoder.h"

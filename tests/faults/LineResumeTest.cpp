@@ -2,7 +2,7 @@
 // once the device is back: a pseudo-terminal behind a link stands in for the device, and a new
 // one behind the same link for the device plugged back in.
 #include "ProgramHarness.h"
-#include "PseudoTerminal.h"
+#include "support/PseudoTerminal.h"
 #include "support/TestFolder.h"
 
 #include "core/Clock.h"

@@ -2,7 +2,7 @@
 // The serial layer's own tests cover the wording of each failure; here it is what the user
 // sees of it, the message window, and that the program recovers once the cause is gone.
 #include "ProgramHarness.h"
-#include "PseudoTerminal.h"
+#include "support/PseudoTerminal.h"
 #include "ScratchDisk.h"
 #include "support/TestFolder.h"
 

@@ -2,7 +2,7 @@
 // the same pauses, the program logs and shows exactly the packets the tool prints, a block
 // given up in a long pause included.
 #include "ProgramHarness.h"
-#include "PseudoTerminal.h"
+#include "support/PseudoTerminal.h"
 #include "support/TestFolder.h"
 
 #include "device/PacketEncoder.h"

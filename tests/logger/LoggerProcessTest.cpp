@@ -1,6 +1,6 @@
 // The built corvane-logger run as a service runs it: on a device path that is a link, which is
 // pointed at a new pseudo-terminal when the first one goes away, and ended by SIGTERM.
-#include "PseudoTerminal.h"
+#include "support/PseudoTerminal.h"
 #include "support/TestFolder.h"
 #include "support/WaitUntil.h"
 

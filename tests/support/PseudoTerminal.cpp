@@ -1,6 +1,6 @@
 #include "PseudoTerminal.h"
 
-#include "support/WaitUntil.h"
+#include "WaitUntil.h"
 
 #include <QFile>
 
