@@ -123,9 +123,7 @@ TEST_P(DeviceUnplugged, WhileRunningItIsReportedWithoutSpinningAndAStartAfterRep
     EXPECT_TRUE(h.mainShows(QStringLiteral("StartIt")));
 
     // Start again before the cable is back: the open is retried, then reported.
-    AcquisitionTiming quickRetries = h.program.acquisition().timing();
-    quickRetries.retryIntervalMs = 10;
-    h.program.acquisition().setTiming(quickRetries);
+    h.quickRetries();
     h.clickMain(QStringLiteral("StartIt"));
     ASSERT_TRUE(waitUntil([&] { return h.reports.size() == 2u; })) << "Start without a device was never reported";
     EXPECT_EQ(h.reports[1].number.toStdString(), "Error number 68");

@@ -55,9 +55,7 @@ TEST(FullDisk, LoggingAndSavingAreReportedAndLeaveOnlyWholeRecordsAndAWholeSetti
     ASSERT_TRUE(h.reports.empty());
     const QByteArray settingsBefore = disk.read(settingsFileName());
     ASSERT_FALSE(settingsBefore.isEmpty());
-    AcquisitionTiming quickRetries = h.program.acquisition().timing();
-    quickRetries.retryIntervalMs = 10;
-    h.program.acquisition().setTiming(quickRetries);
+    h.quickRetries();
 
     h.clickMain(QStringLiteral("StartIt"));
     ASSERT_TRUE(h.program.acquisition().isRunning());

@@ -277,9 +277,7 @@ TEST(LineResumeAfterStart, AStartWithoutTheDeviceIsToldOnceAndLogsByItselfOnceTh
     LineKeeperTiming timing;
     timing.lookMs = 50;
     h.program.lineKeeper().setTiming(timing);
-    AcquisitionTiming quickRetries = h.program.acquisition().timing();
-    quickRetries.retryIntervalMs = 10;
-    h.program.acquisition().setTiming(quickRetries);
+    h.quickRetries();
     ASSERT_TRUE(h.startUp());
 
     h.clickMain(QStringLiteral("StartIt"));

@@ -23,13 +23,6 @@ namespace {
 
 const QDateTime kAfternoon(QDate(2007, 12, 18), QTime(14, 5, 33));
 
-void quickRetries(ProgramHarness& h)
-{
-    AcquisitionTiming timing = h.program.acquisition().timing();
-    timing.retryIntervalMs = 10;
-    h.program.acquisition().setTiming(timing);
-}
-
 // Start, and the set-up's retries of the open run out: the one report it ends in.
 ShownReport startRefused(ProgramHarness& h)
 {
@@ -58,7 +51,7 @@ TEST(PortFaults, APortHeldByAnotherProgramIsReportedAsBusyAndStartWorksOnceItIsF
     ManualClock clock(kAfternoon);
     ProgramHarness h(link, clock);
     ASSERT_TRUE(h.startUp());
-    quickRetries(h);
+    h.quickRetries();
 
     const ShownReport busy = startRefused(h);
     EXPECT_TRUE(busy.windowVisible);
@@ -110,7 +103,7 @@ TEST(PortFaults, APortThisUserMayNotOpenIsReportedAsPermissionDeniedNotAsBusy)
     ManualClock clock(kAfternoon);
     ProgramHarness h(link, clock);
     ASSERT_TRUE(h.startUp());
-    quickRetries(h);
+    h.quickRetries();
 
     const ShownReport denied = startRefused(h);
     EXPECT_EQ(denied.number.toStdString(), "Error number 70");
@@ -134,7 +127,7 @@ TEST(PortFaults, Com2AbsentIsExplainedAsTheMissingPortInFullNotAsADisk)
     ManualClock clock(kAfternoon);
     ProgramHarness h(link, clock);
     ASSERT_TRUE(h.startUp());
-    quickRetries(h);
+    h.quickRetries();
     h.clickMain(QStringLiteral("PortUsed(1)"));
 
     const ShownReport missing = startRefused(h);

@@ -1,5 +1,6 @@
 #include "ProgramHarness.h"
 
+#include "live/Acquisition.h"
 #include "ui/MainWindow.h"
 #include "ui/MessageWindow.h"
 #include "ui/RecallWindow.h"
@@ -81,6 +82,13 @@ bool ProgramHarness::mainShows(const QString& name) const
     MainWindow& main = const_cast<Program&>(program).mainWindow();
     const QWidget* control = main.findChild<QWidget*>(name);
     return control && control->isVisibleTo(&main);
+}
+
+void ProgramHarness::quickRetries()
+{
+    AcquisitionTiming timing = program.acquisition().timing();
+    timing.retryIntervalMs = 10;
+    program.acquisition().setTiming(timing);
 }
 
 QList<QByteArray> crlfLines(const QByteArray& bytes)

@@ -50,6 +50,8 @@ public:
     void setRecallText(const QString& name, const QString& text);
     // Shown as the user sees it: Start hidden and Stop shown while running.
     bool mainShows(const QString& name) const;
+    // A refused open is tried again every 10 ms, so the set-up's retries run out quickly.
+    void quickRetries();
 
     FakeDesktop desktop;
     Program program;
