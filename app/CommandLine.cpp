@@ -1,6 +1,5 @@
 #include "CommandLine.h"
 
-#include "core/NumberText.h"
 #include "core/RuntimeError.h"
 #include "device/DeviceChoice.h"
 #include "device/SerialLink.h"
@@ -80,10 +79,9 @@ CommandLine readCommandLine(int argc, char** argv, const QString& programName)
                     return refused(programName, QStringLiteral("--data needs a folder"));
                 line.options.dataFolder = withHomeFolder(given);
             } else if (std::strcmp(argument, "--baud") == 0) {
-                const qint32 rate = baudFromTable(leadingNumber(given));
-                if (rate == 0 || numberText(rate) != given.trimmed())
-                    return refused(programName, QStringLiteral("--baud must be one of 115200, 57600, 38400, 19200, "
-                                                               "9600, 4800, 2400"));
+                const qint32 rate = baudFromText(given);
+                if (rate == 0)
+                    return refused(programName, QStringLiteral("--baud must be one of ") + baudTableText());
                 line.options.baudRate = rate;
             } else if (given == QLatin1String("list")) {
                 listPorts = true;

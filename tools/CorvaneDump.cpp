@@ -107,14 +107,6 @@ private:
     PacketReader m_reader;
 };
 
-QString baudTableText()
-{
-    QStringList rates;
-    for (qint32 rate : kBaudTable)
-        rates << numberText(rate);
-    return rates.join(QStringLiteral(", "));
-}
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -195,9 +187,8 @@ int main(int argc, char** argv)
         return dumpFile(in);
     }
 
-    const QString baudText = parser.value(baudOption).trimmed();
-    const qint32 baud = baudFromTable(leadingNumber(baudText));
-    if (baud == 0 || numberText(baud) != baudText) {
+    const qint32 baud = baudFromText(parser.value(baudOption));
+    if (baud == 0) {
         complain(QStringLiteral("--baud must be one of ") + baudTableText());
         return Usage;
     }

@@ -41,5 +41,10 @@ signals:
 constexpr qint32 kBaudTable[] = {115200, 57600, 38400, 19200, 9600, 4800, 2400};
 // The table entry equal to baudRate, or 0 when none is.
 qint32 baudFromTable(double baudRate);
+// The table entry a typed or stored speed names, written as the table writes it ("9600",
+// blanks around it allowed); 0 for any other text ("9600 baud", "1200").
+qint32 baudFromText(const QString& text);
+// The table for messages: "115200, 57600, 38400, 19200, 9600, 4800, 2400".
+QString baudTableText();
 
 } // namespace corvane

@@ -1,6 +1,5 @@
 #include "logger/LoggerOptions.h"
 
-#include "core/NumberText.h"
 #include "device/SerialLink.h"
 
 #include <QCommandLineParser>
@@ -8,14 +7,6 @@
 namespace corvane {
 
 namespace {
-
-QString baudTableText()
-{
-    QStringList rates;
-    for (qint32 rate : kBaudTable)
-        rates << numberText(rate);
-    return rates.join(QStringLiteral(", "));
-}
 
 LoggerCommandLine refused(const QString& why)
 {
@@ -83,9 +74,8 @@ LoggerCommandLine parseLoggerCommandLine(const QStringList& arguments)
         options.port = text.toInt();
     }
     if (parser.isSet(baud)) {
-        const QString text = parser.value(baud).trimmed();
-        const qint32 rate = baudFromTable(leadingNumber(text));
-        if (rate == 0 || numberText(rate) != text)
+        const qint32 rate = baudFromText(parser.value(baud));
+        if (rate == 0)
             return refused(QStringLiteral("--baud must be one of ") + baudTableText());
         options.baud = rate;
     }
