@@ -1,6 +1,7 @@
 #include "ui/CircuitNameTips.h"
 
 #include "core/SmallFile.h"
+#include "ui/Controls.h"
 
 #include <QDir>
 #include <QLabel>
@@ -24,7 +25,7 @@ void showCircuitNames(QWidget& window, const CircuitNames& names)
         if (name.isEmpty())
             continue;
         for (const int index : {u, 16 + u})
-            if (auto* label = window.findChild<QLabel*>(QStringLiteral("Label1(%1)").arg(index)))
+            if (auto* label = window.findChild<QLabel*>(indexedName(QStringLiteral("Label1"), index)))
                 label->setToolTip(name);
         if (QListWidgetItem* item = list ? list->item(u) : nullptr) {
             item->setText(item->text() + QLatin1Char(' ') + name);

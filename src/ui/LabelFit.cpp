@@ -1,5 +1,7 @@
 #include "ui/LabelFit.h"
 
+#include "ui/UiFonts.h"
+
 #include <QFontMetrics>
 #include <QLabel>
 #include <QRegularExpression>
@@ -8,8 +10,6 @@
 namespace corvane {
 
 namespace {
-
-constexpr int kSmallestPixelSize = 8;
 
 QSize boxOf(const QLabel* label) { return label->contentsRect().size(); }
 
@@ -92,7 +92,7 @@ void setFittedText(QLabel* label, const QString& text)
     const QSize box = boxOf(label);
     QFont font = label->font();
     QString fitted = fittedText(text, font, box);
-    while (!textFits(fitted, font, box) && font.pixelSize() > kSmallestPixelSize) {
+    while (!textFits(fitted, font, box) && font.pixelSize() > kSmallestFittedPixelSize) {
         font.setPixelSize(font.pixelSize() - 1);
         fitted = fittedText(text, font, box);
     }

@@ -1,5 +1,7 @@
 #include "ui/OneLineLabel.h"
 
+#include "ui/UiFonts.h"
+
 #include <QFontMetrics>
 #include <QPainter>
 #include <QStyle>
@@ -8,8 +10,6 @@
 namespace corvane {
 
 namespace {
-
-constexpr int kSmallestPixelSize = 8;
 
 int widthOf(const QString& text, const QFont& font) { return QFontMetrics(font).horizontalAdvance(text); }
 
@@ -20,7 +20,7 @@ LineFit fitOnOneLine(const QString& text, const QFont& font, int width)
     if (widthOf(text, font) <= width || font.pixelSize() <= 0)
         return {font, text};
     QFont smaller = font;
-    for (int size = font.pixelSize() - 1; size >= kSmallestPixelSize; --size) {
+    for (int size = font.pixelSize() - 1; size >= kSmallestFittedPixelSize; --size) {
         smaller.setPixelSize(size);
         if (widthOf(text, smaller) <= width)
             return {smaller, text};

@@ -5,6 +5,7 @@
 #include "device/QtSerialLink.h"
 #include "device/SerialLink.h"
 #include "device/SerialPortErrors.h"
+#include "ui/Controls.h"
 #include "ui/MainWindow.h"
 #include "ui/MessageWindow.h"
 #include "ui/Program.h"
@@ -42,7 +43,7 @@ PortChoiceMenu::PortChoiceMenu(QWidget* mainWindow, Hooks hooks, const DeviceCho
     if (!m_hooks.settingsBaud)
         m_hooks.settingsBaud = [] { return qint32(2400); };
     for (int i = 0; i < 2; ++i) {
-        m_buttons[i] = mainWindow->findChild<QAbstractButton*>(QStringLiteral("PortUsed(%1)").arg(i));
+        m_buttons[i] = mainWindow->findChild<QAbstractButton*>(indexedName(QStringLiteral("PortUsed"), i));
         if (m_buttons[i]) {
             m_buttons[i]->setContextMenuPolicy(Qt::DefaultContextMenu);
             m_buttons[i]->installEventFilter(this);

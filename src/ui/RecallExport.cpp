@@ -7,6 +7,7 @@
 #include "report/EnergyReport.h"
 #include "report/PassDays.h"
 #include "report/ReportFormat.h"
+#include "ui/Controls.h"
 #include "ui/RecallWindow.h"
 #include "ui/TraceBox.h"
 
@@ -70,9 +71,9 @@ QImage tracePicture(const RecallWindow& window)
     add(QStringLiteral("Picture2"));
     add(QStringLiteral("Picture3"));
     for (int i = 1; i <= 12; ++i)
-        add(QStringLiteral("valt(%1)").arg(i));
+        add(indexedName(QStringLiteral("valt"), i));
     for (int i = 0; i <= 4; ++i)
-        add(QStringLiteral("Label3(%1)").arg(i));
+        add(indexedName(QStringLiteral("Label3"), i));
     QRect area;
     for (const QWidget* part : parts)
         area = area.united(part->geometry());

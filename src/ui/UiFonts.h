@@ -9,6 +9,8 @@ QFont plainFont();
 QFont boldFont();
 // The bold face's size without the bold, for headings drawn large but plain.
 QFont largeFont();
+// The smallest type a text is stepped down to so that it fits a fixed box.
+constexpr int kSmallestFittedPixelSize = 8;
 // Application-wide look: the plain font and a style that honours control colours.
 void applyApplicationLook();
 
