@@ -6,6 +6,7 @@
 //  (c) CPU while it waits for the device to come back after its line went away;
 //  (d) its peak resident memory (VmHWM).
 #include "device/PacketEncoder.h"
+#include "support/PseudoTerminal.h"
 
 #include <QByteArray>
 #include <QDir>
@@ -18,9 +19,6 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
-#include <fcntl.h>
-#include <termios.h>
-#include <unistd.h>
 
 using namespace corvane;
 
@@ -52,12 +50,6 @@ double peakMebibytesOf(qint64 pid)
     return -1;
 }
 
-bool opened(int master)
-{
-    termios line{};
-    return ::tcgetattr(master, &line) == 0 && !(line.c_lflag & ICANON);
-}
-
 qsizetype loggedLines(const QString& folder)
 {
     qsizetype lines = 0;
@@ -80,11 +72,10 @@ qsizetype loggedLines(const QString& folder)
 int main()
 {
     QTemporaryDir folder;
-    const int master = ::posix_openpt(O_RDWR | O_NOCTTY);
-    if (!folder.isValid() || master < 0 || ::grantpt(master) != 0 || ::unlockpt(master) != 0)
+    test::PseudoTerminal device;
+    if (!folder.isValid() || !device.isValid())
         fail("no pseudo-terminal");
-    ::fcntl(master, F_SETFD, FD_CLOEXEC);
-    const QString slave = QString::fromLocal8Bit(::ptsname(master));
+    const QString slave = device.slavePath();
 
     QProcess logger;
     logger.setProcessChannelMode(QProcess::ForwardedOutputChannel);
@@ -97,7 +88,7 @@ int main()
     const qint64 pid = logger.processId();
     QElapsedTimer waited;
     waited.start();
-    while (!opened(master)) {
+    while (!device.openedAsPort()) {
         if (waited.elapsed() > 5000)
             fail("the logger never opened the line");
         QThread::msleep(10);
@@ -131,7 +122,7 @@ int main()
         const qint64 wait = next - wall.elapsed();
         if (wait > 0)
             QThread::msleep(quint64(wait));
-        if (::write(master, pending.constData(), std::size_t(charsPerPiece)) != charsPerPiece)
+        if (!device.write(pending.left(charsPerPiece)))
             fail("the line would not take the stream");
         pending.remove(0, charsPerPiece);
     }
@@ -147,7 +138,7 @@ int main()
     const qsizetype logged = loggedLines(folder.path());
 
     // (c) The device goes away (its pseudo-terminal with it) and is waited for.
-    ::close(master);
+    device.closeMaster();
     QThread::msleep(500); // past the report of the lost line
     const int waitMs = 5000;
     wall.restart();
