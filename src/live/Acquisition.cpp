@@ -250,13 +250,16 @@ void Acquisition::runBatch()
 
 void Acquisition::pollHead()
 {
-    const QString time = timeText(m_clock.now());
+    // One look at the clock serves the whole pass, so the minute, the log's name and the
+    // date line all tell the same second.
+    const QDateTime now = m_clock.now();
+    const QString time = timeText(now);
     const int hour = int(leadingNumber(QStringView(time).left(2)));
     const int minute = int(leadingNumber(QStringView(time).mid(3, 2)));
     m_module.MinuteOfDay = 60 * hour + minute;
 
     if (m_module.MinuteOfDay == 0)
-        m_module.LogFileName = logFileName(m_clock.now());
+        m_module.LogFileName = logFileName(now);
 
     const double markerX = m_module.MinuteOfDay - 20;
     if (markerX != m_shownMarker) {
@@ -264,8 +267,7 @@ void Acquisition::pollHead()
         m_shownMarker = markerX;
     }
 
-    const QDateTime now = m_clock.now();
-    QString dateLine = m_module.DayName + QLatin1Char(' ') + dateText(now) + QLatin1Char(' ') + timeText(now);
+    QString dateLine = m_module.DayName + QLatin1Char(' ') + dateText(now) + QLatin1Char(' ') + time;
     if (dateLine != m_shownDateLine) {
         m_view.setLabel(LiveLabel::DateLine, dateLine);
         m_shownDateLine = std::move(dateLine);
