@@ -1,6 +1,7 @@
 #include "device/PacketReader.h"
 
 #include <algorithm>
+#include <iterator>
 #include <utility>
 
 namespace corvane {
@@ -58,7 +59,8 @@ void PacketReader::readAvailable()
             m_blockWait.stop();
         else if (newBlock)
             m_blockWait.start();
-        m_packets.insert(m_packets.end(), m_decoded.begin(), m_decoded.end());
+        m_packets.insert(m_packets.end(), std::make_move_iterator(m_decoded.begin()),
+                         std::make_move_iterator(m_decoded.end()));
     }
     // Between reads the line is left as the port's set-up leaves it, at one character.
     m_link.setReadLength(1);
@@ -66,7 +68,8 @@ void PacketReader::readAvailable()
     if (std::exchange(m_blockWaitOver, false) && m_decoder.inBlock() && !m_blockWait.isActive()) {
         m_decoded.clear();
         m_decoder.abandonBlock(m_decoded);
-        m_packets.insert(m_packets.end(), m_decoded.begin(), m_decoded.end());
+        m_packets.insert(m_packets.end(), std::make_move_iterator(m_decoded.begin()),
+                         std::make_move_iterator(m_decoded.end()));
     }
 }
 

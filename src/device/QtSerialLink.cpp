@@ -90,7 +90,6 @@ void QtSerialLink::setOpen(bool open)
     if (!open) {
         if (m_port.isOpen())
             m_port.close();
-        m_openDevice.clear();
         return;
     }
     if (m_port.isOpen())
@@ -113,7 +112,6 @@ void QtSerialLink::setOpen(bool open)
         m_port.clearError();
         throw portOpenError(port, error, mayOpen(device), qtText);
     }
-    m_openDevice = device;
     m_openPort = port;
 }
 
@@ -140,7 +138,6 @@ void QtSerialLink::onError(QSerialPort::SerialPortError error)
     const RuntimeError lost = portLostError(m_openPort);
     m_port.clearError();
     m_port.close();
-    m_openDevice.clear();
     emit failed(lost);
 }
 

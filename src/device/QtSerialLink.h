@@ -50,7 +50,6 @@ private:
 
     QSerialPort m_port;
     DeviceResolver m_resolver;
-    QString m_openDevice;
     PortIdentity m_openPort;
     DeviceChoice m_choice;
     int m_readLength = 1;
