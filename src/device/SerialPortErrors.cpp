@@ -56,7 +56,7 @@ RuntimeError portLostError(const PortIdentity& port)
 RuntimeError chosenPortAbsentError(const QString& chosenDevice, const PortIdentity& instead)
 {
     return RuntimeError(ErrorNumber::DeviceUnavailable, QStringLiteral("The chosen serial port is not plugged in"),
-                        QStringLiteral("CorvaneDevice.txt names ") + chosenDevice + QStringLiteral(". Until it is back, ") +
+                        kDeviceChoiceFileName + QStringLiteral(" names ") + chosenDevice + QStringLiteral(". Until it is back, ") +
                             instead.name + QStringLiteral(" (") + instead.device +
                             QStringLiteral(") is used; right-click Com 1 or Com 2 to choose a port."));
 }

@@ -1,5 +1,7 @@
 #include "live/BusyPort.h"
 
+#include "logfile/LoggingLock.h"
+
 namespace corvane {
 
 RuntimeError namingFolderHolder(const RuntimeError& error, const QString& holder)
@@ -8,7 +10,8 @@ RuntimeError namingFolderHolder(const RuntimeError& error, const QString& holder
         || !error.description().endsWith(QLatin1String(": serial port busy")))
         return error;
     return RuntimeError(error.number(), error.description(),
-                        QStringLiteral("The folder's CorvaneLogging.lock says who is logging here: ") + holder
+                        QStringLiteral("The folder's ") + LoggingLock::fileName()
+                            + QStringLiteral(" says who is logging here: ") + holder
                             + QStringLiteral(". Stop that program (for the logger service: systemctl --user stop "
                                              "corvane-logger): logging here then starts by itself."));
 }
