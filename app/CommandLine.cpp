@@ -2,6 +2,7 @@
 
 #include "core/RuntimeError.h"
 #include "device/DeviceChoice.h"
+#include "device/DeviceWatch.h"
 #include "device/SerialLink.h"
 #include "device/SerialPortMap.h"
 
@@ -9,8 +10,6 @@
 #include <QFileInfo>
 #include <cstdio>
 #include <cstring>
-
-#include <sys/stat.h>
 
 namespace corvane {
 
@@ -48,12 +47,6 @@ QString withHomeFolder(const QString& folder)
     return folder;
 }
 
-bool isCharacterDevice(const QString& path)
-{
-    struct stat info {};
-    return ::stat(QFile::encodeName(path).constData(), &info) == 0 && S_ISCHR(info.st_mode);
-}
-
 } // namespace
 
 CommandLine readCommandLine(int argc, char** argv, const QString& programName)
@@ -89,7 +82,7 @@ CommandLine readCommandLine(int argc, char** argv, const QString& programName)
                 line.options.numberedPorts = true;
                 line.options.device.clear();
             } else {
-                if (!isCharacterDevice(given))
+                if (!deviceFilePresent(given))
                     return refused(programName, given + QStringLiteral(" is not a serial device here"));
                 line.options.device = stableDevicePath(QFileInfo(given).absoluteFilePath());
                 line.options.numberedPorts = false;

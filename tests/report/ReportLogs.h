@@ -51,8 +51,7 @@ inline std::vector<int> minutesFromTo(int first, int last, int step = 1)
 
 inline QString logName(const QDate& date) { return QStringLiteral("Mains") + date.toString(QStringLiteral("MM-dd-yyyy")) + QStringLiteral(".txt"); }
 
-// The CSV lines of a report run in the folder, without the header; fails the test on a
-// status other than 0.
+// corvane-report run in the folder, as a function.
 inline ReportProgramResult report(const TestFolder& folder, QStringList arguments)
 {
     return runReportProgram(arguments, folder.path());
