@@ -114,12 +114,4 @@ bool isWholeRecord(const QByteArray& line)
     return record.match(QString::fromLatin1(line)).hasMatch();
 }
 
-std::vector<std::string> asText(const QList<QByteArray>& lines)
-{
-    std::vector<std::string> out;
-    for (const QByteArray& line : lines)
-        out.push_back(line.toStdString());
-    return out;
-}
-
 } // namespace corvane::test

@@ -3,6 +3,7 @@
 // program caught so a test can run it unattended, and every message window report kept as
 // the window showed it.
 #include "support/FakeDesktop.h"
+#include "support/TestData.h"
 #include "support/WaitUntil.h"
 
 #include "core/Clock.h"
@@ -68,7 +69,5 @@ private:
 QList<QByteArray> crlfLines(const QByteArray& bytes);
 // Whether a log line is a whole record: date\time\total\samples\unit\ and nothing else.
 bool isWholeRecord(const QByteArray& line);
-// Lines as texts, so a failed comparison prints readably.
-std::vector<std::string> asText(const QList<QByteArray>& lines);
 
 } // namespace corvane::test

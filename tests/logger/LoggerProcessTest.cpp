@@ -1,6 +1,7 @@
 // The built corvane-logger run as a service runs it: on a device path that is a link, which is
 // pointed at a new pseudo-terminal when the first one goes away, and ended by SIGTERM.
 #include "support/PseudoTerminal.h"
+#include "support/TestData.h"
 #include "support/TestFolder.h"
 #include "support/WaitUntil.h"
 
@@ -64,14 +65,6 @@ QByteArray reading(int unit, int n, QList<QByteArray>& expected)
     const quint32 total = samples * quint32(400 + unit);
     expected << QByteArray::number(total) + '\\' + QByteArray::number(samples) + '\\' + QByteArray::number(unit);
     return encodeReadingPacket(unit, total, samples);
-}
-
-std::vector<std::string> asText(const QList<QByteArray>& lines)
-{
-    std::vector<std::string> out;
-    for (const QByteArray& line : lines)
-        out.push_back(line.toStdString());
-    return out;
 }
 
 class Logger {
