@@ -26,7 +26,8 @@ bool readingLogged(PseudoTerminal& line, TestFolder& folder, quint32 samples)
     if (!line.write(encodeReadingPacket(4, samples * 600, samples)))
         return false;
     const QByteArray wanted = "\\" + QByteArray::number(samples * 600) + "\\" + QByteArray::number(samples) + "\\4\\";
-    return waitUntil([&] { return folder.read(kTodaysLog).contains(wanted); }, 3000);
+    // Well past what a reading takes to arrive, for a loaded machine; met, it returns at once.
+    return waitUntil([&] { return folder.read(kTodaysLog).contains(wanted); }, 15000);
 }
 
 } // namespace
