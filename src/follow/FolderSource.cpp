@@ -1,0 +1,7 @@
+#include "follow/FolderSource.h"
+
+namespace corvane {
+
+FolderSource::~FolderSource() = default;
+
+} // namespace corvane
