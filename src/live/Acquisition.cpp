@@ -95,6 +95,8 @@ void Acquisition::enter(Phase next)
         m_endingError.reset();
     // Last, since resuming may announce what came meanwhile.
     m_reader.setPaused(next != Phase::Polling);
+    if (next == Phase::Idle)
+        m_view.showStopped();
     if (next != was)
         emit phaseChanged(next);
 }
@@ -107,6 +109,7 @@ void Acquisition::start()
         return;
     m_tries = 0;
     m_setUpStep = 0;
+    m_endAfterPacket = false;
     // Packets read before an error ended the last run are still to come, as if on the line.
     m_reader.dropHalfBlock();
     m_reader.setBlockWaitMs(PacketReader::blockWaitMs(baudFromTable(m_module.BaudRate), m_timing.minBlockWaitMs));
@@ -183,14 +186,7 @@ void Acquisition::openThePort()
 
 // ---- Poll passes --------------------------------------------------------------------------
 
-void Acquisition::checkNow()
-{
-    if (m_phase == Phase::EndedAfterError && !m_view.stopButtonVisible()) {
-        enter(Phase::Idle); // Stop after a report: the port is left as it was
-        return;
-    }
-    scheduleBatch();
-}
+void Acquisition::checkNow() { scheduleBatch(); }
 
 void Acquisition::scheduleBatch()
 {
@@ -210,10 +206,9 @@ void Acquisition::packetsArrived()
 
 void Acquisition::turn()
 {
-    // The event loop has just had its turn: this is the yield, and the Stop test follows it.
-    if (m_phase != Phase::Polling || !stopTest())
-        return;
-    runBatch();
+    // The event loop has just had its turn: this is the yield, where a Stop has run.
+    if (m_phase == Phase::Polling)
+        runBatch();
 }
 
 void Acquisition::runBatch()
@@ -223,7 +218,7 @@ void Acquisition::runBatch()
     spent.start();
     for (;;) {
         if (!std::holds_alternative<std::monostate>(m_inHand)) {
-            if (!finishPacketInHand() || !stopTest())
+            if (!finishPacketInHand())
                 return;
             if (spent.elapsed() >= m_timing.batchBudgetMs) {
                 scheduleBatch();
@@ -379,7 +374,7 @@ Acquisition::ReadingDone Acquisition::display(ReadingInHand& reading)
 
 bool Acquisition::endOfPacketCheck()
 {
-    if (m_module.StopFlag != 1)
+    if (!m_endAfterPacket)
         return true;
     enter(Phase::ProgramEnded);
     attempt([this] { ClosePort(m_link); });
@@ -389,10 +384,15 @@ bool Acquisition::endOfPacketCheck()
     return false;
 }
 
-bool Acquisition::stopTest()
+void Acquisition::stop()
 {
-    if (m_view.stopButtonVisible())
-        return true;
+    if (m_phase == Phase::ProgramEnded)
+        return;
+    if (!isRunning()) {
+        // Idle already, or after a report: the port is left as it was.
+        enter(Phase::Idle);
+        return;
+    }
     enter(Phase::Idle);
     const auto error = attempt([this] { ClosePort(m_link); });
     // Closing the port discards what it held; the packets read from it but not handled go too.
@@ -400,7 +400,6 @@ bool Acquisition::stopTest()
     if (error)
         m_view.reportError(*error);
     emit ended();
-    return false;
 }
 
 // ---- Failures -----------------------------------------------------------------------------
@@ -434,9 +433,6 @@ Acquisition::AfterFailure Acquisition::fail(const RuntimeError& error)
 void Acquisition::retryWaitOver()
 {
     enter(m_retryPhase);
-    // The wait let the window's handlers run: test Stop as after any yield.
-    if (!stopTest())
-        return;
     if (m_phase == Phase::SettingUp)
         runSetUp();
     else

@@ -9,17 +9,15 @@
 
 namespace corvane {
 
-// The main window as the routine sees it, without the window: the Stop button is "shown"
-// while the logger runs; the captions, bars and traces go nowhere; a report becomes a line.
+// The main window as the routine sees it, without the window: the captions, bars and traces
+// go nowhere; a report becomes a line.
 // A unit that names no control of the window fails here as it fails there (the decoder lets
 // none through today), so the routine goes the same way in both programs.
 class HeadlessLogger::View : public LiveView {
 public:
     explicit View(HeadlessLogger& logger) : m_logger(logger) {}
 
-    bool stopShown = true;
-
-    bool stopButtonVisible() const override { return stopShown; }
+    void showStopped() override {}
     void showMainWindow() override {}
     void setLabel(LiveLabel, const QString&) override {}
     void setUnitTime(int unit, const QString&) override { requireUnit(unit, "Label1", 0); }
@@ -84,7 +82,6 @@ void HeadlessLogger::setChosenByPath(bool byPath) { m_keeper->setChosenByPath(by
 
 void HeadlessLogger::start()
 {
-    m_view->stopShown = true;
     m_module.StopFlag = 0;
     m_keeper->start();
     m_dayFile = m_module.LogFileName;
@@ -95,12 +92,11 @@ void HeadlessLogger::finish()
     if (m_finishing || m_finished)
         return;
     m_finishing = true;
-    m_view->stopShown = false;
     m_keeper->stop();
     if (m_acquisition->isRunning()) {
-        // The routine sees the hidden Stop at its next test, after the record in hand, and
-        // closes the port; acquisitionEnded finishes.
-        m_acquisition->checkNow();
+        // Signals are taken between two records: the routine closes the port, and
+        // acquisitionEnded finishes.
+        m_acquisition->stop();
         return;
     }
     m_finished = true;
@@ -115,8 +111,7 @@ void HeadlessLogger::reopen()
     m_keeper->stop();
     if (m_acquisition->isRunning()) {
         m_reopening = true;
-        m_view->stopShown = false;
-        m_acquisition->checkNow();
+        m_acquisition->stop();
         return;
     }
     start();

@@ -98,11 +98,9 @@ void MainWindow::wireControls()
 
 // ---- LiveView
 
-bool MainWindow::stopButtonVisible() const
-{
-    // Its own flag, so the answer holds while the window itself is hidden.
-    return m_stopIt->isVisibleTo(this);
-}
+void MainWindow::showStopped() { setRunningState(false); }
+
+bool MainWindow::stopButtonVisible() const { return m_stopIt->isVisibleTo(this); }
 
 void MainWindow::showMainWindow()
 {
@@ -215,7 +213,6 @@ void MainWindow::startCommand()
 
 void MainWindow::stopCommand()
 {
-    setRunningState(false);
     m_module.StopFlag = 1;
     emit stopRequested();
 }

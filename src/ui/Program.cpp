@@ -317,7 +317,7 @@ void Program::startAcquisition() { m_keeper->start(); }
 void Program::stopAcquisition()
 {
     m_keeper->stop();
-    m_acquisition->checkNow();
+    m_acquisition->stop();
 }
 
 } // namespace corvane

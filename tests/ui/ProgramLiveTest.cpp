@@ -365,10 +365,10 @@ TEST_F(ProgramLiveTest, PortThatWillNotOpenIsReportedAfterItsRetries)
     EXPECT_EQ(run.reportCount, 1);
 }
 
-TEST_F(ProgramLiveTest, StopFlagAtTheEndOfAPacketEndsTheProgram)
+TEST_F(ProgramLiveTest, EndingTheProgramAfterAPacket)
 {
     start();
-    run.module().StopFlag = 1; // as a handler may leave it while Stop stays shown
+    run.program.acquisition().endProgramAfterPacket();
     reading(1, 50000, 100);
     EXPECT_TRUE(waitUntil([&] { return run.ends == 1; }));
     EXPECT_FALSE(run.link.isOpen());
