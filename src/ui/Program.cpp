@@ -201,19 +201,16 @@ void Program::report(const RuntimeError& error)
     m_messages->report(named);
 }
 
-// Once the port is open (a busy port's report already names the holder): another program
-// logging in the folder is no failure, since every append locks the day's log, but the
-// user should know of it, once a run.
+// When the port has opened (a busy port's report already names the holder): another program
+// logging in the folder is no failure, since every append locks the day's log, but the user
+// is told of it, one time in a run.
 void Program::tellOfOtherLogger()
 {
     const QString holder = m_keeper->folderHolder();
     if (holder.isEmpty() || m_toldOfOtherLogger)
         return;
     m_toldOfOtherLogger = true;
-    const QString routineNote = m_module.ErrorContext;
-    m_module.ErrorContext = LoggingLock::fileName();
-    report(otherLoggerNotice(holder));
-    m_module.ErrorContext = routineNote;
+    report(otherLoggerNotice(holder).inContext(LoggingLock::fileName()));
 }
 
 // ---------------------------------------------------------------- settings
