@@ -65,7 +65,7 @@ HeadlessLogger::HeadlessLogger(CorvaneModule& module, SerialLink& link, const Cl
     });
     connect(m_keeper.get(), &LineKeeper::endedAfterError, this, [this] {
         say(QStringLiteral("Stopped: the failure above is not the line's, so there is nothing to wait for"));
-        m_finished = true;
+        enter(State::Finished);
         emit finished(1);
     });
     connect(m_keeper.get(), &LineKeeper::folderShared, this, [this](const QString& holder) {
@@ -83,15 +83,16 @@ void HeadlessLogger::setChosenByPath(bool byPath) { m_keeper->setChosenByPath(by
 void HeadlessLogger::start()
 {
     m_module.StopFlag = 0;
+    enter(State::Logging);
     m_keeper->start();
     m_dayFile = m_module.LogFileName;
 }
 
 void HeadlessLogger::finish()
 {
-    if (m_finishing || m_finished)
+    if (ending())
         return;
-    m_finishing = true;
+    enter(State::Finishing);
     m_keeper->stop();
     if (m_acquisition->isRunning()) {
         // Signals are taken between two records: the routine closes the port, and
@@ -99,18 +100,18 @@ void HeadlessLogger::finish()
         m_acquisition->stop();
         return;
     }
-    m_finished = true;
+    enter(State::Finished);
     QTimer::singleShot(0, this, [this] { emit finished(0); });
 }
 
 void HeadlessLogger::reopen()
 {
-    if (m_finishing || m_finished)
+    if (ending())
         return;
     say(QStringLiteral("Reopening the port"));
     m_keeper->stop();
     if (m_acquisition->isRunning()) {
-        m_reopening = true;
+        enter(State::Reopening);
         m_acquisition->stop();
         return;
     }
@@ -119,16 +120,15 @@ void HeadlessLogger::reopen()
 
 void HeadlessLogger::acquisitionEnded()
 {
-    if (m_finishing && !m_finished) {
-        m_finished = true;
+    if (m_state == State::Finishing) {
+        enter(State::Finished);
         emit finished(0);
         return;
     }
-    if (m_reopening) {
-        m_reopening = false;
+    if (m_state == State::Reopening) {
         // From the event loop, not from inside the routine's own ending.
         QTimer::singleShot(0, this, [this] {
-            if (!m_finishing && !m_finished)
+            if (m_state == State::Reopening)
                 start();
         });
     }

@@ -11,7 +11,7 @@
 #include "device/QtSerialLink.h"
 #include "live/Acquisition.h"
 #include "live/LineKeeper.h"
-#include "live/LineState.h"
+#include "live/LineWatch.h"
 #include "ui/MainWindow.h"
 
 #include <QFile>

@@ -7,7 +7,7 @@
 #include "device/PacketEncoder.h"
 #include "device/ScriptedSerialLink.h"
 #include "live/LineKeeper.h"
-#include "live/LineState.h"
+#include "live/LineWatch.h"
 #include "live/Weekday.h"
 #include "logger/HeadlessLogger.h"
 #include "settings/Startup.h"
