@@ -137,6 +137,21 @@ QLabel* MainWindow::unitLabel(int unit, int offset) const
     return m_legend[std::size_t(offset + unit)];
 }
 
+QRadioButton* MainWindow::portButton(int index) const
+{
+    return index >= 0 && index < int(m_portUsed.size()) ? m_portUsed[std::size_t(index)] : nullptr;
+}
+
+QRadioButton* MainWindow::voltageButton(int index) const
+{
+    return index >= 0 && index < int(m_option3.size()) ? m_option3[std::size_t(index)] : nullptr;
+}
+
+QLabel* MainWindow::legendLabel(int index) const
+{
+    return index >= 0 && index < int(m_legend.size()) ? m_legend[std::size_t(index)] : nullptr;
+}
+
 void MainWindow::setUnitTime(int unit, const QString& text) { unitLabel(unit, 0)->setText(text); }
 
 void MainWindow::setUnitReading(int unit, const QString& text) { unitLabel(unit, 16)->setText(text); }

@@ -91,6 +91,13 @@ public:
     bool stopButtonVisible() const;
     TraceBox* traceBox() const { return m_picture; }
     QLabel* label(const QString& controlName) const { return m_labels.value(controlName); }
+    // PortUsed(index), index 0 or 1; null for another index.
+    QRadioButton* portButton(int index) const;
+    // Option3(index): 0 240V, 1 110V; null for another index.
+    QRadioButton* voltageButton(int index) const;
+    // The legend line Label1(index): a unit's time 1..15, its reading 17..31; null for one
+    // that is not there.
+    QLabel* legendLabel(int index) const;
 
 signals:
     void startRequested();    // after startCommand()'s window steps: run the acquisition routine

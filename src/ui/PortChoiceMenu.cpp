@@ -2,15 +2,12 @@
 
 #include "core/NumberText.h"
 #include "core/RuntimeError.h"
-#include "device/QtSerialLink.h"
 #include "device/SerialLink.h"
 #include "device/SerialPortErrors.h"
-#include "ui/Controls.h"
 #include "ui/MainWindow.h"
-#include "ui/MessageWindow.h"
-#include "ui/Program.h"
 
 #include <QAbstractButton>
+#include <QRadioButton>
 #include <QActionGroup>
 #include <QContextMenuEvent>
 #include <QFileInfo>
@@ -33,7 +30,7 @@ bool sameDevice(const QString& a, const QString& b)
 
 } // namespace
 
-PortChoiceMenu::PortChoiceMenu(QWidget* mainWindow, Hooks hooks, const DeviceChoice& choice, const QString& folder)
+PortChoiceMenu::PortChoiceMenu(MainWindow* mainWindow, Hooks hooks, const DeviceChoice& choice, const QString& folder)
     : QObject(mainWindow), m_hooks(std::move(hooks)), m_choice(choice), m_folder(folder)
 {
     if (!m_hooks.listPorts)
@@ -43,7 +40,7 @@ PortChoiceMenu::PortChoiceMenu(QWidget* mainWindow, Hooks hooks, const DeviceCho
     if (!m_hooks.settingsBaud)
         m_hooks.settingsBaud = [] { return qint32(2400); };
     for (int i = 0; i < 2; ++i) {
-        m_buttons[i] = mainWindow->findChild<QAbstractButton*>(indexedName(QStringLiteral("PortUsed"), i));
+        m_buttons[i] = mainWindow->portButton(i);
         if (m_buttons[i]) {
             m_buttons[i]->setContextMenuPolicy(Qt::DefaultContextMenu);
             m_buttons[i]->installEventFilter(this);
@@ -168,26 +165,6 @@ bool PortChoiceMenu::eventFilter(QObject* watched, QEvent* event)
         return true;
     }
     return QObject::eventFilter(watched, event);
-}
-
-PortChoiceMenu* installPortChoice(Program& program, QtSerialLink& link, const QString& folder)
-{
-    const DeviceChoice choice = readDeviceChoice(folder).value_or(DeviceChoice{});
-    link.setDeviceChoice(choice);
-    PortChoiceMenu::Hooks hooks;
-    hooks.numberedDevice = [&link](int comPort) { return link.numberedDevice(comPort); };
-    hooks.apply = [&link](const DeviceChoice& chosen) { link.setDeviceChoice(chosen); };
-    hooks.report = [&program](const RuntimeError& error) {
-        program.report(error);
-    };
-    hooks.settingsBaud = [&program] { return qint32(program.module().BaudRate); };
-    auto* menu = new PortChoiceMenu(&program.mainWindow(), std::move(hooks), choice, folder);
-    if (!choice.device.isEmpty() && !QFileInfo::exists(choice.device)) {
-        const int comPort = program.module().ComPort;
-        program.module().ErrorContext.clear();
-        program.report(chosenPortAbsentError(choice.device, {numberedPortName(comPort), link.numberedDevice(comPort)}));
-    }
-    return menu;
 }
 
 } // namespace corvane

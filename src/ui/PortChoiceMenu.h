@@ -19,6 +19,7 @@ class QWidget;
 
 namespace corvane {
 
+class MainWindow;
 class RuntimeError;
 
 class PortChoiceMenu : public QObject {
@@ -37,8 +38,8 @@ public:
         std::function<qint32()> settingsBaud;
     };
 
-    // Works on the PortUsed(0) and PortUsed(1) buttons of mainWindow; folder holds the file.
-    PortChoiceMenu(QWidget* mainWindow, Hooks hooks, const DeviceChoice& choice,
+    // Works on the two port buttons of mainWindow; folder holds the file.
+    PortChoiceMenu(MainWindow* mainWindow, Hooks hooks, const DeviceChoice& choice,
                    const QString& folder = QStringLiteral("."));
     ~PortChoiceMenu() override;
 
@@ -64,14 +65,5 @@ private:
     QString m_folder;
     QPointer<QMenu> m_shown;
 };
-
-class Program;
-class QtSerialLink;
-
-// Puts the program's line under the device-choice file in folder: the line takes the file's
-// choice, the port buttons get their tooltips and menu, and a chosen device that is not plugged
-// in is said in the message window (the numbered port serves until it is back). For the real
-// serial line only; the simulated monitor has no ports to choose.
-PortChoiceMenu* installPortChoice(Program& program, QtSerialLink& link, const QString& folder = QStringLiteral("."));
 
 } // namespace corvane

@@ -2,6 +2,8 @@
 
 #include "core/Calibration.h"
 #include "core/NumberText.h"
+#include "device/PortChooser.h"
+#include "device/SerialPortErrors.h"
 #include "live/Acquisition.h"
 #include "live/BusyPort.h"
 #include "live/LineKeeper.h"
@@ -14,11 +16,13 @@
 #include "ui/DesktopServices.h"
 #include "ui/MainWindow.h"
 #include "ui/MessageWindow.h"
+#include "ui/PortChoiceMenu.h"
 #include "ui/RecallExport.h"
 #include "ui/RecallWindow.h"
 #include "ui/RecallWindowView.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QRadioButton>
 
 namespace corvane {
@@ -144,11 +148,11 @@ void Program::LoadSettings()
     // Selecting a button that is not yet selected runs its handler, as a click would.
     if (read.select110V) {
         m_recall->selectVoltageButton(1);
-        auto* main110 = m_main->findChild<QRadioButton*>(QStringLiteral("Option3(1)"));
+        QRadioButton* main110 = m_main->voltageButton(1);
         if (main110 && !main110->isChecked())
             m_main->chooseVoltage(1);
     }
-    auto* port = m_main->findChild<QRadioButton*>(QStringLiteral("PortUsed(%1)").arg(read.portButton));
+    QRadioButton* port = m_main->portButton(read.portButton);
     if (port && !port->isChecked())
         m_main->choosePort(read.portButton + 1);
     if (!read.complete)
@@ -211,6 +215,24 @@ void Program::tellOfOtherLogger()
         return;
     m_toldOfOtherLogger = true;
     report(otherLoggerNotice(holder).inContext(LoggingLock::fileName()));
+}
+
+PortChoiceMenu* Program::offerPortChoice(PortChooser& chooser, const QString& folder)
+{
+    const DeviceChoice choice = readDeviceChoice(folder).value_or(DeviceChoice{});
+    chooser.setDeviceChoice(choice);
+    PortChoiceMenu::Hooks hooks;
+    hooks.numberedDevice = [&chooser](int comPort) { return chooser.numberedDevice(comPort); };
+    hooks.apply = [&chooser](const DeviceChoice& chosen) { chooser.setDeviceChoice(chosen); };
+    hooks.report = [this](const RuntimeError& error) { report(error); };
+    hooks.settingsBaud = [this] { return qint32(m_module.BaudRate); };
+    auto* menu = new PortChoiceMenu(m_main.get(), std::move(hooks), choice, folder);
+    if (!choice.device.isEmpty() && !QFileInfo::exists(choice.device)) {
+        const int comPort = m_module.ComPort;
+        m_module.ErrorContext.clear();
+        report(chosenPortAbsentError(choice.device, {numberedPortName(comPort), chooser.numberedDevice(comPort)}));
+    }
+    return menu;
 }
 
 // ---------------------------------------------------------------- settings

@@ -21,6 +21,8 @@ class DesktopServices;
 class LineKeeper;
 class MessageWindowReporter;
 class MainWindow;
+class PortChoiceMenu;
+class PortChooser;
 class RecallExport;
 class RecallPass;
 class RecallWindow;
@@ -60,6 +62,11 @@ public:
     // Shows a failure in the message window, naming the program that holds the folder's
     // logging lock where that is the cause.
     void report(const RuntimeError& error);
+    // Puts a line with ports to choose under the device-choice file in folder: the line takes
+    // the file's choice, the port buttons get their tooltips and menu, and a chosen device
+    // that is not plugged in is said in the message window (the numbered port serves until it
+    // is back). After the main window is shown, so that the message stands in front of it.
+    PortChoiceMenu* offerPortChoice(PortChooser& chooser, const QString& folder = QStringLiteral("."));
 
 private:
     void stage2FirstRunAndDefaults();

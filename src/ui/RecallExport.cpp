@@ -60,20 +60,10 @@ RecallPassRequest passRequestOf(const RecallWindow& window, const CorvaneModule&
 
 QImage tracePicture(const RecallWindow& window)
 {
-    // The box and the controls that belong to its picture, by their names; each is drawn
-    // on its own, so nothing of the controls around them (the unit list when it is shown
-    // over the box among them) gets into the picture.
-    std::vector<QWidget*> parts{window.traceBox()};
-    const auto add = [&](const QString& name) {
-        if (auto* part = window.findChild<QWidget*>(name))
-            parts.push_back(part);
-    };
-    add(QStringLiteral("Picture2"));
-    add(QStringLiteral("Picture3"));
-    for (int i = 1; i <= 12; ++i)
-        add(indexedName(QStringLiteral("valt"), i));
-    for (int i = 0; i <= 4; ++i)
-        add(indexedName(QStringLiteral("Label3"), i));
+    // The box and the controls that belong to its picture; each is drawn on its own, so
+    // nothing of the controls around them (the unit list when it is shown over the box
+    // among them) gets into the picture.
+    const std::vector<QWidget*> parts = window.pictureParts();
     QRect area;
     for (const QWidget* part : parts)
         area = area.united(part->geometry());

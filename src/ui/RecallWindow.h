@@ -12,6 +12,7 @@
 #include <QWidget>
 #include <array>
 #include <cstdint>
+#include <vector>
 
 class QButtonGroup;
 class QCheckBox;
@@ -74,6 +75,9 @@ public:
 
     // --- what a recall pass writes ---
     TraceBox* traceBox() const { return m_picture1; }
+    // Label2 and Label8 as they are given.
+    void setFileCaption(const QString& text);
+    void setTotalCaption(const QString& text);
     // Caption of Label1(16 + unit) on the button face; its text colour stays.
     void setLegendCaption(int unit, const QString& caption);
     // Caption of a label by control name ("Label2", "Label8", "Label1(19)", "valt(3)").
@@ -87,6 +91,16 @@ public:
     // Selects Option3(index) (0: 240V, 1: 110V) as a loaded setting does: a button that was
     // not selected runs the voltage selection exactly as a click; one already selected runs nothing.
     void selectVoltageButton(int index);
+
+    // --- controls that other code dresses ---
+    // The legend line Label1(16 + unit) of unit 1..15; null for another unit.
+    QLabel* legendLabel(int unit) const;
+    // The unit list List1: row 0 "All Units", row u unit u.
+    QListWidget* unitList() const { return m_list1; }
+    // What its saved picture shows, each at its place: the trace box, the value ticks
+    // Picture2, the hour ticks Picture3, the scale labels valt(1..12), the hour labels
+    // Label3(0..4).
+    std::vector<QWidget*> pictureParts() const;
 
 signals:
     // "Save Dates", " Save Cost ", the voltage selection: rewrite the settings file.

@@ -41,8 +41,8 @@ std::optional<LayerGeometry> RecallWindowView::layerGeometry()
 void RecallWindowView::layDown(const LaidPixels& laid) { m_window.traceBox()->layDown(laid); }
 
 void RecallWindowView::setLegend(int unit, const QString& caption) { m_window.setLegendCaption(unit, caption); }
-void RecallWindowView::setFileLine(const QString& text) { m_window.setCaption(QStringLiteral("Label2"), text); }
-void RecallWindowView::setTotal(const QString& text) { m_window.setCaption(QStringLiteral("Label8"), text); }
+void RecallWindowView::setFileLine(const QString& text) { m_window.setFileCaption(text); }
+void RecallWindowView::setTotal(const QString& text) { m_window.setTotalCaption(text); }
 void RecallWindowView::reportError(const RuntimeError& error) { m_reporter(error); }
 
 } // namespace corvane
