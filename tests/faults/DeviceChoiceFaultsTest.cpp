@@ -1,6 +1,6 @@
 // The device-choice file in the working folder: a chosen adapter that is there is listened to in
 // place of Com 1; one that is not plugged in is said once and Com 1 serves meanwhile.
-#include "ProgramHarness.h"
+#include "support/ProgramHarness.h"
 #include "support/PseudoTerminal.h"
 #include "support/TestFolder.h"
 

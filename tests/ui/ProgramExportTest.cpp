@@ -1,5 +1,5 @@
 // Circuit names and the trace box's export menu in a started program.
-#include "ProgramTestSupport.h"
+#include "support/ProgramHarness.h"
 #include "support/TestFolder.h"
 
 #include "recall/RecallPass.h"

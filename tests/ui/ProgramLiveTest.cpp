@@ -1,7 +1,7 @@
 // Live monitoring through the main window of a started program: Start and Stop, the
 // stream from a scripted line into the daily log, the labels, readouts, bars and trace,
 // the day change, a failing line and the end of the program from inside the routine.
-#include "ProgramTestSupport.h"
+#include "support/ProgramHarness.h"
 #include "support/TestFolder.h"
 
 #include "device/PacketEncoder.h"

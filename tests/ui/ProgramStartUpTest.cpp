@@ -1,6 +1,6 @@
 // Start-up of the whole program in a working folder: the first-run marker and welcome, the
 // settings file as it is found, recovered and rewritten, and the state both windows are left in.
-#include "ProgramTestSupport.h"
+#include "support/ProgramHarness.h"
 #include "support/TestFolder.h"
 
 #include "core/MeasurementModel.h"
