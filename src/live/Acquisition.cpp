@@ -49,15 +49,12 @@ struct Acquisition::ReadingStep {
 };
 
 Acquisition::Acquisition(CorvaneModule& module, SerialLink& link, const Clock& clock, LiveView& view,
-                         QObject* parent)
-    : QObject(parent), m_module(module), m_link(link), m_clock(clock), m_view(view), m_reader(link)
+                         TimerSource& timers, QObject* parent)
+    : QObject(parent), m_module(module), m_link(link), m_clock(clock), m_view(view), m_reader(link),
+      m_tick(timers.makeTimer(true, [this] { turn(); })), m_continue(timers.makeTimer(false, [this] { turn(); })),
+      m_retryWait(timers.makeTimer(false, [this] { retryWaitOver(); }))
 {
-    m_continue.setSingleShot(true);
-    m_retryWait.setSingleShot(true);
     m_reader.setPaused(true);
-    connect(&m_tick, &QTimer::timeout, this, &Acquisition::turn);
-    connect(&m_continue, &QTimer::timeout, this, &Acquisition::turn);
-    connect(&m_retryWait, &QTimer::timeout, this, &Acquisition::retryWaitOver);
     connect(&m_reader, &PacketReader::packetsReady, this, &Acquisition::packetsArrived);
     connect(&m_link, &SerialLink::failed, this, &Acquisition::lineFailed);
 }
@@ -79,16 +76,16 @@ void Acquisition::enter(Phase next)
     const Phase was = m_phase;
     m_phase = next;
     if (next == Phase::Polling) {
-        if (!m_tick.isActive())
-            m_tick.start(m_timing.tickMs);
+        if (!m_tick->isActive())
+            m_tick->start(m_timing.tickMs);
     } else {
-        m_tick.stop();
-        m_continue.stop();
+        m_tick->stop();
+        m_continue->stop();
     }
     if (next == Phase::Retrying)
-        m_retryWait.start(m_timing.retryIntervalMs);
+        m_retryWait->start(m_timing.retryIntervalMs);
     else
-        m_retryWait.stop();
+        m_retryWait->stop();
     if (!isRunning())
         m_inHand = std::monostate{};
     if (next != Phase::EndedAfterError)
@@ -191,17 +188,17 @@ void Acquisition::checkNow() { scheduleBatch(); }
 void Acquisition::scheduleBatch()
 {
     if (m_phase == Phase::Polling)
-        m_continue.start(0);
+        m_continue->start(0);
 }
 
 void Acquisition::packetsArrived()
 {
-    if (m_phase != Phase::Polling || m_continue.isActive())
+    if (m_phase != Phase::Polling || m_continue->isActive())
         return;
     // Characters come a few at a time; gathering them for a moment lets one batch (and one
     // repaint of the window) take several packets, while a reading still shows at once to the eye.
     const qint64 since = m_sinceBatch.isValid() ? m_sinceBatch.elapsed() : m_timing.gatherMs;
-    m_continue.start(int(std::max<qint64>(0, m_timing.gatherMs - since)));
+    m_continue->start(int(std::max<qint64>(0, m_timing.gatherMs - since)));
 }
 
 void Acquisition::turn()

@@ -26,6 +26,7 @@
 #include "core/Clock.h"
 #include "core/CorvaneModule.h"
 #include "core/RuntimeError.h"
+#include "core/Timers.h"
 #include "device/PacketReader.h"
 #include "device/SerialLink.h"
 #include "live/Averaging.h"
@@ -34,7 +35,7 @@
 #include <QElapsedTimer>
 #include <QObject>
 #include <QString>
-#include <QTimer>
+#include <memory>
 #include <optional>
 #include <variant>
 
@@ -63,7 +64,7 @@ public:
     };
 
     Acquisition(CorvaneModule& module, SerialLink& link, const Clock& clock, LiveView& view,
-                QObject* parent = nullptr);
+                TimerSource& timers = eventLoopTimers(), QObject* parent = nullptr);
     ~Acquisition() override;
 
     void setTiming(const AcquisitionTiming& timing) { m_timing = timing; }
@@ -173,9 +174,9 @@ private:
     std::optional<RuntimeError> m_endingError;
     bool m_endAfterPacket = false;
 
-    QTimer m_tick;       // active while Polling
-    QTimer m_continue;   // the next batch, while Polling
-    QTimer m_retryWait;  // active while Retrying
+    std::unique_ptr<Timer> m_tick;      // active while Polling
+    std::unique_ptr<Timer> m_continue;  // the next batch, while Polling
+    std::unique_ptr<Timer> m_retryWait; // active while Retrying
     QElapsedTimer m_sinceBatch;
 
     // What the poll head last wrote, so an idle pass does not repaint the same texts.

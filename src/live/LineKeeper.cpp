@@ -9,16 +9,12 @@
 namespace corvane {
 
 LineKeeper::LineKeeper(CorvaneModule& module, SerialLink& link, const Clock& clock, Acquisition& acquisition,
-                       LiveView& view, QObject* parent)
+                       LiveView& view, TimerSource& timers, QObject* parent)
     : QObject(parent), m_module(module), m_link(link), m_clock(clock), m_acquisition(acquisition), m_view(view),
-      m_watch(m_timing.watch)
+      m_watch(m_timing.watch), m_tick(timers.makeTimer(true, [this] { tick(); })),
+      m_afterEnd(timers.makeTimer(false, [this] { settleAfterEnd(); }))
 {
-    m_tick.setInterval(m_timing.tickMs);
     m_deviceWatch.setIntervalMs(m_timing.lookMs);
-    m_afterEnd.setSingleShot(true);
-    m_afterEnd.setInterval(0);
-    connect(&m_tick, &QTimer::timeout, this, &LineKeeper::tick);
-    connect(&m_afterEnd, &QTimer::timeout, this, &LineKeeper::settleAfterEnd);
     connect(&m_deviceWatch, &DeviceWatch::present, this, &LineKeeper::devicePresent);
     connect(&m_link, &SerialLink::failed, this, &LineKeeper::lineFailed);
     connect(&m_link, &SerialLink::readyRead, this, &LineKeeper::charactersArrived);
@@ -35,22 +31,23 @@ void LineKeeper::setTiming(const LineKeeperTiming& timing)
 {
     m_timing = timing;
     m_watch = LineWatch(timing.watch);
-    m_tick.setInterval(timing.tickMs);
+    if (m_tick->isActive())
+        m_tick->start(timing.tickMs);
     m_deviceWatch.setIntervalMs(timing.lookMs);
 }
 
 void LineKeeper::enter(State next)
 {
     m_state = next;
-    m_afterEnd.stop();
+    m_afterEnd->stop();
     if (next == State::Waiting)
         m_deviceWatch.watch(m_device);
     else
         m_deviceWatch.stop();
     if (next == State::Stopped)
-        m_tick.stop();
-    else if (!m_tick.isActive())
-        m_tick.start();
+        m_tick->stop();
+    else if (!m_tick->isActive())
+        m_tick->start(m_timing.tickMs);
 }
 
 void LineKeeper::start()
@@ -100,7 +97,7 @@ void LineKeeper::acquisitionEnded()
     // The routine reports a lost line before the link's own signal may have reached the keeper:
     // look at what ended it once that signal has been handled.
     if (m_state == State::Running)
-        m_afterEnd.start();
+        m_afterEnd->start(0);
 }
 
 void LineKeeper::settleAfterEnd()

@@ -23,13 +23,13 @@
 // view), the headless logger prints the other.
 #include "core/Clock.h"
 #include "core/CorvaneModule.h"
+#include "core/Timers.h"
 #include "device/DeviceWatch.h"
 #include "device/SerialLink.h"
 #include "live/LineWatch.h"
 #include "live/LiveView.h"
 
 #include <QObject>
-#include <QTimer>
 #include <memory>
 
 namespace corvane {
@@ -54,7 +54,7 @@ public:
 
     // The strip's text goes to view, the window the acquisition writes to.
     LineKeeper(CorvaneModule& module, SerialLink& link, const Clock& clock, Acquisition& acquisition,
-               LiveView& view, QObject* parent = nullptr);
+               LiveView& view, TimerSource& timers = eventLoopTimers(), QObject* parent = nullptr);
     ~LineKeeper() override;
 
     void setTiming(const LineKeeperTiming& timing);
@@ -109,8 +109,8 @@ private:
     LineKeeperTiming m_timing;
     LineWatch m_watch;
     DeviceWatch m_deviceWatch;
-    QTimer m_tick;
-    QTimer m_afterEnd;
+    std::unique_ptr<Timer> m_tick;     // the silence measured, while not Stopped
+    std::unique_ptr<Timer> m_afterEnd; // a look at what ended the routine, once its signals are in
     QString m_device;
     QString m_shownText;
     QString m_folderHolder;
