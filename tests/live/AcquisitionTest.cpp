@@ -315,7 +315,7 @@ TEST_F(AcquisitionTest, LogThatCannotBeCreatedIsReportedBeforeThePortOpens)
 
 TEST_F(AcquisitionTest, LogThatIsNotAPlainFileIsRetriedThenReportedWithoutWaiting)
 {
-    test::HangGuard guard(60); // the probe used to wait for ever in the open of a pipe
+    test::HangGuard guard(60); // the open of a pipe waits for a writer for ever; the probe must not
     for (const test::Hostile kind : test::allHostileKinds()) {
         ASSERT_TRUE(test::makeHostile(QString::fromLatin1(kTodaysLog), kind));
         view.errors.clear();
