@@ -1,6 +1,7 @@
 #include "recall/CostAccount.h"
 
 #include "QStringPrinting.h"
+#include "RecordCost.h"
 
 #include <gtest/gtest.h>
 
@@ -8,6 +9,7 @@
 #include <random>
 
 using namespace corvane;
+using corvane::test::recordCost;
 
 TEST(CostAccount, MoneyTextIsCutToTwoDecimals)
 {
