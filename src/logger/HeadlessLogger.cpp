@@ -51,11 +51,11 @@ private:
 };
 
 HeadlessLogger::HeadlessLogger(CorvaneModule& module, SerialLink& link, const Clock& clock, LineSink sink,
-                               QObject* parent)
+                               TimerSource& timers, QObject* parent)
     : QObject(parent), m_module(module), m_clock(clock), m_sink(std::move(sink)),
       m_view(std::make_unique<View>(*this)),
-      m_acquisition(std::make_unique<Acquisition>(module, link, clock, *m_view)),
-      m_keeper(std::make_unique<LineKeeper>(module, link, clock, *m_acquisition, *m_view))
+      m_acquisition(std::make_unique<Acquisition>(module, link, clock, *m_view, timers)),
+      m_keeper(std::make_unique<LineKeeper>(module, link, clock, *m_acquisition, *m_view, timers))
 {
     connect(m_keeper.get(), &LineKeeper::lineEvent, this, [this](const LineEvent& event) {
         if (event.kind == LineEvent::Kind::Started && !m_folder.isEmpty())

@@ -13,6 +13,7 @@
 //   Logging --a failure that is not the line's--> Finished (1)
 #include "core/Clock.h"
 #include "core/CorvaneModule.h"
+#include "core/Timers.h"
 #include "device/SerialLink.h"
 #include "live/LiveView.h"
 
@@ -34,7 +35,7 @@ public:
     using LineSink = std::function<void(const QString& line)>;
 
     HeadlessLogger(CorvaneModule& module, SerialLink& link, const Clock& clock, LineSink sink,
-                   QObject* parent = nullptr);
+                   TimerSource& timers = eventLoopTimers(), QObject* parent = nullptr);
     ~HeadlessLogger() override;
 
     // The port was named by its path (--device), not as COM1/COM2.

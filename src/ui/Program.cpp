@@ -29,13 +29,14 @@ namespace corvane {
 
 static const char* const kScaleNames[] = {"ADC", "Amps", "Watts"};
 
-Program::Program(SerialLink& link, const Clock& clock, DesktopServices& desktop, QObject* parent)
+Program::Program(SerialLink& link, const Clock& clock, DesktopServices& desktop, TimerSource& timers,
+                 QObject* parent)
     : QObject(parent), m_link(link), m_clock(clock), m_desktop(desktop),
       m_settingsWriter([](const SettingsValues& values) { writeSettingsFile(values); }),
       m_main(std::make_unique<MainWindow>(m_module)), m_recall(std::make_unique<RecallWindow>(m_module)),
       m_recallView(std::make_unique<RecallWindowView>(*m_recall, [this](const RuntimeError& e) { report(e); })),
-      m_acquisition(std::make_unique<Acquisition>(m_module, m_link, m_clock, *m_main)),
-      m_keeper(std::make_unique<LineKeeper>(m_module, m_link, m_clock, *m_acquisition, *m_main)),
+      m_acquisition(std::make_unique<Acquisition>(m_module, m_link, m_clock, *m_main, timers)),
+      m_keeper(std::make_unique<LineKeeper>(m_module, m_link, m_clock, *m_acquisition, *m_main, timers)),
       m_pass(std::make_unique<RecallPass>(m_module, m_clock, *m_recallView)),
       m_messages(std::make_unique<MessageWindowReporter>(m_module, [this] { m_desktop.beep(); }, m_main.get())),
       m_export(std::make_unique<RecallExport>(*m_recall, QStringLiteral("."), CircuitNames{}))

@@ -7,6 +7,7 @@
 #include "core/Clock.h"
 #include "core/CorvaneModule.h"
 #include "core/RuntimeError.h"
+#include "core/Timers.h"
 #include "settings/SettingsFile.h"
 
 #include <QObject>
@@ -32,7 +33,9 @@ class SerialLink;
 class Program : public QObject {
     Q_OBJECT
 public:
-    Program(SerialLink& link, const Clock& clock, DesktopServices& desktop, QObject* parent = nullptr);
+    // timers: those of the acquisition routine and the line keeper.
+    Program(SerialLink& link, const Clock& clock, DesktopServices& desktop, TimerSource& timers = eventLoopTimers(),
+            QObject* parent = nullptr);
     ~Program() override;
 
     // Writes the whole settings file; throws RuntimeError when it cannot. Every save goes
