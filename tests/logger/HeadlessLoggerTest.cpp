@@ -45,8 +45,8 @@ TEST(HeadlessLogger, SaysOnceWhenTheLineHasBeenSilentAndStampsEachLineWithTheClo
 
     // Data again, then a second silence: a second line.
     link.deliver(encodeReadingPacket(2, 500000, 1000));
-    ASSERT_TRUE(waitUntil([&] { return link.waiting() == 0; })); // read off the line
-    timers.advanceMs(1'000); // the batch that takes the packet
+    timers.advanceMs(1'000); // the routine's next pass reads it off the line
+    ASSERT_EQ(link.waiting(), 0);
     timers.advanceMs(119'000);
     EXPECT_EQ(lines.size(), 2) << "the silence counts from the packet";
     timers.advanceMs(1'000);
