@@ -1,7 +1,6 @@
 // The logger's event lines, in-process with a scripted line and a clock the test moves.
 #include "support/ManualTimers.h"
 #include "support/TestFolder.h"
-#include "support/WaitUntil.h"
 
 #include "core/Clock.h"
 #include "core/CorvaneModule.h"
