@@ -157,15 +157,17 @@ int runFromCommandLine(int argc, char** argv, bool demo)
     if (line.exitStatus)
         return printExit({*line.exitStatus, line.output, line.complaint});
     line.options.demo = demo;
-    if (const QString why = applyFolderOptions(line.options); !why.isEmpty())
-        return printExit({2, QString(), name + QStringLiteral(": ") + why + u'\n'});
-    // A device choice is kept and shown; the window is for a run without one.
-    if (keepsDeviceChoice(line.options))
-        return printExit({0, portListingFor(ProgramOptions{}), QString()});
-    if (!hasDisplay(line))
+    // A device choice is kept and shown; the window is for a run without one, and needs a
+    // display before anything is made.
+    const bool choiceOnly = keepsDeviceChoice(line.options);
+    if (!choiceOnly && !hasDisplay(line))
         return printExit({1, QString(),
                           name + QStringLiteral(": no display to open the window on (DISPLAY and WAYLAND_DISPLAY "
                                                 "are not set); corvane-logger logs without one\n")});
+    if (const QString why = applyFolderOptions(line.options); !why.isEmpty())
+        return printExit({2, QString(), name + QStringLiteral(": ") + why + u'\n'});
+    if (choiceOnly)
+        return printExit({0, portListingFor(ProgramOptions{}), QString()});
     return runProgram(argc, argv, line.options);
 }
 

@@ -104,11 +104,12 @@ TEST(ProgramCommandLines, TheWindowProgramWithoutADisplaySaysSoInOneLine)
 {
     TestFolder folder;
     for (const char* path : {CORVANE_PATH, CORVANE_DEMO_PATH}) {
-        const Outcome run = runHeadless(QString::fromLatin1(path), {}, folder.path());
+        const Outcome run = runHeadless(QString::fromLatin1(path), {"--data", folder.path() + "/made"}, folder.path());
         EXPECT_EQ(run.status, 1) << run.err.toStdString();
         EXPECT_TRUE(run.err.contains("no display")) << run.err.toStdString();
         EXPECT_TRUE(run.err.contains("corvane-logger logs without one"));
         EXPECT_EQ(run.err.count(u'\n'), 1) << run.err.toStdString();
         EXPECT_TRUE(run.out.isEmpty());
     }
+    EXPECT_FALSE(QDir(folder.path() + "/made").exists()) << "nothing is made for a window that cannot open";
 }
