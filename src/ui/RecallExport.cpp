@@ -179,7 +179,7 @@ void RecallExport::showMenu(const QPoint& at)
 void RecallExport::saveWithDialog(bool picture)
 {
     const QString date = m_lastPass ? firstDateText(m_lastPass->mode, m_lastPass->today, m_lastPass->boxes)
-                                    : m_window.caption(QStringLiteral("Label1(0)"));
+                                    : m_window.dateCaption();
     QString name = pictureFileName(date);
     if (!picture)
         name.replace(QLatin1String(".png"), QLatin1String(".csv"));

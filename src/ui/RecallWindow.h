@@ -84,6 +84,8 @@ public:
     // Unknown names are ignored.
     void setCaption(const QString& controlName, const QString& text);
     QString caption(const QString& controlName) const;
+    // Label1(0): the date the window was prepared for (mm-dd-yyyy).
+    QString dateCaption() const { return caption(QStringLiteral("Label1(0)")); }
 
     // --- selections made from outside ---
     // Scale labels for a scale chosen on the main window (Watts at voltsRms).
