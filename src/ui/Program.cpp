@@ -39,11 +39,8 @@ Program::Program(SerialLink& link, const Clock& clock, DesktopServices& desktop,
       m_keeper(std::make_unique<LineKeeper>(m_module, m_link, m_clock, *m_acquisition, *m_main, timers)),
       m_pass(std::make_unique<RecallPass>(m_module, m_clock, *m_recallView)),
       m_messages(std::make_unique<MessageWindowReporter>(m_module, [this] { m_desktop.beep(); }, m_main.get())),
-      m_export(std::make_unique<RecallExport>(*m_recall, QStringLiteral("."), CircuitNames{}))
+      m_export(std::make_unique<RecallExport>(*m_recall, m_desktop, QStringLiteral("."), CircuitNames{}))
 {
-    m_export->tellFailure = [this](const QString& message) {
-        m_desktop.showMessage(QMessageBox::Critical, message, m_recall.get());
-    };
     connect(m_acquisition.get(), &Acquisition::phaseChanged, this, [this](Acquisition::Phase phase) {
         if (phase == Acquisition::Phase::Polling)
             tellOfOtherLogger();

@@ -7,13 +7,12 @@
 #include "report/EnergyReport.h"
 #include "report/PassDays.h"
 #include "report/ReportFormat.h"
-#include "ui/Controls.h"
+#include "ui/DesktopServices.h"
 #include "ui/RecallWindow.h"
 #include "ui/TraceBox.h"
 
 #include <QBuffer>
 #include <QDir>
-#include <QFileDialog>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPainter>
@@ -81,15 +80,11 @@ QImage tracePicture(const RecallWindow& window)
 
 QString pictureFileName(const QString& dateText) { return QStringLiteral("Corvane-%1.png").arg(dateText); }
 
-RecallExport::RecallExport(RecallWindow& window, QString folder, CircuitNames circuits, QObject* parent)
-    : QObject(parent), m_window(window), m_folder(std::move(folder)), m_circuits(std::move(circuits))
+RecallExport::RecallExport(RecallWindow& window, DesktopServices& desktop, QString folder, CircuitNames circuits,
+                           QObject* parent)
+    : QObject(parent), m_window(window), m_desktop(desktop), m_folder(std::move(folder)),
+      m_circuits(std::move(circuits))
 {
-    askPath = [this](const QString& caption, const QString& suggested) {
-        return QFileDialog::getSaveFileName(&m_window, caption, suggested);
-    };
-    tellFailure = [this](const QString& message) {
-        QMessageBox::warning(&m_window, QStringLiteral("CorvaneMain"), message);
-    };
     TraceBox* box = window.traceBox();
     box->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(box, &QWidget::customContextMenuRequested, this, &RecallExport::showMenu);
@@ -176,6 +171,11 @@ void RecallExport::showMenu(const QPoint& at)
         saveWithDialog(chosen == picture);
 }
 
+void RecallExport::tellFailure(const QString& message)
+{
+    m_desktop.showMessage(QMessageBox::Critical, message, &m_window);
+}
+
 void RecallExport::saveWithDialog(bool picture)
 {
     const QString date = m_lastPass ? firstDateText(m_lastPass->mode, m_lastPass->today, m_lastPass->boxes)
@@ -183,8 +183,8 @@ void RecallExport::saveWithDialog(bool picture)
     QString name = pictureFileName(date);
     if (!picture)
         name.replace(QLatin1String(".png"), QLatin1String(".csv"));
-    const QString path = askPath(picture ? QStringLiteral("Save picture") : QStringLiteral("Export CSV"),
-                                 QDir(QDir::homePath()).filePath(name));
+    const QString path = m_desktop.askSavePath(picture ? QStringLiteral("Save picture") : QStringLiteral("Export CSV"),
+                                               QDir(QDir::homePath()).filePath(name), &m_window);
     if (path.isEmpty())
         return;
     if (!picture) {
