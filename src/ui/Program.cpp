@@ -34,7 +34,7 @@ Program::Program(SerialLink& link, const Clock& clock, DesktopServices& desktop,
     : QObject(parent), m_link(link), m_clock(clock), m_desktop(desktop),
       m_settingsWriter([](const SettingsValues& values) { writeSettingsFile(values); }),
       m_main(std::make_unique<MainWindow>(m_module)), m_recall(std::make_unique<RecallWindow>(m_module)),
-      m_recallView(std::make_unique<RecallWindowView>(*m_recall, [this](const RuntimeError& e) { report(e); })),
+      m_recallView(std::make_unique<RecallWindowView>(*m_recall)),
       m_acquisition(std::make_unique<Acquisition>(m_module, m_link, m_clock, *m_main, timers)),
       m_keeper(std::make_unique<LineKeeper>(m_module, m_link, m_clock, *m_acquisition, *m_main, timers)),
       m_pass(std::make_unique<RecallPass>(m_module, m_clock, *m_recallView)),
@@ -193,6 +193,7 @@ void Program::wireRecallWindow()
     connect(m_recall.get(), &RecallWindow::endRequested, this, &Program::endProgram);
     connect(m_recall.get(), &RecallWindow::startClicked, this, &Program::startRecallPass);
     connect(m_recall.get(), &RecallWindow::dateModeClicked, this, &Program::showFirstFileName);
+    connect(m_recall.get(), &RecallWindow::errorReported, this, &Program::report);
 }
 
 void Program::endProgram() { m_desktop.endProgram(); }

@@ -4,6 +4,7 @@
 // It is created hidden at start-up and only hidden, never destroyed, between uses.
 #include "core/CursorReadout.h"
 #include "core/MeasurementModel.h"
+#include "core/RuntimeError.h"
 #include "ui/Controls.h"
 
 #include <QHash>
@@ -111,6 +112,7 @@ signals:
     void endRequested();
     void startClicked();    // StartIt: run a recall pass
     void dateModeClicked(); // any Option1 button: the file line follows the new mode
+    void errorReported(const corvane::RuntimeError& error); // a recall pass failed: show it
 
 protected:
     void closeEvent(QCloseEvent* event) override;
