@@ -29,6 +29,7 @@ public:
     // The port the next open takes, or the one open: its name as the user knows it and its device.
     PortIdentity portInUse() const;
     // The device a port number names, whatever the choice.
+    std::vector<SerialPortEntry> listPorts() const override { return listedSerialPorts(); }
     QString numberedDevice(int comPort) const override { return m_resolver ? m_resolver(comPort) : QString(); }
     // The speed the line is opened at.
     qint32 lineSpeed() const override { return m_choice.baudRate != 0 ? m_choice.baudRate : m_baudRate; }

@@ -2,6 +2,7 @@
 
 #include "core/NumberText.h"
 #include "core/RuntimeError.h"
+#include "device/PortChooser.h"
 #include "device/SerialLink.h"
 #include "device/SerialPortErrors.h"
 #include "ui/MainWindow.h"
@@ -30,15 +31,9 @@ bool sameDevice(const QString& a, const QString& b)
 
 } // namespace
 
-PortChoiceMenu::PortChoiceMenu(MainWindow* mainWindow, Hooks hooks, const DeviceChoice& choice, const QString& folder)
-    : QObject(mainWindow), m_hooks(std::move(hooks)), m_choice(choice), m_folder(folder)
+PortChoiceMenu::PortChoiceMenu(MainWindow* mainWindow, PortChooser& line, const DeviceChoice& choice, const QString& folder)
+    : QObject(mainWindow), m_line(line), m_choice(choice), m_folder(folder)
 {
-    if (!m_hooks.listPorts)
-        m_hooks.listPorts = [] { return listedSerialPorts(); };
-    if (!m_hooks.numberedDevice)
-        m_hooks.numberedDevice = [this](int comPort) { return serialDevicePath(comPort, listed()); };
-    if (!m_hooks.settingsBaud)
-        m_hooks.settingsBaud = [] { return qint32(2400); };
     for (int i = 0; i < 2; ++i) {
         m_buttons[i] = mainWindow->portButton(i);
         if (m_buttons[i]) {
@@ -50,13 +45,13 @@ PortChoiceMenu::PortChoiceMenu(MainWindow* mainWindow, Hooks hooks, const Device
 
 PortChoiceMenu::~PortChoiceMenu() = default;
 
-std::vector<SerialPortEntry> PortChoiceMenu::listed() const { return m_hooks.listPorts(); }
+std::vector<SerialPortEntry> PortChoiceMenu::listed() const { return m_line.listPorts(); }
 
 qint32 PortChoiceMenu::speedInUse() const
 {
     if (m_choice.baudRate != 0)
         return m_choice.baudRate;
-    const qint32 fromSettings = baudFromTable(m_hooks.settingsBaud());
+    const qint32 fromSettings = baudFromTable(m_settingsBaud);
     return fromSettings != 0 ? fromSettings : 2400;
 }
 
@@ -65,7 +60,7 @@ QString PortChoiceMenu::tooltipText(int index) const
     const QString own = m_buttons[index] ? m_buttons[index]->toolTip() : QString();
     const int comPort = index + 1;
     const std::vector<SerialPortEntry> ports = listed();
-    const PortIdentity port = portOpenedBy(comPort, m_choice, m_hooks.numberedDevice(comPort));
+    const PortIdentity port = portOpenedBy(comPort, m_choice, m_line.numberedDevice(comPort));
     QString opens = port.device.isEmpty() ? QStringLiteral("No serial port has this number")
                                           : QStringLiteral("Opens ") + portWithDetails(port.device, ports);
     // A numbered port with no device behind it (a second on-board port that this machine lacks).
@@ -88,7 +83,7 @@ QMenu* PortChoiceMenu::makeMenu(QWidget* parent)
 
     auto* devices = new QActionGroup(menu);
     QAction* numbered = menu->addAction(QStringLiteral("Com 1 and Com 2 as numbered: %1 and %2")
-                                            .arg(m_hooks.numberedDevice(1), m_hooks.numberedDevice(2)));
+                                            .arg(m_line.numberedDevice(1), m_line.numberedDevice(2)));
     numbered->setObjectName(QStringLiteral("NumberedPorts"));
     numbered->setCheckable(true);
     numbered->setChecked(m_choice.device.isEmpty());
@@ -137,13 +132,11 @@ void PortChoiceMenu::choose(const DeviceChoice& choice)
     try {
         writeDeviceChoice(choice, m_folder);
     } catch (const RuntimeError& error) {
-        if (m_hooks.report)
-            m_hooks.report(error);
+        emit choiceRefused(error);
         return;
     }
     m_choice = choice;
-    if (m_hooks.apply)
-        m_hooks.apply(choice);
+    m_line.setDeviceChoice(choice);
 }
 
 bool PortChoiceMenu::eventFilter(QObject* watched, QEvent* event)

@@ -220,12 +220,9 @@ PortChoiceMenu* Program::offerPortChoice(PortChooser& chooser, const QString& fo
 {
     const DeviceChoice choice = readDeviceChoice(folder).value_or(DeviceChoice{});
     chooser.setDeviceChoice(choice);
-    PortChoiceMenu::Hooks hooks;
-    hooks.numberedDevice = [&chooser](int comPort) { return chooser.numberedDevice(comPort); };
-    hooks.apply = [&chooser](const DeviceChoice& chosen) { chooser.setDeviceChoice(chosen); };
-    hooks.report = [this](const RuntimeError& error) { report(error); };
-    hooks.settingsBaud = [this] { return qint32(m_module.BaudRate); };
-    auto* menu = new PortChoiceMenu(m_main.get(), std::move(hooks), choice, folder);
+    auto* menu = new PortChoiceMenu(m_main.get(), chooser, choice, folder);
+    menu->setSettingsBaud(qint32(m_module.BaudRate)); // as loaded at start-up
+    connect(menu, &PortChoiceMenu::choiceRefused, this, &Program::report);
     if (!choice.device.isEmpty() && !QFileInfo::exists(choice.device)) {
         const int comPort = m_module.ComPort;
         m_module.ErrorContext.clear();
