@@ -29,10 +29,10 @@ namespace corvane {
 
 static const char* const kScaleNames[] = {"ADC", "Amps", "Watts"};
 
-Program::Program(SerialLink& link, const Clock& clock, DesktopServices& desktop, TimerSource& timers,
-                 QObject* parent)
+Program::Program(SerialLink& link, const Clock& clock, DesktopServices& desktop, SettingsStore& settings,
+                 TimerSource& timers, QObject* parent)
     : QObject(parent), m_link(link), m_clock(clock), m_desktop(desktop),
-      m_settingsWriter([](const SettingsValues& values) { writeSettingsFile(values); }),
+      m_settings(settings),
       m_main(std::make_unique<MainWindow>(m_module)), m_recall(std::make_unique<RecallWindow>(m_module)),
       m_recallView(std::make_unique<RecallWindowView>(*m_recall)),
       m_acquisition(std::make_unique<Acquisition>(m_module, m_link, m_clock, *m_main, timers)),
@@ -251,7 +251,7 @@ SettingsValues Program::valuesInForce() const
 void Program::SaveSettings()
 {
     try {
-        m_settingsWriter(valuesInForce());
+        m_settings.write(valuesInForce());
     } catch (const RuntimeError& error) {
         if (m_startingUp) {
             if (!m_startUpFailure)

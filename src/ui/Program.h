@@ -33,16 +33,13 @@ class SerialLink;
 class Program : public QObject {
     Q_OBJECT
 public:
-    // timers: those of the acquisition routine and the line keeper.
-    Program(SerialLink& link, const Clock& clock, DesktopServices& desktop, TimerSource& timers = eventLoopTimers(),
+    // settings: where every save goes, the start-up recovery included. timers: those of the
+    // acquisition routine and the line keeper.
+    Program(SerialLink& link, const Clock& clock, DesktopServices& desktop,
+            SettingsStore& settings = settingsFileStore(), TimerSource& timers = eventLoopTimers(),
             QObject* parent = nullptr);
     ~Program() override;
 
-    // Writes the whole settings file; throws RuntimeError when it cannot. Every save goes
-    // through it, the start-up recovery included. Default: writeSettingsFile.
-    using SettingsWriter = std::function<void(const SettingsValues&)>;
-    void setSettingsWriter(SettingsWriter writer) { m_settingsWriter = std::move(writer); }
-    const SettingsWriter& settingsWriter() const { return m_settingsWriter; }
 
     // The load handler of the main window. False when loading failed: the failure box
     // has been shown and the program must end.
@@ -97,7 +94,7 @@ private:
     SerialLink& m_link;
     const Clock& m_clock;
     DesktopServices& m_desktop;
-    SettingsWriter m_settingsWriter;
+    SettingsStore& m_settings;
     std::unique_ptr<MainWindow> m_main;
     std::unique_ptr<RecallWindow> m_recall;
     std::unique_ptr<RecallWindowView> m_recallView;

@@ -35,7 +35,16 @@ bool cutOff(const QLabel* label)
 
 } // namespace
 
-ProgramHarness::ProgramHarness(SerialLink& link, const Clock& clock) : program(link, clock, desktop)
+void ProgramHarness::Saves::write(const SettingsValues& values)
+{
+    m_harness.events.push_back("save");
+    m_harness.written.push_back(settingsText(values));
+    if (m_harness.whileSaving)
+        m_harness.whileSaving(values);
+    writeSettingsFile(values);
+}
+
+ProgramHarness::ProgramHarness(SerialLink& link, const Clock& clock) : program(link, clock, desktop, m_saves)
 {
     desktop.onMessage = [this](QMessageBox::Icon icon, const QString& text) {
         events.push_back("box");
@@ -46,12 +55,6 @@ ProgramHarness::ProgramHarness(SerialLink& link, const Clock& clock) : program(l
         events.push_back("end");
         ++ends;
     };
-    const auto write = program.settingsWriter();
-    program.setSettingsWriter([this, write](const SettingsValues& values) {
-        events.push_back("save");
-        written.push_back(settingsText(values));
-        write(values);
-    });
     // The window's texts are all in place once it is shown.
     QObject::connect(&program.messages(), &MessageWindowReporter::shown, [this](CorvaneShowError* window) {
         events.push_back("report");

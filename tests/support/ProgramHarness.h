@@ -111,7 +111,24 @@ public:
 
     int count(const std::string& event) const;
 
+    // Runs at every save, before the file is written; may throw as a failing disk would.
+    std::function<void(const SettingsValues&)> whileSaving;
+
     FakeDesktop desktop;
+
+private:
+    // Every save the program makes: recorded, then written to the settings file.
+    class Saves final : public SettingsStore {
+    public:
+        explicit Saves(ProgramHarness& harness) : m_harness(harness) {}
+        void write(const SettingsValues& values) override;
+
+    private:
+        ProgramHarness& m_harness;
+    };
+    Saves m_saves{*this};
+
+public:
     Program program;
 
     // "box", "beep", "end", "save", "report" in order; a report beeps before it is shown.
