@@ -11,7 +11,6 @@
 #include "settings/SettingsFile.h"
 
 #include <QObject>
-#include <functional>
 #include <memory>
 #include <optional>
 
