@@ -1,6 +1,7 @@
 #pragma once
 // All state shared by the windows and the two long routines, for the whole run.
 // One object, passed by reference to every window and routine.
+#include "core/Calibration.h"
 #include "core/MeasurementModel.h"
 
 #include <QColor>
@@ -11,10 +12,10 @@
 namespace corvane {
 
 struct CorvaneModule {
-    // Calibration.
-    double BiasValue = -410;
-    double MultiplyValue = 1;
-    double VoltsRms = 240;
+    // Calibration, under the names the windows show; calibration() gives the three as one value.
+    double BiasValue = Calibration{}.bias;
+    double MultiplyValue = Calibration{}.multiplier;
+    double VoltsRms = Calibration{}.volts;
     double RefWatts = 0;
     double LastRawAverage = 0;
     std::array<QColor, 16> UnitColours = swatchColours();
@@ -42,6 +43,14 @@ struct CorvaneModule {
     // Recall totals.
     std::array<double, kTableSize> UnitCost{};
     double TotalCost = 0;
+
+    Calibration calibration() const { return {BiasValue, MultiplyValue, VoltsRms}; }
+    void setCalibration(const Calibration& c)
+    {
+        BiasValue = c.bias;
+        MultiplyValue = c.multiplier;
+        VoltsRms = c.volts;
+    }
 
     QColor unitColour(int unit) const { return UnitColours[std::size_t(colourEntryOfUnit(unit))]; }
 };

@@ -44,7 +44,7 @@ void FileFold::take(const LineFields& fields)
         return;
     m_layer.drawLine(drawn->from, drawn->to, drawn->unit); // in unitRgb[unit]
     if (const auto value = m_energy.record(drawn->displayValue, drawn->minuteOfDay, drawn->previousX,
-                                           settings.voltsRms, settings.kwHrCost)) {
+                                           settings.trace.calibration.volts, settings.kwHrCost)) {
         m_piece->costUnits.push_back(std::uint8_t(drawn->unit));
         m_piece->costs.push_back(value->cost);
     }

@@ -265,7 +265,7 @@ void RecallPass::readControls()
         now.unitTicked[std::size_t(unit)] = m_view.unitTicked(unit);
     for (int unit = 0; unit < int(now.unitRgb.size()); ++unit)
         now.unitRgb[std::size_t(unit)] = m_module.unitColour(unit).rgb();
-    now.trace = TraceSettings{m_module.BiasValue, m_module.MultiplyValue, m_view.continuous()};
+    now.trace = TraceSettings{m_module.calibration(), m_view.continuous()};
     // Parsed only when it has changed.
     const QString text = m_view.costText();
     if (!m_costKnown || text != m_costText) {
@@ -274,7 +274,6 @@ void RecallPass::readControls()
         m_costKnown = true;
     }
     now.kwHrCost = m_controls.kwHrCost;
-    now.voltsRms = m_module.VoltsRms;
     now.layer = m_view.layerGeometry();
     m_controls = now;
     if (!now.layer)

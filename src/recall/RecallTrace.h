@@ -1,6 +1,7 @@
 #pragma once
 // Turns recalled records back into display values and trace segments. Keeps per-unit
 // tables of its own, so a recall never disturbs the live display's traces.
+#include "core/Calibration.h"
 #include "core/MeasurementModel.h"
 #include "recall/LogLineReader.h"
 
@@ -20,8 +21,7 @@ struct DrawnRecord {
 };
 
 struct TraceSettings {
-    double biasValue = -410;
-    double multiplyValue = 1;
+    Calibration calibration; // its bias and multiplier make the display value
     bool continuous = true;
 };
 
@@ -51,10 +51,10 @@ public:
             && divisor <= INT32_MAX && !(subTot == INT32_MIN && divisor == -1);
         const double subAv = narrow ? double(std::int32_t(subTot) / std::int32_t(divisor)) : double(subTot / divisor);
 
-        double v = subAv + settings.biasValue;
+        double v = subAv + settings.calibration.bias;
         if (v > kHighestBiased || v < 0)
             return std::nullopt;
-        v *= settings.multiplyValue;
+        v *= settings.calibration.multiplier;
         if (v > kFullScale)
             v = kClipped;
 

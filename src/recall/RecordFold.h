@@ -14,7 +14,7 @@
 
 namespace corvane {
 
-// The unit filter, the trace mode and calibration, the unit colours, the price, and the
+// The unit filter, the trace mode and calibration (its voltage prices the energy), the unit colours, the price, and the
 // geometry lines are drawn in when they are drawn on workers, as they stood when read.
 struct FoldSettings {
     bool allUnits = true;
@@ -22,7 +22,6 @@ struct FoldSettings {
     std::array<QRgb, 16> unitRgb{};    // the units' trace colours
     TraceSettings trace;
     double kwHrCost = 0;
-    double voltsRms = 0;
     std::optional<LayerGeometry> layer; // nothing: lines are drawn through the view, one by one
 
     // Alike to the bit: a fold under settings that merely compare equal is no fold under these.

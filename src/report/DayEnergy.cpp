@@ -28,7 +28,7 @@ DayReading DayEnergy::read(const QString& path, const QDate& date)
     // Each day read as the recall window reads that day alone.
     m_reader.reset();
     m_trace.startFile();
-    const TraceSettings trace{m_settings.biasValue, m_settings.multiplyValue, true};
+    const TraceSettings trace{m_settings.calibration, true};
     const char* begin = nullptr;
     const char* end = nullptr;
     for (;;) {
@@ -58,7 +58,7 @@ DayReading DayEnergy::read(const QString& path, const QDate& date)
             continue;
         const double v = drawn->displayValue;
         const double m = drawn->minuteOfDay;
-        if (const auto value = m_energy.record(v, m, drawn->previousX, m_settings.voltsRms, m_settings.kwHrCost))
+        if (const auto value = m_energy.record(v, m, drawn->previousX, m_settings.calibration.volts, m_settings.kwHrCost))
             day.priced.push_back({value->kwHours, value->cost, drawn->unit});
         // The first record opens no interval: what came before it is the day before's.
         if (day.last[u])
@@ -77,10 +77,10 @@ void DayEnergy::addLogged(UnitEnergy& unit, const QDate& date, double v, double 
         return;
     const double amps = m_energy.amps(v);
     const double hours = m_energy.hours(to, from);
-    const double kwHours = RecordEnergy::kwHours(amps, hours, m_settings.voltsRms);
+    const double kwHours = RecordEnergy::kwHours(amps, hours, m_settings.calibration.volts);
     unit.loggedHours += hours;
     unit.loggedKwHours += kwHours;
-    unit.tariffCost += m_tariff ? m_tariff->energyCost(date, from, to, amps, m_settings.voltsRms, m_settings.kwHrCost)
+    unit.tariffCost += m_tariff ? m_tariff->energyCost(date, from, to, amps, m_settings.calibration.volts, m_settings.kwHrCost)
                                 : kwHours * (m_settings.kwHrCost / 100);
 }
 

@@ -3,6 +3,7 @@
 // values, same energy arithmetic) and gives what each unit used that day, next to the
 // energy of the time the logging actually covered. A day is read on its own, so several
 // can be read at once; joining a day to the one before is done when they are added up.
+#include "core/Calibration.h"
 #include "recall/LogFileLines.h"
 #include "recall/LogLineReader.h"
 #include "recall/RecallTrace.h"
@@ -20,9 +21,7 @@ namespace corvane {
 
 // The calibration and price a report reads the logs with.
 struct ReportSettings {
-    double biasValue = -410;
-    double multiplyValue = 1;
-    double voltsRms = 240;
+    Calibration calibration;
     double kwHrCost = 1; // hundredths of the currency per kW/Hr
 };
 
