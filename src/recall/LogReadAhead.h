@@ -14,7 +14,7 @@
 #include "recall/FileFold.h"
 #include "recall/LogFileLines.h"
 #include "recall/LogLineReader.h"
-#include "recall/RecordFold.h"
+#include "recall/FoldSettings.h"
 
 #include <QString>
 

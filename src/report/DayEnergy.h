@@ -5,9 +5,7 @@
 // can be read at once; joining a day to the one before is done when they are added up.
 #include "core/Calibration.h"
 #include "recall/LogFileLines.h"
-#include "recall/LogLineReader.h"
-#include "recall/RecallTrace.h"
-#include "recall/RecordEnergy.h"
+#include "recall/RecordTaking.h"
 #include "report/Tariff.h"
 
 #include <QDate>
@@ -78,12 +76,10 @@ public:
 
 private:
     ReportSettings m_settings;
+    RecordSettings m_taken; // the units read, the calibration and the cost, as a pass takes them
     const Tariff* m_tariff;
-    std::array<bool, 16> m_units;
     LogFileLines m_file;
-    LogLineReader m_reader;
-    RecallTrace m_trace;
-    RecordEnergy m_energy;
+    RecordTaking m_taking;
 };
 
 } // namespace corvane
