@@ -4,7 +4,6 @@
 #include "core/Calibration.h"
 #include "core/MeasurementModel.h"
 
-#include <QColor>
 #include <QString>
 #include <array>
 #include <cstdint>
@@ -18,7 +17,7 @@ struct CorvaneModule {
     double VoltsRms = Calibration{}.volts;
     double RefWatts = 0;
     double LastRawAverage = 0;
-    std::array<QColor, 16> UnitColours = swatchColours();
+    std::array<Rgb, 16> UnitColours = swatchColours();
 
     // Serial settings.
     std::int16_t ComPort = 1;
@@ -52,7 +51,7 @@ struct CorvaneModule {
         VoltsRms = c.volts;
     }
 
-    QColor unitColour(int unit) const { return UnitColours[std::size_t(colourEntryOfUnit(unit))]; }
+    Rgb unitColour(int unit) const { return UnitColours[std::size_t(colourEntryOfUnit(unit))]; }
 };
 
 } // namespace corvane

@@ -7,7 +7,7 @@
 // first record, a line short of fields would need those of the file before: the fold stops
 // there for good, and the pass takes the rest of the file itself.
 #include "core/MeasurementModel.h"
-#include "core/TraceLayer.h"
+#include "raster/TraceLayer.h"
 #include "recall/FoldSettings.h"
 #include "recall/LogLineReader.h"
 #include "recall/RecordTaking.h"

@@ -5,7 +5,7 @@
 // window that can lay down lines drawn elsewhere, workers take the records of the files
 // ahead under the settings in force when the files were queued, and the pass lays down what
 // they made while those settings are still the ones in force.
-#include "core/TraceLayer.h"
+#include "raster/TraceLayer.h"
 #include "recall/RecordTaking.h"
 
 #include <QRgb>

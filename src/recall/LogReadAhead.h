@@ -10,7 +10,7 @@
 // under those settings, for the pass to lay down in order. Memory is bounded by
 // filesAhead x piecesPerFile pieces and a layer per worker, however many files a pass reads
 // and however large they are.
-#include "core/TraceLayer.h"
+#include "raster/TraceLayer.h"
 #include "recall/FileFold.h"
 #include "recall/LogFileLines.h"
 #include "recall/LogLineReader.h"

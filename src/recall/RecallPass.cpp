@@ -263,7 +263,7 @@ void RecallPass::readControls()
     for (int unit = kFirstUnit; unit <= kLastUnit; ++unit)
         now.taking.units.ticked[std::size_t(unit)] = m_view.unitTicked(unit);
     for (int unit = 0; unit < int(now.unitRgb.size()); ++unit)
-        now.unitRgb[std::size_t(unit)] = m_module.unitColour(unit).rgb();
+        now.unitRgb[std::size_t(unit)] = m_module.unitColour(unit);
     now.taking.trace = TraceSettings{m_module.calibration(), m_view.continuous()};
     // Parsed only when it has changed.
     const QString text = m_view.costText();
