@@ -129,7 +129,7 @@ QByteArray settingsText(const SettingsValues& v)
 
 SettingsRead readSettings(const QByteArray& file, const SettingsValues& inForce)
 {
-    // Each line is one field, so a comma typed into a box no longer shifts the later values.
+    // Each line is one field, so a comma typed into a box cannot shift the later values.
     const FirstLines lines = firstLines(file);
     auto present = [&](int line) { return line <= lines.count; };
     auto value = [&](int line) { return valueOf(lines.line[std::size_t(line - 1)]); };
