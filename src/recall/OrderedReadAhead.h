@@ -141,21 +141,9 @@ public:
     // look(job) of the head job, or of the last job queued, under the lock; nothing when
     // no job is queued.
     template <class Look>
-    auto atHead(Look&& look) const -> std::optional<std::invoke_result_t<Look, const Job&>>
-    {
-        std::lock_guard<std::mutex> hold(m_lock);
-        if (m_entries.empty())
-            return std::nullopt;
-        return look(std::as_const(m_entries.front()->job));
-    }
+    auto atHead(Look&& look) const { return lookAt(true, look); }
     template <class Look>
-    auto atLast(Look&& look) const -> std::optional<std::invoke_result_t<Look, const Job&>>
-    {
-        std::lock_guard<std::mutex> hold(m_lock);
-        if (m_entries.empty())
-            return std::nullopt;
-        return look(std::as_const(m_entries.back()->job));
-    }
+    auto atLast(Look&& look) const { return lookAt(false, look); }
     // look(job) of the head job, which returns an optional: when it is empty, `wake` comes
     // once a worker has told the head job something new.
     template <class Look>
@@ -209,6 +197,14 @@ private:
         std::condition_variable room; // a piece was taken, or the job was given up
     };
 
+    template <class Look>
+    auto lookAt(bool head, Look& look) const -> std::optional<std::invoke_result_t<Look, const Job&>>
+    {
+        std::lock_guard<std::mutex> hold(m_lock);
+        if (m_entries.empty())
+            return std::nullopt;
+        return look(std::as_const((head ? m_entries.front() : m_entries.back())->job));
+    }
     // Under the lock. Whether anything changed.
     bool applyPace(const Pace& pace)
     {

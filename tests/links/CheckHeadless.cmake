@@ -1,14 +1,15 @@
 # cmake "-DPROGRAMS=<program>;<program>" -P CheckHeadless.cmake
 # The programs that run without a display load neither Qt Gui nor Qt Widgets, directly or
 # through another library: on a server they must start without the display libraries.
+include(${CMAKE_CURRENT_LIST_DIR}/../../cmake/LoadedLibraries.cmake)
 if(NOT PROGRAMS)
   message(FATAL_ERROR "PROGRAMS is not set")
 endif()
 set(failures "")
 foreach(program ${PROGRAMS})
-  execute_process(COMMAND ldd "${program}" RESULT_VARIABLE status OUTPUT_VARIABLE libraries ERROR_VARIABLE libraries)
-  if(NOT status EQUAL 0)
-    string(APPEND failures "ldd ${program} failed:\n${libraries}\n")
+  loaded_libraries("${program}" libraries problem)
+  if(problem)
+    string(APPEND failures "${problem}")
   elseif(NOT libraries MATCHES "libQt6Core")
     string(APPEND failures "ldd ${program} lists no Qt Core, so it tells nothing:\n${libraries}\n")
   else()
