@@ -10,8 +10,9 @@
 // take up. `wake` is called on a worker thread, never under the pool's lock, when the head
 // job has something new after the taker found nothing there.
 //
-// Memory is bounded: at most jobsAhead jobs are read at once and a job holds at most
-// piecesPerJob pieces for the taker; a worker with a full job waits for room.
+// Memory is bounded: workers take up only the first jobsAhead jobs of the queue (the head
+// included), at most jobsAtOnce of them at a time, and a job holds at most piecesPerJob
+// pieces for the taker; a worker with a full job waits for room.
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
