@@ -1,5 +1,6 @@
 #include "CommandLine.h"
 
+#include "core/DesignScale.h"
 #include "core/ProgramCommandLine.h"
 #include "core/RuntimeError.h"
 #include "device/DeviceChoice.h"
@@ -16,7 +17,7 @@ namespace {
 
 QString usage(const QString& programName)
 {
-    return QStringLiteral("Usage: %1 [--data DIR] [--device PATH|list|numbered] [--baud RATE]\n"
+    return QStringLiteral("Usage: %1 [--data DIR] [--device PATH|list|numbered] [--baud RATE] [--scale N]\n"
                           "  --data DIR       keep the logs and settings in DIR (made if missing)\n"
                           "  --device PATH    open the serial device PATH in place of Com 1 / Com 2, kept in\n"
                           "                   CorvaneDevice.txt beside the settings\n"
@@ -24,6 +25,8 @@ QString usage(const QString& programName)
                           "  --device numbered  go back to Com 1 / Com 2\n"
                           "  --baud RATE      line speed kept with the choice: 115200, 57600, 38400, 19200, 9600,\n"
                           "                   4800 or 2400 (the usual)\n"
+                          "  --scale N        draw the windows N times the design's size (0.5 to 4); without it\n"
+                          "                   the scale of CorvaneView.txt, else the largest that fits the screen\n"
                           "  --help, --version  show this or the version, and end\n"
                           "Without options it works in the folder it is started in, on Com 1 / Com 2 at 2400 baud.\n")
         .arg(programName);
@@ -58,10 +61,11 @@ CommandLine readCommandLine(int argc, char** argv, const QString& programName)
     const QCommandLineOption data(QStringLiteral("data"), QString(), QStringLiteral("DIR"));
     const QCommandLineOption device(QStringLiteral("device"), QString(), QStringLiteral("PATH|list|numbered"));
     const QCommandLineOption baud(QStringLiteral("baud"), QString(), QStringLiteral("RATE"));
+    const QCommandLineOption scale(QStringLiteral("scale"), QString(), QStringLiteral("N"));
     CommandLineForm form;
     form.qtOptions = true;
     form.helpText = usage(programName);
-    if (auto exit = readProgramCommandLine(parser, {data, device, baud}, argumentList(argc, argv), programName, form))
+    if (auto exit = readProgramCommandLine(parser, {data, device, baud, scale}, argumentList(argc, argv), programName, form))
         return ending(*exit);
     if (!parser.positionalArguments().isEmpty())
         return refused(programName, QStringLiteral("unexpected argument: ") + parser.positionalArguments().join(u' '));
@@ -79,6 +83,12 @@ CommandLine readCommandLine(int argc, char** argv, const QString& programName)
         if (rate == 0)
             return refused(programName, QStringLiteral("--baud must be one of ") + baudTableText());
         line.options.baudRate = rate;
+    }
+    if (parser.isSet(scale)) {
+        const auto chosen = designScaleFromText(parser.value(scale));
+        if (!chosen)
+            return refused(programName, QStringLiteral("--scale must be a number from 0.5 to 4"));
+        line.options.designScale = *chosen;
     }
     bool listPorts = false;
     if (parser.isSet(device)) {

@@ -8,6 +8,8 @@
 //   --device list    shows the serial ports found and the choice in force, and ends
 //   --device numbered  back to Com 1 / Com 2
 //   --baud RATE      the line speed kept with the device choice (2400 is the usual)
+//   --scale N        draws the windows N times the design's size; without it the scale of
+//                    CorvaneView.txt in the working folder, else the largest that fits the screen
 //   --help, --version  say so, and end
 // A device or a speed given is kept, the ports and the choice in force are shown, and the
 // program ends without a window; so it needs no display. Qt's own options (-platform and the

@@ -22,6 +22,8 @@ struct ProgramOptions {
     bool numberedPorts = false;
     // A line speed of the baud table to keep in the device-choice file; 0: as it is.
     qint32 baudRate = 0;
+    // The design scale the windows are drawn at; 0: the view file's, else the fit to the screen.
+    double designScale = 0;
 };
 
 // Something a variant keeps beside the windows for the whole run (the test build's control

@@ -44,6 +44,8 @@ static_assert(std::size(kLiveLabelNames) == std::size_t(LiveLabel::Minutes) + 1)
 
 } // namespace
 
+QSize MainWindow::designSize() { return kDesignSize; }
+
 MainWindow::MainWindow(CorvaneModule& module, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
                           | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),

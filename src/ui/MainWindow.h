@@ -57,6 +57,8 @@ public:
     void setScaleName(const QString& text);
 
     // ---- Commands that belong to the window.
+    // The design area, in design pixels: every control lies inside it.
+    static QSize designSize();
     // Opens over the whole work area of its screen with a border that cannot be dragged to
     // another size, as a maximised window with a fixed border.
     void showMaximisedFixed();

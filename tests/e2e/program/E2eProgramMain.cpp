@@ -1,11 +1,12 @@
 // corvane-e2e: the same program as corvane (or corvane-demo with --demo), plus the control
 // channel that the end-to-end tests and scripts/screenshot work its windows through. A test
 // build only: it is never installed.
-//   corvane-e2e [--demo] --control SOCKET [--pictures FOLDER]
+//   corvane-e2e [--demo] [--scale N] --control SOCKET [--pictures FOLDER]
 // The channel listens on SOCKET; grab saves its pictures in FOLDER. Exit status 2 when the
 // options are wrong or the channel cannot listen.
 #include "RunProgram.h"
 #include "TestControl.h"
+#include "core/DesignScale.h"
 
 #include <QString>
 #include <cstdio>
@@ -37,9 +38,11 @@ int main(int argc, char** argv)
             socketPath = QString::fromLocal8Bit(argv[++i]);
         else if (std::strcmp(argv[i], "--pictures") == 0 && hasValue)
             pictureFolder = QString::fromLocal8Bit(argv[++i]);
+        else if (std::strcmp(argv[i], "--scale") == 0 && hasValue)
+            options.designScale = corvane::designScaleFromText(QString::fromLocal8Bit(argv[++i])).value_or(0);
     }
     if (socketPath.isEmpty())
-        refuse("usage: corvane-e2e [--demo] --control SOCKET [--pictures FOLDER]");
+        refuse("usage: corvane-e2e [--demo] [--scale N] --control SOCKET [--pictures FOLDER]");
 
     return corvane::runProgram(argc, argv, options, [&](std::function<void()> endProgram) {
         auto control = std::make_unique<corvane::TestControl>(socketPath, pictureFolder, std::move(endProgram));
