@@ -98,6 +98,8 @@ int runProgram(int argc, char** argv, const ProgramOptions& options, const Progr
     // The real line follows the device-choice file of the working folder.
     if (ports)
         program.offerPortChoice(*ports);
+    else
+        program.markDemo();
     return app.exec();
 }
 

@@ -154,11 +154,19 @@ void LineKeeper::publish()
 {
     for (const LineEvent& event : m_watch.takeEvents())
         emit lineEvent(event);
+    const QString brief = m_watch.stripBrief();
     const QString text = m_watch.stripText();
-    if (text != m_shownText) {
+    if (text != m_shownText || brief != m_shownBrief) {
         m_shownText = text;
-        m_view.showLineState(text);
+        m_shownBrief = brief;
+        m_view.showLineState(brief, text);
     }
+}
+
+void LineKeeper::setDemo(bool demo)
+{
+    m_watch.setDemo(demo);
+    publish();
 }
 
 void LineKeeper::rememberDevice()

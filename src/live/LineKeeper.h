@@ -60,6 +60,8 @@ public:
     void setTiming(const LineKeeperTiming& timing);
     // The port was named by its device path, not by COM1/COM2: the texts name the path alone.
     void setChosenByPath(bool byPath) { m_byPath = byPath; }
+    // The line is the demo's simulated monitor: the strip says so while it runs.
+    void setDemo(bool demo);
 
     // The Start command's routine: starts the acquisition and watches its line.
     void start();
@@ -71,6 +73,7 @@ public:
     bool isActive() const { return m_state != State::Stopped; }
     bool isWaiting() const { return m_state == State::Waiting; }
     QString stripText() const { return m_watch.stripText(); }
+    QString stripBrief() const { return m_watch.stripBrief(); }
     // The device watched for, as the texts name it.
     QString device() const { return m_device; }
     // Another program logging in this folder, as its lock file names it ("corvane-logger pid
@@ -113,6 +116,7 @@ private:
     std::unique_ptr<Timer> m_afterEnd; // a look at what ended the routine, once its signals are in
     QString m_device;
     QString m_shownText;
+    QString m_shownBrief;
     QString m_folderHolder;
     std::unique_ptr<LoggingLock> m_lock; // held from Start to Stop
     bool m_byPath = false;

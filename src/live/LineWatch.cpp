@@ -53,6 +53,46 @@ QString resumedText(const QDateTime& at, qint64 gapSeconds)
     return QStringLiteral("Resumed at ") + timeText(at) + QStringLiteral(" after ") + gapText(gapSeconds);
 }
 
+namespace {
+
+// A port name longer than this would crowd the strip's short text.
+constexpr int kLongestBriefName = 12;
+
+} // namespace
+
+QString briefPortName(const QString& portLabel)
+{
+    const qsizetype device = portLabel.indexOf(QLatin1String(" ("));
+    const QString name = portLabel.startsWith(QLatin1String("COM")) && device > 0
+                             ? portLabel.left(device)
+                             : portLabel.mid(portLabel.lastIndexOf(u'/') + 1);
+    return name.size() <= kLongestBriefName ? name : QString();
+}
+
+QString briefWaitingText(const QString& device)
+{
+    const QString name = briefPortName(device);
+    return QStringLiteral("Waiting for ") + (name.isEmpty() ? QStringLiteral("the port") : name)
+           + QStringLiteral(" to come back \u2026");
+}
+
+QString briefWaitingToOpenText(const QString& device)
+{
+    const QString name = briefPortName(device);
+    return QStringLiteral("Waiting for ") + (name.isEmpty() ? QStringLiteral("the port") : name)
+           + QStringLiteral(" \u2026");
+}
+
+QString briefSilentText(const QString& portLabel, qint64 minutes, qint32 baud)
+{
+    const QString name = briefPortName(portLabel);
+    return QStringLiteral("No data") + (name.isEmpty() ? QString() : QStringLiteral(" from ") + name)
+           + QStringLiteral(" for ") + numberText(double(minutes)) + QStringLiteral(" min: cable? speed ")
+           + numberText(baud) + QStringLiteral("?");
+}
+
+QString demoRunningText() { return QStringLiteral("Demo: simulated monitor"); }
+
 void LineWatch::started(const QDateTime& now, const QString& portLabel, qint32 baud)
 {
     m_phase = LinePhase::Flowing;
@@ -154,7 +194,23 @@ QString LineWatch::stripText() const
     case LinePhase::Flowing:
         break;
     }
-    return m_resumedNote;
+    return m_resumedNote.isEmpty() && m_demo ? demoRunningText() : m_resumedNote;
+}
+
+QString LineWatch::stripBrief() const
+{
+    switch (m_phase) {
+    case LinePhase::Idle:
+        return {};
+    case LinePhase::Waiting:
+        return m_deviceWasLost ? briefWaitingText(m_device) : briefWaitingToOpenText(m_device);
+    case LinePhase::Silent:
+        return briefSilentText(m_portLabel, m_silentMinutes, m_baud);
+    case LinePhase::Flowing:
+        break;
+    }
+    // The resumed note is short already.
+    return m_resumedNote.isEmpty() && m_demo ? demoRunningText() : m_resumedNote;
 }
 
 std::vector<LineEvent> LineWatch::takeEvents()

@@ -43,6 +43,16 @@ QString waitingToOpenText(const QString& device);
 QString silentText(const QString& portLabel, qint64 minutes, qint32 baud);
 QString resumedText(const QDateTime& at, qint64 gapSeconds);
 
+// The strip's short forms, which fit its box at the strip's own type: the port by its COM name
+// or its device's file name (left out when even that is long), the gap in whole minutes and
+// the advice in two words. The whole sentence goes into the strip's tooltip and the events.
+QString briefPortName(const QString& portLabel);
+QString briefWaitingText(const QString& device);
+QString briefWaitingToOpenText(const QString& device);
+QString briefSilentText(const QString& portLabel, qint64 minutes, qint32 baud);
+// What the strip says while the demo's simulated monitor runs and nothing else is to be said.
+QString demoRunningText();
+
 class LineWatch {
 public:
     explicit LineWatch(LineWatchTiming timing = {}) : m_timing(timing) {}
@@ -62,8 +72,13 @@ public:
     // Lets the time tell: silence and the end of the resumed note.
     void tick(const QDateTime& now);
 
+    // The line is the demo's simulated monitor: said in the strip while it runs.
+    void setDemo(bool demo) { m_demo = demo; }
+
     LinePhase phase() const { return m_phase; }
+    // The strip's whole sentence (its tooltip), and the short text drawn in it.
     QString stripText() const;
+    QString stripBrief() const;
     // The events since the last call, oldest first.
     std::vector<LineEvent> takeEvents();
 
@@ -76,6 +91,7 @@ private:
     LinePhase m_phase = LinePhase::Idle;
     QString m_portLabel;
     QString m_device;
+    bool m_demo = false;
     bool m_deviceWasLost = false; // while Waiting: lost, rather than not yet opened
     qint32 m_baud = 0;
     QDateTime m_lastPacket;   // or the open, when no packet has come since

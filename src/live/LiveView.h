@@ -33,10 +33,14 @@ public:
     virtual void reportError(const RuntimeError& error) = 0;
     // Ends the whole program at once.
     virtual void endProgram() = 0;
-    // What the serial line is doing, for the strip at the foot of the window: the whole text,
-    // however long, or empty while the line simply works. A view without the strip has nothing
-    // to show it on.
-    virtual void showLineState(const QString& text) { Q_UNUSED(text); }
+    // What the serial line is doing, for the strip at the foot of the window: a short text that
+    // fits the strip, and the whole sentence however long; both empty while the line simply
+    // works. A view without the strip has nothing to show them on.
+    virtual void showLineState(const QString& brief, const QString& whole)
+    {
+        Q_UNUSED(brief);
+        Q_UNUSED(whole);
+    }
 };
 
 } // namespace corvane

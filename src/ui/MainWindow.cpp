@@ -123,11 +123,11 @@ void MainWindow::setCaption(const QString& controlName, const QString& text)
     requireLabel(controlName)->setText(text);
 }
 
-void MainWindow::showLineState(const QString& text)
+void MainWindow::showLineState(const QString& brief, const QString& whole)
 {
     QLabel* strip = requireLabel(QStringLiteral("Label3"));
-    strip->setText(text);
-    strip->setToolTip(text);
+    strip->setText(brief);
+    strip->setToolTip(whole);
 }
 
 void MainWindow::setLabel(LiveLabel label, const QString& text) { m_liveLabels[std::size_t(label)]->setText(text); }

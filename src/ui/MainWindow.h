@@ -45,9 +45,9 @@ public:
     void reportError(const RuntimeError& error) override;
     // endRequested(), for the program to end at once.
     void endProgram() override;
-    // Into the empty cyan strip Label3, drawn smaller to fit where it must; the whole text is
-    // also its tooltip.
-    void showLineState(const QString& text) override;
+    // Into the empty cyan strip Label3: the short text, drawn smaller only should it not fit;
+    // the whole sentence is its tooltip.
+    void showLineState(const QString& brief, const QString& whole) override;
 
     // ---- Captions the program's commands write.
     void setBiasCaption(const QString& text);       // BiasVal

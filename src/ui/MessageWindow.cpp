@@ -126,6 +126,7 @@ void MessageWindowReporter::report(const RuntimeError& error)
                 m_window = nullptr;
         });
     }
+    ++m_reportCount;
     CorvaneShowError* window = m_window;
     window->show();
     window->raise();
@@ -133,6 +134,12 @@ void MessageWindowReporter::report(const RuntimeError& error)
         m_beep();
     window->WaitResponse(m_module, error);
     emit shown(window);
+}
+
+void MessageWindowReporter::withdraw(int count)
+{
+    if (m_window && count == m_reportCount)
+        m_window->hide();
 }
 
 } // namespace corvane

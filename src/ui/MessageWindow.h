@@ -56,6 +56,11 @@ public:
     // Returns at once. The program keeps no file open between operations, so there is none
     // to close here.
     void report(const RuntimeError& error);
+    // How many reports have been made; the last report is known by this number.
+    int reportCount() const { return m_reportCount; }
+    // Hides the window while the report numbered count is the one it shows: a later report,
+    // or one the user has already put away, stays as it is.
+    void withdraw(int count);
     // The window in use, or nullptr before the first report and after its close box.
     CorvaneShowError* window() const { return m_window; }
 
@@ -68,6 +73,7 @@ private:
     std::function<void()> m_beep;
     QWidget* m_owner;
     QPointer<CorvaneShowError> m_window;
+    int m_reportCount = 0;
 };
 
 } // namespace corvane

@@ -15,6 +15,7 @@
 #include "ui/CircuitNameTips.h"
 #include "ui/DesktopServices.h"
 #include "ui/MainWindow.h"
+#include "ui/DemoPortNote.h"
 #include "ui/MessageWindow.h"
 #include "ui/PortChoiceMenu.h"
 #include "ui/RecallExport.h"
@@ -45,6 +46,7 @@ Program::Program(SerialLink& link, const Clock& clock, DesktopServices& desktop,
         if (phase == Acquisition::Phase::Polling)
             tellOfOtherLogger();
     });
+    connect(m_keeper.get(), &LineKeeper::lineEvent, this, &Program::followLineEvent);
     wireMainWindow();
     wireRecallWindow();
 }
@@ -202,6 +204,25 @@ void Program::report(const RuntimeError& error)
 {
     const RuntimeError named = namingFolderHolder(error, m_keeper->folderHolder());
     m_messages->report(named);
+}
+
+// The report of a lost or unopened line stands until the line comes back by itself; then it is
+// no longer true and goes, and the strip's resumed note says what happened.
+void Program::followLineEvent(const LineEvent& event)
+{
+    if (event.kind == LineEvent::Kind::Waiting) {
+        const CorvaneShowError* shown = m_messages->window();
+        m_lineReport = shown && shown->isVisible() ? m_messages->reportCount() : 0;
+    } else if (event.kind == LineEvent::Kind::Resumed && m_lineReport != 0) {
+        m_messages->withdraw(m_lineReport);
+        m_lineReport = 0;
+    }
+}
+
+DemoPortNote* Program::markDemo()
+{
+    m_keeper->setDemo(true);
+    return new DemoPortNote(m_main.get());
 }
 
 // When the port has opened (a busy port's report already names the holder): another program

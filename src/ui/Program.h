@@ -20,6 +20,8 @@ class Acquisition;
 class DesktopServices;
 class LineKeeper;
 class MessageWindowReporter;
+class DemoPortNote;
+struct LineEvent;
 class MainWindow;
 class PortChoiceMenu;
 class PortChooser;
@@ -66,6 +68,9 @@ public:
     // that is not plugged in is said in the message window (the numbered port serves until it
     // is back). After the main window is shown, so that the message stands in front of it.
     PortChoiceMenu* offerPortChoice(PortChooser& chooser, const QString& folder = QStringLiteral("."));
+    // The line is the demo's simulated monitor: the strip says so while it runs, and the port
+    // buttons' tooltips and menu say that the demo has no serial port.
+    DemoPortNote* markDemo();
 
 private:
     void stage2FirstRunAndDefaults();
@@ -76,6 +81,7 @@ private:
     void wireRecallWindow();
     void endProgram();
     void tellOfOtherLogger();
+    void followLineEvent(const LineEvent& event);
 
     SettingsValues valuesInForce() const;
     void showFirstFileName();
@@ -106,6 +112,8 @@ private:
     bool m_startingUp = false;
     std::optional<RuntimeError> m_startUpFailure;
     bool m_toldOfOtherLogger = false;
+    // The number of the report of the line's loss while the line is awaited; 0: none shown.
+    int m_lineReport = 0;
 };
 
 } // namespace corvane

@@ -195,3 +195,56 @@ TEST(LineWatch, APortThatNeverOpenedIsWaitedForWithoutSayingItWasLost)
     watch.lost(at(40), "/dev/ttyS1");
     EXPECT_EQ(watch.stripText(), waitingText("/dev/ttyS1"));
 }
+
+TEST(LineStateTexts, ShortFormsNameThePortBrieflyOrNotAtAll)
+{
+    EXPECT_EQ(briefPortName("COM1 (/dev/ttyS0)"), "COM1");
+    EXPECT_EQ(briefPortName("/dev/ttyUSB0"), "ttyUSB0");
+    EXPECT_EQ(briefPortName("/dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A600XYZ-if00-port0"), "");
+    EXPECT_EQ(briefSilentText("COM1 (/dev/ttyS0)", 3, 2400), "No data from COM1 for 3 min: cable? speed 2400?");
+    EXPECT_EQ(briefSilentText("/dev/serial/by-id/usb-FTDI_FT232R-if00-port0", 2, 9600),
+              "No data for 2 min: cable? speed 9600?");
+    EXPECT_EQ(briefWaitingText("/dev/ttyUSB0"), QString::fromUtf8("Waiting for ttyUSB0 to come back \u2026"));
+    EXPECT_EQ(briefWaitingToOpenText("/dev/serial/by-id/usb-FTDI_FT232R-if00-port0"),
+              QString::fromUtf8("Waiting for the port \u2026"));
+}
+
+TEST(LineWatch, TheStripsShortTextFollowsTheWholeSentenceThroughEveryPhase)
+{
+    LineWatch watch;
+    EXPECT_EQ(watch.stripBrief(), "");
+    watch.started(at(0), "COM1 (/dev/ttyS0)", 2400);
+    EXPECT_EQ(watch.stripBrief(), "");
+    watch.tick(at(185));
+    EXPECT_EQ(watch.stripText(), silentText("COM1 (/dev/ttyS0)", 3, 2400));
+    EXPECT_EQ(watch.stripBrief(), "No data from COM1 for 3 min: cable? speed 2400?");
+    watch.lost(at(200), "/dev/ttyS0");
+    EXPECT_EQ(watch.stripText(), waitingText("/dev/ttyS0"));
+    EXPECT_EQ(watch.stripBrief(), briefWaitingText("/dev/ttyS0"));
+    watch.resumed(at(400));
+    EXPECT_EQ(watch.stripBrief(), "Resumed at 14:06:40 after 3 min 20 s");
+    EXPECT_EQ(watch.stripBrief(), watch.stripText());
+    watch.stopped();
+    EXPECT_EQ(watch.stripBrief(), "");
+}
+
+TEST(LineWatch, TheDemoSaysItIsTheDemoWhileItRunsAndNothingElseIsToBeSaid)
+{
+    LineWatch watch;
+    watch.setDemo(true);
+    EXPECT_EQ(watch.stripBrief(), "") << "Idle";
+    watch.started(at(0), "COM1 (/dev/ttyS0)", 2400);
+    watch.packetSeen(at(1));
+    watch.tick(at(2));
+    EXPECT_EQ(watch.stripBrief(), "Demo: simulated monitor");
+    EXPECT_EQ(watch.stripText(), "Demo: simulated monitor");
+    watch.lost(at(10), "/dev/ttyS0");
+    EXPECT_EQ(watch.stripBrief(), briefWaitingText("/dev/ttyS0"));
+    watch.resumed(at(20));
+    EXPECT_EQ(watch.stripBrief(), "Resumed at 14:00:20 after 10 s");
+    watch.packetSeen(at(20 + 599));
+    watch.tick(at(20 + 600));
+    EXPECT_EQ(watch.stripBrief(), "Demo: simulated monitor");
+    watch.stopped();
+    EXPECT_EQ(watch.stripText(), "");
+}

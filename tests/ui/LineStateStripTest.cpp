@@ -11,31 +11,55 @@
 
 using namespace corvane;
 
-TEST(LineStateStrip, HoldsTheWholeTextAndItsTooltipAndIsDrawnWithinItsBox)
+namespace {
+
+const QString kLongDevice = QStringLiteral("/dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A600XYZ-if00-port0");
+
+struct StripCase {
+    QString brief;
+    QString whole;
+};
+
+std::vector<StripCase> stripCases()
+{
+    const QDateTime resumedAt(QDate(2007, 12, 18), QTime(14, 5, 12));
+    return {
+        {briefWaitingText(QStringLiteral("/dev/ttyUSB0")), waitingText(QStringLiteral("/dev/ttyUSB0"))},
+        {briefWaitingText(kLongDevice), waitingText(kLongDevice)},
+        {briefWaitingToOpenText(QStringLiteral("/dev/ttyS1")), waitingToOpenText(QStringLiteral("/dev/ttyS1"))},
+        {briefWaitingToOpenText(kLongDevice), waitingToOpenText(kLongDevice)},
+        {briefSilentText(QStringLiteral("COM1 (/dev/ttyS0)"), 3, 2400), silentText(QStringLiteral("COM1 (/dev/ttyS0)"), 3, 2400)},
+        {briefSilentText(QStringLiteral("COM2 (/dev/ttyUSB1)"), 125, 115200),
+         silentText(QStringLiteral("COM2 (/dev/ttyUSB1)"), 125, 115200)},
+        {briefSilentText(kLongDevice, 59, 2400), silentText(kLongDevice, 59, 2400)},
+        {resumedText(resumedAt, 200), resumedText(resumedAt, 200)},
+        {resumedText(resumedAt, 90000 + 3540), resumedText(resumedAt, 90000 + 3540)},
+        {demoRunningText(), demoRunningText()},
+    };
+}
+
+} // namespace
+
+TEST(LineStateStrip, DrawsTheShortTextAtItsOwnTypeWithTheWholeSentenceAsItsTooltip)
 {
     CorvaneModule module;
     MainWindow window(module);
     QLabel& strip = *window.label(QStringLiteral("Label3"));
     ASSERT_EQ(strip.text(), "") << "the strip is empty until the line has something to say";
 
-    const QString texts[] = {
-        waitingText(QStringLiteral("/dev/ttyUSB0")),
-        silentText(QStringLiteral("COM1 (/dev/ttyS0)"), 2, 2400),
-        silentText(QStringLiteral("/dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A600XYZ-if00-port0"), 2, 2400),
-        resumedText(QDateTime(QDate(2007, 12, 18), QTime(14, 5, 12)), 200),
-    };
-    for (const QString& text : texts) {
-        window.showLineState(text);
-        EXPECT_EQ(strip.text(), text);
-        EXPECT_EQ(strip.toolTip(), text);
-        const LineFit drawn = fitOnOneLine(text, strip.font(), strip.contentsRect().width());
-        EXPECT_LE(QFontMetrics(drawn.font).horizontalAdvance(drawn.text), strip.contentsRect().width())
-            << text.toStdString();
+    const int width = strip.contentsRect().width();
+    for (const StripCase& c : stripCases()) {
+        window.showLineState(c.brief, c.whole);
+        EXPECT_EQ(strip.text(), c.brief);
+        EXPECT_EQ(strip.toolTip(), c.whole);
+        // Drawn whole in the strip's own font: neither smaller nor shortened.
+        const LineFit drawn = fitOnOneLine(c.brief, strip.font(), width);
+        EXPECT_EQ(drawn.text, c.brief) << c.brief.toStdString();
+        EXPECT_EQ(drawn.font.pixelSize(), strip.font().pixelSize()) << c.brief.toStdString();
+        EXPECT_LE(QFontMetrics(strip.font()).horizontalAdvance(c.brief), width) << c.brief.toStdString();
     }
-    // The usual texts are drawn whole, not shortened.
-    EXPECT_EQ(fitOnOneLine(texts[1], strip.font(), strip.contentsRect().width()).text, texts[1]);
 
-    window.showLineState(QString());
+    window.showLineState(QString(), QString());
     EXPECT_EQ(strip.text(), "");
     EXPECT_EQ(strip.toolTip(), "");
 }
