@@ -13,16 +13,67 @@ namespace {
 
 QSize boxOf(const QLabel* label) { return label->contentsRect().size(); }
 
-bool looksLikeAName(const QString& word)
+// Where a long name may be broken across lines: after a path separator, else after the marks
+// that part the words of a file or device name.
+constexpr QChar kBreak(0x200B); // zero width space: a line may end here, nothing is drawn
+
+bool isPath(const QString& word) { return word.contains(QLatin1Char('/')); }
+
+// The pieces of word, each ending at one of marks.
+QStringList piecesEndingAt(const QString& word, const QString& marks)
 {
-    // Paths, file and device names: the words that can be long and carry no advice.
-    static const QRegularExpression pattern(QStringLiteral("[/._\\\\-]|\\d"));
-    return word.size() > 8 && word.contains(pattern);
+    QStringList pieces;
+    QString piece;
+    for (const QChar c : word) {
+        piece += c;
+        if (marks.contains(c)) {
+            pieces.append(piece);
+            piece.clear();
+        }
+    }
+    if (!piece.isEmpty())
+        pieces.append(piece);
+    return pieces;
 }
 
-QString shortenedWord(const QString& word, const QFontMetrics& metrics, int width)
+// The word with a break after each place it may wrap at: its path separators, and within a
+// folder or file name too wide for the box the '_', '-' and '.' between its words. A piece still
+// wider than the box (a long run with no mark at all) is shortened in its middle, the one case
+// where nothing else can make it fit.
+QString breakableWord(const QString& word, const QFontMetrics& metrics, int width)
 {
-    return metrics.elidedText(word, Qt::ElideMiddle, width);
+    QStringList pieces;
+    for (const QString& part : piecesEndingAt(word, QStringLiteral("/"))) {
+        if (metrics.horizontalAdvance(part) <= width) {
+            pieces.append(part);
+            continue;
+        }
+        for (const QString& piece : piecesEndingAt(part, QStringLiteral("_-.")))
+            pieces.append(metrics.horizontalAdvance(piece) > width ? metrics.elidedText(piece, Qt::ElideMiddle, width)
+                                                                  : piece);
+    }
+    return pieces.join(kBreak);
+}
+
+// A path with one more of its middle folders given way to "…": the first folder and the file
+// name stay whole. Unchanged when no folder is left to give.
+QString shorterPath(const QString& word)
+{
+    QStringList parts = QString(word).remove(kBreak).split(QLatin1Char('/'));
+    // The folders between the first and the file name; "…" stands for those already given.
+    const qsizetype first = parts.size() > 0 && parts.front().isEmpty() ? 1 : 0;
+    const qsizetype middle = first + 1;
+    if (parts.size() - middle < 2)
+        return word;
+    const QString gone = QStringLiteral("\u2026");
+    if (parts[middle] == gone) {
+        if (parts.size() - middle < 3)
+            return word;
+        parts.removeAt(middle + 1);
+    } else {
+        parts[middle] = gone;
+    }
+    return parts.join(QLatin1Char('/') + kBreak);
 }
 
 } // namespace
@@ -42,20 +93,18 @@ QString fittedText(const QString& text, const QFont& font, const QSize& box)
     QStringList words = text.split(QLatin1Char(' '));
     for (QString& word : words)
         if (metrics.horizontalAdvance(word) > box.width())
-            word = shortenedWord(word, metrics, box.width());
-    // Still too tall: names give way, a step at a time, the longest first.
+            word = breakableWord(word, metrics, box.width());
+    // Still too tall: the folders in the middle of paths give way, a step at a time, the
+    // longest path first. File names and the words of the advice stay whole.
     for (int step = 0; step < 16 && !textFits(words.join(QLatin1Char(' ')), font, box); ++step) {
         int longest = -1;
         for (int i = 0; i < words.size(); ++i)
-            if (looksLikeAName(words[i]) && (longest < 0 || words[i].size() > words[longest].size()))
+            if (isPath(words[i]) && shorterPath(words[i]) != words[i]
+                && (longest < 0 || words[i].size() > words[longest].size()))
                 longest = i;
         if (longest < 0)
             break;
-        const int width = metrics.horizontalAdvance(words[longest]) * 3 / 4;
-        const QString shorter = shortenedWord(words[longest], metrics, width);
-        if (shorter.size() >= words[longest].size())
-            break;
-        words[longest] = shorter;
+        words[longest] = shorterPath(words[longest]);
     }
     return words.join(QLatin1Char(' '));
 }

@@ -1,7 +1,8 @@
 #pragma once
 // Making a text fit the fixed box of a word-wrapped label, so that nothing the program writes
-// is cut off: a word too wide for the box (a device path, a file name) is shortened in its
-// middle, where the start and the end that tell it apart stay readable; advice is never cut.
+// is cut off: a word too wide for the box (a device path, a file name) wraps at its path
+// separators, or at the marks between the words of a name; where the text is still too tall,
+// the middle folders of a path give way to "…". File names and advice are never cut.
 #include <QFont>
 #include <QSize>
 #include <QString>
@@ -14,8 +15,9 @@ namespace corvane {
 // Whether text, wrapped at its words as a word-wrapped label wraps it, lies within box.
 bool textFits(const QString& text, const QFont& font, const QSize& box);
 
-// The text with every word wider than the box shortened in its middle ("/dev/serial/by-…-port0");
-// a file name or path that still leaves the text too tall is shortened further.
+// The text with every word wider than the box made to wrap at its separators
+// ("/dev/serial/by-id/usb-FTDI…" over two lines); a path that still leaves the text too tall
+// loses its middle folders ("/dev/…/usb-FTDI_FT232R-if00-port0").
 QString fittedText(const QString& text, const QFont& font, const QSize& box);
 
 // The longest start of text that fits the box, ending at a sentence, a clause or at least a

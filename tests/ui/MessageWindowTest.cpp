@@ -38,10 +38,11 @@ protected:
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 
+    // The label's text as it reads: the breaks a long name may wrap at are not drawn.
     QString caption(const char* name) const
     {
         const QLabel* label = reporter.window()->findChild<QLabel*>(QString::fromLatin1(name));
-        return label ? label->text() : QStringLiteral("<no %1>").arg(QString::fromLatin1(name));
+        return label ? QString(label->text()).remove(QChar(0x200B)) : QStringLiteral("<no %1>").arg(QString::fromLatin1(name));
     }
 
     CorvaneModule module;
@@ -262,9 +263,30 @@ TEST_F(MessageWindowTest, EveryTextFitsItsBoxAndALineFailureIsExplainedAsTheLine
             }
         }
     }
-    // The long names were shortened in their middle, keeping both ends.
+    // A long file name wraps at the marks between its words and is shown whole.
     module.ErrorContext = longFile;
     reporter.report(fileError(ENOENT, "open", longFile));
-    EXPECT_TRUE(caption("Label7").startsWith(QLatin1String("Mains12-18"))) << caption("Label7").toStdString();
-    EXPECT_TRUE(caption("Label7").endsWith(QLatin1String(".txt"))) << caption("Label7").toStdString();
+    EXPECT_EQ(caption("Label7"), longFile);
+}
+
+TEST_F(MessageWindowTest, FileNamesAreNeverCutMidWord)
+{
+    const QString longDevice = QStringLiteral("/dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A50285BI-if00-port0");
+    // The busy port's report names the lock file; a chosen port's names its whole device path.
+    module.ErrorContext = QStringLiteral("Problem at Pullin routine");
+    reporter.report(RuntimeError(ErrorNumber::PathFileAccess, QStringLiteral("/dev/ttyS0: serial port busy"),
+                                 QStringLiteral("The lock file (CorvaneLogging.lock) says who is logging here: "
+                                                "corvane-logger pid 1234 on ") + longDevice
+                                     + QStringLiteral(". Stop that program (for the logger service: systemctl "
+                                                      "--user stop corvane-logger): logging here then starts by "
+                                                      "itself.")));
+    const QString explanation = caption("Label1");
+    EXPECT_TRUE(explanation.contains(QLatin1String("(CorvaneLogging.lock)"))) << explanation.toStdString();
+    EXPECT_TRUE(explanation.contains(QLatin1String("usb-FTDI_FT232R_USB_UART_A50285BI-if00-port0")))
+        << explanation.toStdString();
+
+    module.ErrorContext = QStringLiteral("Problem at Pullin routine");
+    reporter.report(portOpenError({"The chosen port", longDevice, true}, QSerialPort::DeviceNotFoundError, true, ""));
+    EXPECT_TRUE(caption("Label1").contains(longDevice)) << caption("Label1").toStdString();
+    EXPECT_FALSE(caption("Label1").contains(QChar(0x2026))) << caption("Label1").toStdString();
 }
