@@ -13,6 +13,7 @@
 #include "live/LineKeeper.h"
 #include "live/LineWatch.h"
 #include "ui/MainWindow.h"
+#include "ui/MessageWindow.h"
 
 #include <QFile>
 #include <QLabel>
@@ -73,6 +74,12 @@ protected:
 
     QList<QByteArray> logged() { return crlfLines(folder.read(kTodaysLog)); }
 
+    bool messageShown()
+    {
+        const CorvaneShowError* window = h.program.messages().window();
+        return window && window->isVisible();
+    }
+
     // Logs what is sent and waits until the log has it all.
     void sendAndWait(const QByteArray& bytes, const QList<QByteArray>& expected)
     {
@@ -122,6 +129,7 @@ TEST_F(LineResume, ReportsTheLossOnceWaitsAndLogsOnWhenTheDeviceAnswersAgain)
     EXPECT_EQ(stripText(), waitingText(linkPath));
     runEventLoopFor(200); // a few looks at the dangling link
     EXPECT_EQ(h.reports.size(), 1u);
+    EXPECT_TRUE(messageShown()) << "the loss is reported while the line is awaited";
 
     clock.advanceMs(200 * 1000);
     plugIn();
@@ -132,6 +140,7 @@ TEST_F(LineResume, ReportsTheLossOnceWaitsAndLogsOnWhenTheDeviceAnswersAgain)
     EXPECT_TRUE(h.program.acquisition().isRunning());
     EXPECT_EQ(stripText(), "Resumed at 14:08:53 after 3 min 20 s");
     EXPECT_EQ(h.reports.size(), 1u) << "one outage, one message";
+    EXPECT_FALSE(messageShown()) << "the report of the loss is no longer true, and went";
     // The per-unit tables started afresh: the first reading after the gap is an interval of
     // its own, not one reaching back across the outage.
     EXPECT_EQ(h.program.module().Live.PrevSamples[4], 2000);

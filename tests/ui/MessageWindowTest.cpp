@@ -290,3 +290,18 @@ TEST_F(MessageWindowTest, FileNamesAreNeverCutMidWord)
     EXPECT_TRUE(caption("Label1").contains(longDevice)) << caption("Label1").toStdString();
     EXPECT_FALSE(caption("Label1").contains(QChar(0x2026))) << caption("Label1").toStdString();
 }
+
+TEST_F(MessageWindowTest, AWithdrawnReportGoesOnlyWhileItIsTheOneShown)
+{
+    reporter.report(RuntimeError(57, "The device on /dev/ttyS0 went away"));
+    const int lineLoss = reporter.reportCount();
+    reporter.report(RuntimeError(75, "Cannot write Mains12-18-2007.txt"));
+    reporter.withdraw(lineLoss);
+    EXPECT_TRUE(reporter.window()->isVisible()) << "a later report is still true";
+    EXPECT_EQ(caption("Label3"), "Error number 75");
+
+    reporter.withdraw(reporter.reportCount());
+    EXPECT_FALSE(reporter.window()->isVisible());
+    reporter.report(RuntimeError(57, "The device on /dev/ttyS0 went away"));
+    EXPECT_TRUE(reporter.window()->isVisible()) << "the next report shows the window again";
+}
