@@ -4,6 +4,7 @@
 #include "support/WaitUntil.h"
 
 #include "core/CorvaneModule.h"
+#include "core/DesignScale.h"
 #include "core/ErrorReport.h"
 #include "ui/Controls.h"
 #include "ui/MainWindow.h"
@@ -71,6 +72,16 @@ bool covers(const QRect& frame, const QRect& area)
         && area.right() - frame.right() <= slack && area.bottom() - frame.bottom() <= slack;
 }
 
+// The window's fixed size as the window manager is told it, against the client's: the same, or
+// at a fractional scale a device pixel apart, since no whole number of the window's own pixels
+// then makes exactly the client's device pixels (1058 at 1.75 lies between 604 and 605).
+bool sameFixedSize(const QSize& hint, const QSize& client)
+{
+    const qreal ratio = qApp->devicePixelRatio();
+    const int slack = ratio == std::floor(ratio) ? 0 : 1;
+    return std::abs(hint.width() - client.width()) <= slack && std::abs(hint.height() - client.height()) <= slack;
+}
+
 } // namespace
 
 TEST_F(WindowPlacementTest, MainWindowCoversTheWorkAreaWithAFrameThatCannotBeResized)
@@ -83,8 +94,10 @@ TEST_F(WindowPlacementTest, MainWindowCoversTheWorkAreaWithAFrameThatCannotBeRes
     EXPECT_TRUE(covers(state.frame, workArea)) << "the frame, title bar and all, fills the work area: "
                                                << ::testing::PrintToString(state.frame);
     ASSERT_TRUE(state.minimumSize && state.maximumSize) << "the window manager is told the size is fixed";
-    EXPECT_EQ(*state.minimumSize, state.client.size());
-    EXPECT_EQ(*state.maximumSize, state.client.size());
+    EXPECT_TRUE(sameFixedSize(*state.minimumSize, state.client.size()))
+        << ::testing::PrintToString(*state.minimumSize) << " for " << ::testing::PrintToString(state.client);
+    EXPECT_TRUE(sameFixedSize(*state.maximumSize, state.client.size()))
+        << ::testing::PrintToString(*state.maximumSize) << " for " << ::testing::PrintToString(state.client);
     EXPECT_FALSE(state.allowed.contains(QStringLiteral("_NET_WM_ACTION_RESIZE"))) << state.allowed.join(u' ').toStdString();
     EXPECT_TRUE(state.allowed.contains(QStringLiteral("_NET_WM_ACTION_CLOSE")));
 
@@ -98,6 +111,31 @@ TEST_F(WindowPlacementTest, MainWindowCoversTheWorkAreaWithAFrameThatCannotBeRes
     window.showMaximisedFixed();
     const XWindowState again = settled(window, [&](const XWindowState& s) { return covers(s.frame, workArea); });
     EXPECT_TRUE(covers(again.frame, workArea)) << ::testing::PrintToString(again.frame);
+}
+
+TEST_F(WindowPlacementTest, TheWholeDesignLiesInsideTheMainWindowAndTheFitPicksThisScale)
+{
+    CorvaneModule module;
+    MainWindow window(module);
+    window.showMaximisedFixed();
+    const XWindowState state = settled(window, [&](const XWindowState& s) { return covers(s.frame, workArea); });
+
+    // In the screen's pixels: the design area, scaled, inside the window's client area.
+    const qreal ratio = window.devicePixelRatioF();
+    const QSize design = MainWindow::designSize();
+    EXPECT_LE(std::lround(design.width() * ratio), state.client.width()) << ::testing::PrintToString(state.client);
+    EXPECT_LE(std::lround(design.height() * ratio), state.client.height()) << ::testing::PrintToString(state.client);
+    for (const char* name : {"Unload", "Label3", "WattsLabel", "Picture1"}) {
+        const QWidget* control = window.findChild<QWidget*>(QString::fromLatin1(name));
+        ASSERT_NE(control, nullptr) << name;
+        EXPECT_TRUE(window.rect().contains(control->geometry())) << name;
+    }
+    // Under the scale the program fits to this screen, the next quarter step would not fit.
+    if (qEnvironmentVariable("CORVANE_FITTED_SCALE") == QLatin1String("fitted")) {
+        EXPECT_EQ(fittedDesignScale(workArea.size(), design), ratio);
+        const qreal frameHeight = state.frame.height() - state.client.height();
+        EXPECT_GT(design.height() * (ratio + kDesignScaleStep) + frameHeight, workArea.height());
+    }
 }
 
 TEST_F(WindowPlacementTest, RecallWindowIsMaximisedAndStaysSizable)
@@ -161,7 +199,7 @@ TEST_F(WindowPlacementTest, MainWindowFollowsTheWorkAreaWhenAPanelAppears)
     const XWindowState state = settled(window, [&](const XWindowState& s) { return covers(s.frame, smaller); });
     EXPECT_TRUE(covers(state.frame, smaller)) << ::testing::PrintToString(state.frame) << " in "
                                               << ::testing::PrintToString(smaller);
-    EXPECT_EQ(*state.minimumSize, state.client.size()) << "still a size that cannot be dragged";
+    EXPECT_TRUE(sameFixedSize(*state.minimumSize, state.client.size())) << "still a size that cannot be dragged";
 
     // The desktop as the next test expects it: the panel gone, and its strip with it.
     panel.hide();
