@@ -39,6 +39,14 @@ TEST(CommandLine, WithoutOptionsNothingChanges)
     EXPECT_FALSE(folder.exists(kDeviceChoiceFileName)) << "no choice file appears by itself";
 }
 
+TEST(CommandLine, ScaleIsTakenAsGivenAndOtherwiseLeftToTheViewFileAndTheFit)
+{
+    TestFolder folder;
+    EXPECT_EQ(read({"--scale", "1.5"}).options.designScale, 1.5);
+    EXPECT_EQ(read({"--scale", "2", "-platform", "offscreen"}).options.designScale, 2.0);
+    EXPECT_EQ(read({}).options.designScale, 0.0);
+}
+
 TEST(CommandLine, DataFolderIsMadeAndBecomesTheWorkingFolderWithTheDeviceChosenThere)
 {
     TestFolder folder;
@@ -81,7 +89,11 @@ TEST(CommandLine, WrongOptionsEndWithStatus2AndHelpAndListEndAtOnce)
         {{"--device", "/etc/hostname"}, 2, "is not a serial device here"},
         {{"--baud", "1200"}, 2, "--baud must be one of"},
         {{"--data"}, 2, "--data needs a value"},
+        {{"--scale", "5"}, 2, "--scale must be a number from 0.5 to 4"},
+        {{"--scale", "big"}, 2, "--scale must be a number from 0.5 to 4"},
+        {{"--scale"}, 2, "--scale needs a value"},
         {{"--help"}, 0, "--data DIR"},
+        {{"--help"}, 0, "--scale N"},
         {{"--device", "list"}, 0, "Com 1  "},
     };
     for (const auto& c : cases) {
