@@ -92,6 +92,18 @@ MHD_Result collectArgument(void* cls, MHD_ValueKind, const char* key, const char
 
 const char* valueOr(const char* value, const char* otherwise) { return value ? value : otherwise; }
 
+// Percent-escapes decoded as libmicrohttpd decodes them, except that a decoded NUL becomes
+// DEL: the path and the query are C strings, and a NUL would cut them short ("/x%00.txt"
+// read as "/x"). No route or parameter has a DEL, so such a request is refused whole.
+std::size_t unescapeKeepingLength(void*, MHD_Connection*, char* text)
+{
+    const std::size_t length = MHD_http_unescape(text);
+    for (std::size_t i = 0; i < length; ++i)
+        if (text[i] == '\0')
+            text[i] = '\x7f';
+    return length;
+}
+
 QByteArray eventText(const char* name, const QByteArray& data)
 {
     return QByteArrayLiteral("event: ") + name + QByteArrayLiteral("\ndata: ") + data + QByteArrayLiteral("\n\n");
@@ -223,6 +235,7 @@ bool WebServer::start(QString* problem)
         MHD_OPTION_THREAD_POOL_SIZE, m_options.httpThreads,
         MHD_OPTION_LISTEN_BACKLOG_SIZE, 512u,
         MHD_OPTION_NOTIFY_COMPLETED, &WebServerCallbacks::onCompleted, nullptr,
+        MHD_OPTION_UNESCAPE_CALLBACK, &unescapeKeepingLength, nullptr,
         MHD_OPTION_END);
     if (!m_daemon) {
         *problem = QStringLiteral("cannot listen on %1:%2 (in use, or not an address of this machine)")
@@ -280,7 +293,11 @@ void WebServer::flushEvents()
 {
     m_flushQueued = false;
     publishSnapshot();
-    const QByteArray events = std::exchange(m_pendingEvents, QByteArray());
+    QByteArray events = std::exchange(m_pendingEvents, QByteArray());
+    // A burst (the follower catching up on a long stretch of log) would overflow every
+    // listener's queue: the page is told to reload the state instead.
+    if (std::size_t(events.size()) > m_options.listenerQueueBytes / 4)
+        events = eventText("resync", lineEventJson(m_source.state()));
     m_hub->publish(events);
 }
 

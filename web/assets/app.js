@@ -354,6 +354,8 @@
     events.addEventListener("alerts", (e) => renderAlerts(JSON.parse(e.data).alerts));
     for (const name of ["loaded", "circuits"])
       events.addEventListener(name, () => getJson("/api/v1/live").then(takeLive, () => {}));
+    // More came at once than the stream carries: the whole state again.
+    events.addEventListener("resync", () => getJson("/api/v1/live").then(takeLive, () => {}).then(loadToday, () => {}));
   }
 
   async function start() {
