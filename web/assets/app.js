@@ -3,9 +3,15 @@
 "use strict";
 
 (function () {
-  const palette = ["#3b82f6", "#ef4444", "#10b981", "#f59e0b", "#8b5cf6", "#ec4899", "#14b8a6", "#f97316",
-                   "#6366f1", "#84cc16", "#06b6d4", "#e11d48", "#a855f7", "#22c55e", "#eab308"];
-  const colourOf = (unit) => palette[(unit - 1) % palette.length];
+  // Colours far apart from each other, handed to the circuits in unit order.
+  const palette = ["#3b82f6", "#f59e0b", "#10b981", "#ef4444", "#8b5cf6", "#06b6d4", "#ec4899", "#84cc16",
+                   "#f97316", "#6366f1", "#14b8a6", "#eab308", "#a855f7", "#64748b", "#e11d48"];
+  const colours = new Map();
+  function colourOf(unit) {
+    if (!colours.has(unit))
+      colours.set(unit, palette[colours.size % palette.length]);
+    return colours.get(unit);
+  }
 
   const page = {
     live: null,                // the last /api/v1/live
@@ -128,6 +134,8 @@
     renderLine(live);
     renderAlerts(live.alerts);
     page.circuits = new Map(live.circuits.map((c) => [c.unit, c]));
+    for (const unit of page.circuits.keys())
+      colourOf(unit);
     renderCircuits();
   }
 
