@@ -11,6 +11,7 @@
 //
 //   bench_web [--quick]
 #include "follow/FolderSource.h"
+#include "report/ReportProgram.h"
 #include "web/WebServer.h"
 
 #include <QCoreApplication>
@@ -156,7 +157,7 @@ void reportAgainstWc(quint16 port, const QString& folder, const QDate& last, int
     const QByteArray target = "/api/v1/report?from=" + last.addDays(-364).toString(QStringLiteral("MM-dd-yyyy")).toLatin1()
         + "&to=" + last.toString(QStringLiteral("MM-dd-yyyy")).toLatin1() + "&by=day";
     QStringList logs = QDir(folder).entryList({QStringLiteral("Mains*.txt")}, QDir::Files);
-    std::vector<double> report, wc;
+    std::vector<double> report, wc, direct;
     qint64 bytes = 0;
     for (int i = 0; i < rounds; ++i) {
         QElapsedTimer clock;
@@ -169,12 +170,21 @@ void reportAgainstWc(quint16 port, const QString& folder, const QDate& last, int
         clock.restart();
         bytes = fetch(port, target);
         report.push_back(double(clock.nsecsElapsed()) / 1e6);
+        clock.restart();
+        const ReportProgramResult program = runReportProgram(
+            {QStringLiteral("--from"), last.addDays(-364).toString(QStringLiteral("MM-dd-yyyy")), QStringLiteral("--to"),
+             last.toString(QStringLiteral("MM-dd-yyyy")), QStringLiteral("--format"), QStringLiteral("json")},
+            folder);
+        direct.push_back(double(clock.nsecsElapsed()) / 1e6);
+        if (program.out.isEmpty())
+            std::exit(1);
     }
     const double r = medianOf(report);
     const double w = medianOf(wc);
     std::printf("(a) /api/v1/report, a year by day (365 logs, %lld bytes of JSON): %.1f ms; wc -l over the same files: %.1f ms\n",
                 static_cast<long long>(bytes), r, w);
-    std::printf("    report / wc -l = %.2f (goal <= 1.5)\n", r / w);
+    std::printf("    report / wc -l = %.2f (goal <= 1.5); corvane-report's code called directly: %.1f ms, %.2f of wc -l\n", r / w,
+                medianOf(direct), medianOf(direct) / w);
 }
 
 // (b) The stream's CPU with `listeners` event streams open, over `seconds`.
