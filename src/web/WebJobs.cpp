@@ -8,7 +8,9 @@ WebJobs::WebJobs(int threads, int mostWaiting) : m_mostWaiting(std::size_t(mostW
         m_threads.emplace_back([this] { work(); });
 }
 
-WebJobs::~WebJobs()
+WebJobs::~WebJobs() { stop(); }
+
+void WebJobs::stop()
 {
     {
         std::lock_guard lock(m_mutex);
@@ -17,6 +19,7 @@ WebJobs::~WebJobs()
     m_wake.notify_all();
     for (std::thread& thread : m_threads)
         thread.join();
+    m_threads.clear();
 }
 
 bool WebJobs::submit(std::function<void()> job)

@@ -16,13 +16,15 @@ namespace corvane {
 class WebJobs {
 public:
     WebJobs(int threads, int mostWaiting);
-    // Runs what is still waiting, then joins the threads.
+    // stop().
     ~WebJobs();
     WebJobs(const WebJobs&) = delete;
     WebJobs& operator=(const WebJobs&) = delete;
 
-    // Any thread: false, and the job dropped, when as many wait as may.
+    // Any thread: false, and the job dropped, when as many wait as may or once stopping.
     bool submit(std::function<void()> job);
+    // Runs what is still waiting, then joins the threads; later jobs are refused.
+    void stop();
 
 private:
     void work();

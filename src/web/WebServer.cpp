@@ -189,9 +189,11 @@ WebServer::WebServer(const QString& folder, FolderSource& source, const WebOptio
 WebServer::~WebServer()
 {
     m_heartbeat.stop();
-    // The jobs first: each resumes its connection as it ends. Then the streams, so that no
-    // connection is left suspended when the daemon stops.
-    m_jobs.reset();
+    // The jobs first: each resumes its connection as it ends, and a request from now on is
+    // told to come back. Then the streams, so that no connection is left suspended when the
+    // daemon stops.
+    if (m_jobs)
+        m_jobs->stop();
     m_hub->closeAll();
     if (m_daemon)
         MHD_stop_daemon(m_daemon);
@@ -241,7 +243,6 @@ bool WebServer::start(QString* problem)
         *problem = QStringLiteral("cannot listen on %1:%2 (in use, or not an address of this machine)")
                        .arg(m_options.address.host)
                        .arg(m_options.address.port);
-        m_jobs.reset();
         return false;
     }
     const MHD_DaemonInfo* info = MHD_get_daemon_info(m_daemon, MHD_DAEMON_INFO_BIND_PORT);

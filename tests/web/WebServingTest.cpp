@@ -11,6 +11,9 @@
 #include <QProcess>
 #include <QStandardPaths>
 
+#include <atomic>
+#include <thread>
+
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -273,4 +276,41 @@ TEST_F(WebServing, PageAndItsFilesAreBuiltIn)
         EXPECT_TRUE(reply.body.contains(f.holds)) << f.path;
     }
     EXPECT_EQ(get(port, "/assets/missing.js").status, 404);
+}
+
+TEST_F(WebServing, StopsWithStreamsOpenAndReportsUnderWay)
+{
+    HangGuard guard(60);
+    QByteArray log;
+    for (int m = 0; m < 1440; ++m)
+        log += QStringLiteral("02-10-2025\\%1:%2:00\\%3\\%4\\1\\\r\n")
+                   .arg(m / 60, 2, 10, QLatin1Char('0'))
+                   .arg(m % 60, 2, 10, QLatin1Char('0'))
+                   .arg(m * 5000)
+                   .arg(m * 10)
+                   .toLatin1();
+    for (int d = 1; d <= 28; ++d)
+        folder.write(QStringLiteral("Mains02-%1-2025.txt").arg(d, 2, 10, QLatin1Char('0')), log);
+    start();
+    EventStream one(port);
+    EventStream two(port);
+    ASSERT_TRUE(one.waitFor("retry:", 2000));
+    ASSERT_TRUE(two.waitFor("retry:", 2000));
+    std::vector<std::thread> clients;
+    std::atomic<int> answered{0};
+    for (int i = 0; i < 12; ++i)
+        clients.emplace_back([&] {
+            const int status = request(port, "GET", "/api/v1/report?from=02-01-2025&to=02-28-2025", QByteArray(), 20000).status;
+            if (status == 200 || status == 503 || status == 0)
+                ++answered;
+        });
+    runEventLoopFor(20);
+    server.reset(); // with reports running, waiting and refused, and two streams open
+    for (std::thread& t : clients)
+        t.join();
+    EXPECT_EQ(answered, 12);
+    ASSERT_TRUE(waitUntil([&] {
+        one.readSome(5);
+        return one.closed();
+    }, 5000));
 }

@@ -22,7 +22,7 @@ export function chromiumPath() {
 export function launchOptions(executablePath) {
   const args = ["--disable-gpu", "--disable-quic", "--no-first-run", "--disable-background-networking",
                 "--disable-component-update", "--disable-sync"];
-  if (process.geteuid && process.geteuid() === 0)
-    args.push("--no-sandbox");
-  return { executablePath, headless: true, args, chromiumSandbox: false, timeout: 30000 };
+  // playwright-core passes --no-sandbox exactly when chromiumSandbox is false.
+  const root = process.geteuid && process.geteuid() === 0;
+  return { executablePath, headless: true, args, chromiumSandbox: !root, timeout: 30000 };
 }
