@@ -197,8 +197,14 @@
     return String(Math.floor(minutes / 60)).padStart(2, "0") + ":" + String(minutes % 60).padStart(2, "0");
   }
 
-  async function loadToday() {
-    const day = await getJson("/api/v1/day/" + page.today);
+  async function loadToday(early) {
+    // The day asked for beside the live state (the browser's today) serves when it is the
+    // server's today too, which saves a round trip before the first chart.
+    const day = early && (await early);
+    takeDay(day && day.date === page.today ? day : await getJson("/api/v1/day/" + page.today));
+  }
+
+  function takeDay(day) {
     page.series = new Map();
     for (const c of day.circuits) {
       const points = c.minute.map((m, i) => [m / 60, c.power_w[i]]).sort((a, b) => a[0] - b[0]);
@@ -363,16 +369,19 @@
     for (const name of ["loaded", "circuits"])
       events.addEventListener(name, () => getJson("/api/v1/live").then(takeLive, () => {}));
     // More came at once than the stream carries: the whole state again.
-    events.addEventListener("resync", () => getJson("/api/v1/live").then(takeLive, () => {}).then(loadToday, () => {}));
+    events.addEventListener("resync", () => getJson("/api/v1/live").then(takeLive, () => {}).then(() => loadToday(null), () => {}));
   }
 
   async function start() {
     try {
+      const now = new Date();
+      const guess = dayText(new Date(Date.UTC(now.getFullYear(), now.getMonth(), now.getDate(), 12)));
+      const early = page.ready ? null : getJson("/api/v1/day/" + guess).catch(() => null);
       const live = await getJson("/api/v1/live");
       takeLive(live);
       page.today = live.today;
       listen();
-      await loadToday();
+      await loadToday(early);
       if (!page.ready) {
         page.ready = true;
         performance.mark("corvane-first-chart");
