@@ -181,3 +181,27 @@ TEST_F(WebApi, DayFromAHostileFileIsRefusedNotWaitedOn)
     }
     EXPECT_EQ(get(port, "/api/v1/live").status, 200);
 }
+
+TEST_F(WebApi, ServingLeavesTheFolderAsItWas)
+{
+    const QDate day(2025, 2, 10);
+    LogWriter w;
+    folder.write(logName(day), w.records(day, 1, rawFor(300), minutesFromTo(0, 600, 5)));
+    folder.write(QStringLiteral("CorvaneCircuits.txt"), "1\tLights\n");
+    auto listing = [&] {
+        QStringList entries;
+        for (const QFileInfo& info : QDir(folder.path()).entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot))
+            entries << QStringLiteral("%1 %2 %3").arg(info.fileName()).arg(info.size()).arg(info.lastModified().toMSecsSinceEpoch());
+        return entries;
+    };
+    const QStringList before = listing();
+    start();
+    for (const char* target : {"/", "/api/v1/live", "/api/v1/alerts", "/metrics", "/api/v1/report?from=02-09-2025&to=02-11-2025",
+                               "/api/v1/report?from=02-01-2025&to=02-28-2025&by=month", "/api/v1/day/02-10-2025",
+                               "/api/v1/day/02-11-2025", "/assets/app.js"})
+        EXPECT_EQ(get(port, target).status, 200) << target;
+    source.takeReading(1, 50, QDateTime::currentDateTime());
+    runEventLoopFor(20);
+    server.reset();
+    EXPECT_EQ(listing(), before);
+}
