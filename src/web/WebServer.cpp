@@ -10,11 +10,10 @@
 #include "web/ReportQuery.h"
 #include "web/WebAssets.h"
 #include "web/WebJobs.h"
+#include "web/WebResponse.h"
 #include "web/WebRoute.h"
 
 #include <QDir>
-#include <QJsonDocument>
-#include <QJsonObject>
 
 #include <microhttpd.h>
 
@@ -35,53 +34,6 @@ struct Job {
     int status = 200;
     QByteArray body;
 };
-
-const char* const kPageSecurity =
-    "default-src 'none'; script-src 'self'; style-src 'self' 'unsafe-inline'; img-src 'self' data:; "
-    "connect-src 'self'; base-uri 'none'; form-action 'none'; frame-ancestors 'none'";
-
-MHD_Result queueBytes(MHD_Connection* connection, unsigned status, const QByteArray& body, const char* contentType,
-                      const char* cacheControl = "no-store")
-{
-    MHD_Response* response = MHD_create_response_from_buffer(std::size_t(body.size()), const_cast<char*>(body.constData()),
-                                                             MHD_RESPMEM_MUST_COPY);
-    if (!response)
-        return MHD_NO;
-    MHD_add_response_header(response, MHD_HTTP_HEADER_CONTENT_TYPE, contentType);
-    MHD_add_response_header(response, MHD_HTTP_HEADER_CACHE_CONTROL, cacheControl);
-    MHD_add_response_header(response, "X-Content-Type-Options", "nosniff");
-    MHD_add_response_header(response, "Referrer-Policy", "no-referrer");
-    const MHD_Result result = MHD_queue_response(connection, status, response);
-    MHD_destroy_response(response);
-    return result;
-}
-
-QByteArray errorJson(const QString& problem)
-{
-    QJsonObject object;
-    object.insert(QStringLiteral("error"), problem);
-    return QJsonDocument(object).toJson(QJsonDocument::Compact) + '\n';
-}
-
-MHD_Result queueRefusal(MHD_Connection* connection, unsigned status, const QString& problem)
-{
-    MHD_Response* response = nullptr;
-    const QByteArray body = errorJson(problem);
-    response = MHD_create_response_from_buffer(std::size_t(body.size()), const_cast<char*>(body.constData()),
-                                               MHD_RESPMEM_MUST_COPY);
-    if (!response)
-        return MHD_NO;
-    MHD_add_response_header(response, MHD_HTTP_HEADER_CONTENT_TYPE, "application/json");
-    MHD_add_response_header(response, MHD_HTTP_HEADER_CACHE_CONTROL, "no-store");
-    MHD_add_response_header(response, "X-Content-Type-Options", "nosniff");
-    if (status == MHD_HTTP_METHOD_NOT_ALLOWED)
-        MHD_add_response_header(response, MHD_HTTP_HEADER_ALLOW, "GET, HEAD");
-    if (status == MHD_HTTP_SERVICE_UNAVAILABLE)
-        MHD_add_response_header(response, MHD_HTTP_HEADER_RETRY_AFTER, "5");
-    const MHD_Result result = MHD_queue_response(connection, status, response);
-    MHD_destroy_response(response);
-    return result;
-}
 
 MHD_Result collectArgument(void* cls, MHD_ValueKind, const char* key, const char* value)
 {
@@ -129,7 +81,7 @@ struct WebServerCallbacks {
         if (*uploadSize != 0) {
             // No resource takes a body: refused before any more of it is read.
             *uploadSize = 0;
-            return queueRefusal(connection, MHD_HTTP_CONTENT_TOO_LARGE, QStringLiteral("no request takes a body"));
+            return MHD_Result(queueRefusal(connection, MHD_HTTP_CONTENT_TOO_LARGE, QStringLiteral("no request takes a body")));
         }
         return MHD_Result(server->answer(connection, url, method, *request));
     }
@@ -318,15 +270,8 @@ int WebServer::answer(MHD_Connection* connection, const char* url, const char* m
         const bool accepted = user && m_auth->accepts(password, password ? std::strlen(password) : 0);
         MHD_free(user);
         MHD_free(password);
-        if (!accepted) {
-            const QByteArray body = errorJson(QStringLiteral("a password is needed"));
-            MHD_Response* response = MHD_create_response_from_buffer(
-                std::size_t(body.size()), const_cast<char*>(body.constData()), MHD_RESPMEM_MUST_COPY);
-            MHD_add_response_header(response, MHD_HTTP_HEADER_CONTENT_TYPE, "application/json");
-            const MHD_Result result = MHD_queue_basic_auth_fail_response(connection, "Corvane", response);
-            MHD_destroy_response(response);
-            return result;
-        }
+        if (!accepted)
+            return queuePasswordNeeded(connection);
     }
     WebRequestLine line;
     line.method = method;
@@ -341,31 +286,13 @@ int WebServer::answer(MHD_Connection* connection, const char* url, const char* m
 int WebServer::answerRoute(MHD_Connection* connection, const WebRoute& route, Request& request)
 {
     switch (route.resource) {
-    case WebResource::Page: {
-        const WebAsset& page = m_assets->page();
-        MHD_Response* response = MHD_create_response_from_buffer(
-            std::size_t(page.bytes.size()), const_cast<char*>(page.bytes.constData()), MHD_RESPMEM_PERSISTENT);
-        MHD_add_response_header(response, MHD_HTTP_HEADER_CONTENT_TYPE, page.contentType.constData());
-        MHD_add_response_header(response, MHD_HTTP_HEADER_CACHE_CONTROL, "no-cache");
-        MHD_add_response_header(response, "Content-Security-Policy", kPageSecurity);
-        MHD_add_response_header(response, "X-Content-Type-Options", "nosniff");
-        MHD_add_response_header(response, "Referrer-Policy", "no-referrer");
-        const MHD_Result result = MHD_queue_response(connection, MHD_HTTP_OK, response);
-        MHD_destroy_response(response);
-        return result;
-    }
+    case WebResource::Page:
+        return queueEmbedded(connection, m_assets->page(), true);
     case WebResource::Asset: {
         const WebAsset* asset = m_assets->asset(route.asset);
         if (!asset)
             return queueRefusal(connection, MHD_HTTP_NOT_FOUND, QStringLiteral("not found"));
-        MHD_Response* response = MHD_create_response_from_buffer(
-            std::size_t(asset->bytes.size()), const_cast<char*>(asset->bytes.constData()), MHD_RESPMEM_PERSISTENT);
-        MHD_add_response_header(response, MHD_HTTP_HEADER_CONTENT_TYPE, asset->contentType.constData());
-        MHD_add_response_header(response, MHD_HTTP_HEADER_CACHE_CONTROL, "no-cache");
-        MHD_add_response_header(response, "X-Content-Type-Options", "nosniff");
-        const MHD_Result result = MHD_queue_response(connection, MHD_HTTP_OK, response);
-        MHD_destroy_response(response);
-        return result;
+        return queueEmbedded(connection, *asset, false);
     }
     case WebResource::Live:
         return queueBytes(connection, MHD_HTTP_OK, liveJson(*snapshot()), "application/json");
