@@ -345,16 +345,24 @@
   }
 
   let events = null;
+  let opened = false;
   function listen() {
     if (events)
       return;
     events = new EventSource("/api/v1/events");
-    let opened = false;
     events.addEventListener("open", () => {
       // After a reconnect: what came meanwhile is in the live state.
       if (opened)
         getJson("/api/v1/live").then(takeLive, () => {});
       opened = true;
+    });
+    events.addEventListener("error", () => {
+      // A refused stream (the server's listeners all taken) is not retried by the browser:
+      // the page asks again a little later.
+      if (events.readyState === EventSource.CLOSED) {
+        events = null;
+        setTimeout(listen, 15000);
+      }
     });
     events.addEventListener("reading", (e) => takeReading(JSON.parse(e.data)));
     events.addEventListener("line", (e) => {
