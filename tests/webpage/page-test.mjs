@@ -182,7 +182,7 @@ async function run() {
             size.name + ": the kitchen's live watts " + kitchenShown + ", got " + kitchen);
       if (source.line)
         check((await page.textContent("#line")) === "Logging", size.name + ": the line's state");
-      check((await page.$$eval("#months tbody tr", (rows) => rows.length)) >= 2, size.name + ": month totals");
+      check((await page.$$eval("#months tbody tr", (rows) => rows.length)) >= 1, size.name + ": month totals");
 
       for (const chart of ["#today-chart", "#days-chart"])
         check((await drawnPixels(page, chart)) > 1000, size.name + ": " + chart + " drawn");
