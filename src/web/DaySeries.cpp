@@ -2,9 +2,7 @@
 
 #include "core/SmallFile.h"
 #include "recall/LogFileLines.h"
-#include "recall/LogLineReader.h"
-#include "recall/RecallTrace.h"
-#include "recall/RecordEnergy.h"
+#include "recall/RecordTaking.h"
 #include "report/ReportPeriod.h"
 
 #include <QJsonArray>
@@ -86,11 +84,12 @@ DaySeries readDaySeries(const DaySeriesRequest& request)
     }
     const int buckets = std::clamp(request.buckets, 1, 1440);
     const double minutesPerBucket = 1440.0 / buckets;
-    const TraceSettings trace{request.settings.biasValue, request.settings.multiplyValue, true};
-    LogLineReader reader;
-    RecallTrace recall;
-    RecordEnergy energy;
-    recall.startFile();
+    // Taken as a recall pass of this day alone takes its records: every unit, drawn, priced.
+    RecordSettings settings;
+    settings.trace = TraceSettings{request.settings.calibration, true};
+    settings.kwHrCost = request.settings.kwHrCost;
+    RecordTaking taking;
+    taking.reset();
     std::array<std::optional<Reduction>, 16> units;
     std::size_t order = 0;
     qint64 bytes = 0;
@@ -107,18 +106,17 @@ DaySeries readDaySeries(const DaySeriesRequest& request)
             return failed(QStringLiteral("longer than %1 bytes").arg(request.mostBytes));
         if (next != LogFileLines::Next::Line)
             continue;
-        const auto record = reader.takeLine(begin, end, LogFileLines::kReadableAfterLine);
-        if (!record)
+        const TakenRecord taken = taking.takeLine(begin, end, LogFileLines::kReadableAfterLine, settings);
+        if (!taken.isDrawn())
             continue;
-        const auto drawn = recall.take(*record, trace);
-        if (!drawn || !(drawn->minuteOfDay >= 0 && drawn->minuteOfDay < 1440))
+        const double minute = taken.drawn.minuteOfDay;
+        if (!(minute >= 0 && minute < 1440))
             continue;
-        const double watts = energy.amps(drawn->displayValue) * request.settings.voltsRms;
-        auto& unit = units[std::size_t(drawn->unit)];
+        auto& unit = units[std::size_t(taken.drawn.unit)];
         if (!unit)
             unit = Reduction{std::vector<std::optional<Bucket>>(std::size_t(buckets))};
-        const auto bucket = std::min(std::size_t(drawn->minuteOfDay / minutesPerBucket), std::size_t(buckets - 1));
-        unit->add(bucket, {drawn->minuteOfDay, watts}, order++);
+        const auto bucket = std::min(std::size_t(minute / minutesPerBucket), std::size_t(buckets - 1));
+        unit->add(bucket, {minute, taken.price.watts}, order++);
     }
     DaySeries series;
     series.outcome = DaySeries::Outcome::Read;

@@ -21,7 +21,7 @@ struct DaySeriesRequest {
     QString logPath;             // the day's log
     QDate date;
     int buckets = 720;           // 1..1440
-    ReportSettings settings;     // the calibration and voltage
+    ReportSettings settings;     // the calibration (its voltage counts the watts)
     std::array<QString, 16> names; // by unit; empty for an unnamed one
     qint64 mostBytes = qint64(1) << 30; // a log longer than this is refused, not read to its end
 };

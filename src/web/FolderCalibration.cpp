@@ -15,9 +15,7 @@ FolderCalibration readFolderCalibration(const QString& folder)
     if (file.status == SmallFile::Status::Ok)
         values = readSettings(file.bytes, SettingsValues{}).values;
     FolderCalibration calibration;
-    calibration.settings.biasValue = values.BiasValue;
-    calibration.settings.multiplyValue = values.MultiplyValue;
-    calibration.settings.voltsRms = values.VoltsRms;
+    calibration.settings.calibration = values.calibration;
     calibration.settings.kwHrCost = leadingNumber(values.KwHrCost);
     calibration.currency = values.Currency;
     return calibration;
