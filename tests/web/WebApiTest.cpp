@@ -10,6 +10,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QProcess>
 #include <QRegularExpression>
 
 using namespace corvane;
@@ -90,6 +91,16 @@ TEST_F(WebApi, ReportIsWhatCorvaneReportPrintsForTheFolder)
         EXPECT_EQ(reply.body, program.out) << c.query;
         EXPECT_FALSE(jsonOf(reply)["rows"].toArray().isEmpty()) << c.query;
     }
+
+    // And the program itself, as a shell runs it.
+    QProcess program;
+    program.start(QStringLiteral(CORVANE_REPORT_PROGRAM), {QStringLiteral("--data"), folder.path(), QStringLiteral("--from"),
+                                                           QStringLiteral("02-09-2025"), QStringLiteral("--to"),
+                                                           QStringLiteral("02-18-2025"), QStringLiteral("--format"),
+                                                           QStringLiteral("json")});
+    ASSERT_TRUE(program.waitForFinished(30000));
+    EXPECT_EQ(program.exitCode(), 0);
+    EXPECT_EQ(get(port, "/api/v1/report?from=02-09-2025&to=02-18-2025").body, program.readAllStandardOutput());
 
     // A malformed tariff is the program's status 2: said, without the folder's path.
     folder.write(QStringLiteral("CorvaneTariff.txt"), "from 01-01-2025\n00:00-07:00 7.5\n");
