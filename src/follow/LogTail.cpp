@@ -2,6 +2,8 @@
 
 #include "core/FolderFile.h"
 
+#include <QFile>
+
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -68,28 +70,55 @@ void LogTail::takeBytes(const char* data, std::size_t size, const LineTaker& tak
     }
 }
 
+LogTail::~LogTail()
+{
+    if (m_fd >= 0)
+        closeFolderFile(m_fd);
+}
+
 LogTail::Status LogTail::read(std::size_t maxBytes, const LineTaker& takeLine, const std::function<void()>& restarted)
 {
-    int error = 0;
-    const int fd = openFolderFile(m_path, O_RDONLY, &error);
-    if (fd < 0) {
-        m_errno = error;
-        return error == ENOENT ? Status::Missing : Status::Refused;
+    const QByteArray native = QFile::encodeName(m_path);
+    struct stat named {};
+    if (::stat(native.constData(), &named) != 0) {
+        m_errno = errno;
+        return m_errno == ENOENT ? Status::Missing : Status::Refused;
     }
-    struct Closer {
-        int fd;
-        ~Closer() { closeFolderFile(fd); }
-    } closer{fd};
+    if (!S_ISREG(named.st_mode)) {
+        m_errno = S_ISDIR(named.st_mode) ? EISDIR : kNotARegularFile;
+        return Status::Refused;
+    }
+    // The file followed is held open, so its inode is never handed to a new file while it is
+    // followed: a name standing for another inode is another file.
+    if (m_fd < 0 || named.st_dev != m_device || named.st_ino != m_inode) {
+        int error = 0;
+        const int fd = openFolderFile(m_path, O_RDONLY, &error);
+        if (fd < 0) {
+            m_errno = error;
+            return error == ENOENT ? Status::Missing : Status::Refused;
+        }
+        struct stat opened {};
+        if (::fstat(fd, &opened) != 0) {
+            m_errno = errno;
+            closeFolderFile(fd);
+            return Status::Refused;
+        }
+        if (m_fd >= 0)
+            closeFolderFile(m_fd);
+        m_fd = fd;
+        m_device = opened.st_dev;
+        m_inode = opened.st_ino;
+        forget();
+        restarted();
+    }
+    const int fd = m_fd;
     struct stat st {};
     if (::fstat(fd, &st) != 0) {
         m_errno = errno;
         return Status::Refused;
     }
-    if (!m_known || st.st_dev != m_device || st.st_ino != m_inode || st.st_size < m_offset) {
+    if (st.st_size < m_offset) {
         forget();
-        m_known = true;
-        m_device = st.st_dev;
-        m_inode = st.st_ino;
         restarted();
     }
     std::vector<char> block(kBlockSize);

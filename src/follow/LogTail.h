@@ -31,6 +31,9 @@ public:
     };
 
     explicit LogTail(QString path);
+    ~LogTail();
+    LogTail(const LogTail&) = delete;
+    LogTail& operator=(const LogTail&) = delete;
 
     const QString& path() const { return m_path; }
 
@@ -49,7 +52,7 @@ private:
     void takeBytes(const char* data, std::size_t size, const LineTaker& takeLine);
 
     QString m_path;
-    bool m_known = false;
+    int m_fd = -1; // the file followed, held open
     dev_t m_device = 0;
     ino_t m_inode = 0;
     off_t m_offset = 0;
