@@ -13,6 +13,7 @@
 #include <vector>
 
 struct mosquitto;
+struct mosquitto_message;
 
 namespace corvane::test {
 
@@ -44,7 +45,7 @@ public:
 private:
     static void onConnect(mosquitto*, void* self, int rc);
     static void onSubscribe(mosquitto*, void* self, int, int, const int*);
-    static void onMessage(mosquitto*, void* self, const struct mosquitto_message* message);
+    static void onMessage(mosquitto*, void* self, const mosquitto_message* message);
 
     QStringList m_patterns;
     mosquitto* m_mosq = nullptr;
