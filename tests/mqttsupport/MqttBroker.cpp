@@ -64,25 +64,38 @@ int freeLoopbackPort()
 
 MqttBroker::MqttBroker(BrokerSetup setup) : m_setup(std::move(setup))
 {
-    QByteArray config = "allow_anonymous " + QByteArray(m_setup.user.isEmpty() ? "true" : "false") + "\n"
+    // Anonymous clients (the tests' subscribers) are let in; one that names the user must give its password.
+    QByteArray config = "allow_anonymous true\n"
                         "persistence false\n"
                         "log_dest file " + QFile::encodeName(m_dir.filePath(QStringLiteral("broker.log"))) + "\n"
                         "log_type error\nlog_type warning\nlog_type notice\n";
+    // Started as root (CI), mosquitto would become its own user, who cannot read the test's folder.
+    if (::geteuid() == 0)
+        config += "user root\n";
     m_port = freeLoopbackPort();
+    m_probePort = m_port;
+    if (!m_setup.user.isEmpty()) {
+        setPassword(m_setup.password);
+        config += "password_file " + QFile::encodeName(m_dir.filePath(QStringLiteral("passwords"))) + "\n";
+    }
     config += "listener " + QByteArray::number(m_port) + " 127.0.0.1\n";
-    if (m_setup.tls && makeCertificates())
+    if (m_setup.tls && makeCertificates()) {
         config += "cafile " + QFile::encodeName(caFile()) + "\ncertfile " + QFile::encodeName(m_dir.filePath(QStringLiteral("server.crt")))
             + "\nkeyfile " + QFile::encodeName(m_dir.filePath(QStringLiteral("server.key"))) + "\n";
-    if (!m_setup.user.isEmpty()) {
-        const QString passwords = m_dir.filePath(QStringLiteral("passwords"));
-        run(QStringLiteral("mosquitto_passwd"), {QStringLiteral("-b"), QStringLiteral("-c"), passwords, m_setup.user, m_setup.password},
-            m_dir.path());
-        config += "password_file " + QFile::encodeName(passwords) + "\n";
+        // A plain listener beside it for the tests' own subscriber.
+        m_probePort = freeLoopbackPort();
+        config += "listener " + QByteArray::number(m_probePort) + " 127.0.0.1\n";
     }
     writeFile(m_dir.filePath(QStringLiteral("mosquitto.conf")), config);
 }
 
 MqttBroker::~MqttBroker() { kill(); }
+
+void MqttBroker::setPassword(const QString& password)
+{
+    run(QStringLiteral("mosquitto_passwd"),
+        {QStringLiteral("-b"), QStringLiteral("-c"), m_dir.filePath(QStringLiteral("passwords")), m_setup.user, password}, m_dir.path());
+}
 
 bool MqttBroker::makeCertificates()
 {
@@ -121,8 +134,10 @@ bool MqttBroker::start()
     while (elapsed.elapsed() < 5000) {
         if (takesConnections(m_port))
             return true;
-        if (m_process->state() != QProcess::Running)
+        if (m_process->state() != QProcess::Running) {
+            m_output += QString::fromLocal8Bit(m_process->readAll());
             return false;
+        }
         m_process->waitForFinished(50); // the broker's own end, or 50 ms more for it to listen
     }
     return false;
@@ -148,7 +163,7 @@ QString MqttBroker::url() const
 QString MqttBroker::log() const
 {
     QFile file(m_dir.filePath(QStringLiteral("broker.log")));
-    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+    return m_output + (file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString());
 }
 
 } // namespace corvane::test

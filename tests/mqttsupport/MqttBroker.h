@@ -13,7 +13,7 @@ namespace corvane::test {
 
 struct BrokerSetup {
     bool tls = false;
-    QString user;     // with a password: anonymous clients are refused
+    QString user;     // with a password: a client naming this user must give it
     QString password;
 };
 
@@ -28,6 +28,10 @@ public:
     void kill();
 
     int port() const { return m_port; }
+    // Where a plain subscriber connects: the port itself, or a plain listener beside a TLS one.
+    int probePort() const { return m_probePort; }
+    // The user's password from the next start().
+    void setPassword(const QString& password);
     QString url() const; // mqtt://127.0.0.1:PORT (mqtts:// with TLS)
     QString caFile() const { return m_dir.filePath(QStringLiteral("ca.crt")); }
     QString log() const;
@@ -37,7 +41,9 @@ private:
     BrokerSetup m_setup;
     QTemporaryDir m_dir;
     int m_port = 0;
+    int m_probePort = 0;
     std::unique_ptr<QProcess> m_process;
+    QString m_output; // what a broker that would not start said
 };
 
 // A port no one listens on now, for a broker that is absent.
