@@ -115,6 +115,7 @@ void FolderFollower::followDay(const QDate& day, const CountedRecords& dayBefore
     m_dayTariff = m_inputs.tariff ? std::make_unique<Tariff>(*m_inputs.tariff) : nullptr;
     m_day = std::make_unique<FollowedDay>(m_inputs.settings, m_dayTariff.get(), day, dayBefore);
     const QString name = QDir(logPathOf(m_folder, day)).dirName();
+    m_dayLogName = name;
     m_tail = std::make_unique<LogTail>(QDir(m_folder).filePath(name));
     m_latest = {};
     if (m_watch)
@@ -134,7 +135,7 @@ void FolderFollower::readToday()
             m_day->restart();
             m_latest = {};
         });
-    const QString name = QDir(m_tail->path()).dirName();
+    const QString& name = m_dayLogName;
     if (status == LogTail::Status::Refused && !m_refusalSaid) {
         m_refusalSaid = true;
         emit problem(QStringLiteral("cannot read %1 (%2): it is not followed until it is a plain file again")
@@ -197,7 +198,7 @@ void FolderFollower::takeLine(const char* begin, const char* end)
 
 void FolderFollower::nameChanged(const QString& name)
 {
-    if (m_tail && name == QDir(m_tail->path()).dirName()) {
+    if (m_tail && name == m_dayLogName) {
         readToday();
         return;
     }

@@ -97,6 +97,7 @@ private:
     FolderHistory m_history;
     std::unique_ptr<FollowedDay> m_day;
     std::unique_ptr<LogTail> m_tail;
+    QString m_dayLogName; // the name of m_tail's log in the folder
     std::unique_ptr<Tariff> m_dayTariff; // the prices m_day was made with, at one address while it lives
     bool m_readQueued = false;
     bool m_loading = true; // today's log is being read for the first time: no readingTaken yet

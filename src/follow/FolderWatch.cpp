@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QStringList>
 
 #include <cerrno>
 #include <cstring>
@@ -72,12 +73,18 @@ void FolderWatch::watchTarget(const QString& name)
 void FolderWatch::readEvents()
 {
     alignas(struct inotify_event) char buffer[16384];
+    // A write comes as several events (modified, closed): each name is told once per look.
+    QStringList changedNames;
+    const auto note = [&changedNames](const QString& name) {
+        if (!changedNames.contains(name))
+            changedNames << name;
+    };
     for (;;) {
         const ssize_t got = ::read(m_fd, buffer, sizeof buffer);
         if (got < 0 && errno == EINTR)
             continue;
         if (got <= 0)
-            return; // EAGAIN: all read
+            break; // EAGAIN: all read
         for (ssize_t at = 0; at + ssize_t(sizeof(inotify_event)) <= got;) {
             const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
             at += ssize_t(sizeof(inotify_event) + event->len);
@@ -87,7 +94,7 @@ void FolderWatch::readEvents()
             }
             if (event->wd == m_folderWatch) {
                 if (event->len > 0)
-                    emit changed(QFile::decodeName(event->name));
+                    note(QFile::decodeName(event->name));
                 continue;
             }
             const auto target = m_targets.find(event->wd);
@@ -96,9 +103,11 @@ void FolderWatch::readEvents()
             const QString name = target->second;
             if (event->mask & IN_IGNORED)
                 m_targets.erase(target);
-            emit changed(name);
+            note(name);
         }
     }
+    for (const QString& name : std::as_const(changedNames))
+        emit changed(name);
 }
 
 } // namespace corvane

@@ -1,20 +1,30 @@
 #include "follow/FollowedDay.h"
 
-#include <cstring>
 
 namespace corvane {
 
 namespace {
 
+// Two digits at p, or -1.
+int twoDigits(const char* p)
+{
+    return p[0] >= '0' && p[0] <= '9' && p[1] >= '0' && p[1] <= '9' ? (p[0] - '0') * 10 + (p[1] - '0') : -1;
+}
+
 // The record's date (field 1, mm-dd-yyyy) and time (field 2, hh:mm:ss) as written; the
-// followed day at the record's minute when they do not read as such.
+// followed day at the record's minute when they do not read as such. Read by hand: it runs
+// for every record.
 QDateTime recordTime(const char* begin, const char* end, const QDate& day, double minute)
 {
-    const auto* slash = static_cast<const char*>(std::memchr(begin, '\\', std::size_t(end - begin)));
-    if (slash && slash - begin == 10 && end - slash > 9 && slash[9] == '\\') {
-        const QDate date = QDate::fromString(QString::fromLatin1(begin, 10), QStringLiteral("MM-dd-yyyy"));
-        const QTime time = QTime::fromString(QString::fromLatin1(slash + 1, 8), QStringLiteral("HH:mm:ss"));
-        if (date.isValid() && time.isValid())
+    if (end - begin >= 19 && begin[2] == '-' && begin[5] == '-' && begin[10] == '\\' && begin[13] == ':' && begin[16] == ':'
+        && (end - begin == 19 || begin[19] == '\\')) {
+        const int month = twoDigits(begin);
+        const int dayOfMonth = twoDigits(begin + 3);
+        const int century = twoDigits(begin + 6);
+        const int year = twoDigits(begin + 8);
+        const QDate date(century * 100 + year, month, dayOfMonth);
+        const QTime time(twoDigits(begin + 11), twoDigits(begin + 14), twoDigits(begin + 17));
+        if (century >= 0 && year >= 0 && date.isValid() && time.isValid())
             return QDateTime(date, time);
     }
     const int whole = minute >= 0 && minute < 1440 ? int(minute) : 0;

@@ -121,7 +121,9 @@ LogTail::Status LogTail::read(std::size_t maxBytes, const LineTaker& takeLine, c
         forget();
         restarted();
     }
-    std::vector<char> block(kBlockSize);
+    std::vector<char>& block = m_block;
+    if (block.size() != kBlockSize)
+        block.resize(kBlockSize);
     std::size_t taken = 0;
     while (m_offset < st.st_size) {
         if (taken >= maxBytes)

@@ -57,6 +57,7 @@ private:
     ino_t m_inode = 0;
     off_t m_offset = 0;
     int m_errno = 0;
+    std::vector<char> m_block;   // what pread fills, kept from read to read
     std::vector<char> m_partial; // the start of a line whose end has not come yet
     bool m_inLongLine = false;   // the line being read is longer than a record; its bytes are dropped
     bool m_skipLineFeed = false; // the last line ended in CR: an LF right after belongs to it
