@@ -115,7 +115,9 @@ std::optional<double> energyOfStatePayload(const QByteArray& payload)
         return std::nullopt;
     const QJsonDocument document = QJsonDocument::fromJson(payload);
     const QJsonValue energy = document.object().value(QStringLiteral("energy_kwh"));
-    if (!energy.isDouble() || !std::isfinite(energy.toDouble()) || energy.toDouble() < 0)
+    // Anyone who may publish on the topic could raise the meter for good; no household's
+    // circuit comes near ten gigawatt-hours, so a figure beyond that is not one this program sent.
+    if (!energy.isDouble() || !std::isfinite(energy.toDouble()) || energy.toDouble() < 0 || energy.toDouble() > kMostEnergyKwh)
         return std::nullopt;
     return energy.toDouble();
 }

@@ -26,7 +26,8 @@ QByteArray homeAssistantStatusTopic(const QString& prefix);
 
 // {"power_w", "current_a", "energy_kwh", "today_kwh", "today_cost", "last_reading", "name"}.
 QByteArray circuitStatePayload(const CircuitState& circuit);
-// The energy_kwh of a state payload, if it has one that is a finite number >= 0.
+// The energy_kwh of a state payload, if it has one from 0 to kMostEnergyKwh.
+constexpr double kMostEnergyKwh = 1e7;
 std::optional<double> energyOfStatePayload(const QByteArray& payload);
 
 // Whether a text may be a monitor id (and a discovery prefix: the same letters, and '/').

@@ -154,7 +154,7 @@ TEST(StatePayload, CarriesTheReadingAndTheEnergyAndReadsBack)
 
 TEST(StatePayload, AnythingButAnEnergyReadsBackAsNone)
 {
-    for (const char* payload : {"", "nonsense", "{\"energy_kwh\":\"12\"}", "{\"energy_kwh\":-1}", "[1,2]", "{\"power_w\":5}"})
+    for (const char* payload : {"", "nonsense", "{\"energy_kwh\":\"12\"}", "{\"energy_kwh\":-1}", "{\"energy_kwh\":1e300}", "[1,2]", "{\"power_w\":5}"})
         EXPECT_FALSE(energyOfStatePayload(payload)) << payload;
 }
 
