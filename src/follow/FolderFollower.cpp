@@ -351,7 +351,8 @@ void FolderFollower::setLine(FolderLine line, const QString& text)
     m_state.line = line;
     m_state.lineText = text;
     m_state.time = m_clock.now();
-    emit lineChanged();
+    if (m_loadedSent) // loaded() comes before any other signal; the state holds the line already
+        emit lineChanged();
 }
 
 void FolderFollower::sayOnce(const QString& text)
