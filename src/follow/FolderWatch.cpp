@@ -5,6 +5,7 @@
 #include <QStringList>
 
 #include <cerrno>
+#include <climits>
 #include <cstring>
 #include <sys/inotify.h>
 #include <sys/stat.h>
@@ -105,6 +106,8 @@ void FolderWatch::readEvents()
                 m_targets.erase(target);
             note(name);
         }
+        if (std::size_t(got) < sizeof buffer - (sizeof(inotify_event) + NAME_MAX + 1))
+            break; // room was left: the queue is empty, no need to ask again
     }
     for (const QString& name : std::as_const(changedNames))
         emit changed(name);

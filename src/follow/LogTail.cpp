@@ -112,11 +112,7 @@ LogTail::Status LogTail::read(std::size_t maxBytes, const LineTaker& takeLine, c
         restarted();
     }
     const int fd = m_fd;
-    struct stat st {};
-    if (::fstat(fd, &st) != 0) {
-        m_errno = errno;
-        return Status::Refused;
-    }
+    const struct stat& st = named; // the same inode as the one held open
     if (st.st_size < m_offset) {
         forget();
         restarted();
