@@ -292,11 +292,13 @@ void FolderFollower::reviewDay()
         armMidnight();
         return;
     }
-    // The day just ended is taken to its end, then joins the history.
-    while (m_tail->read(kBytesPerTurn, [this](const char* b, const char* e) { takeLine(b, e); },
-                        [this] { m_day->restart(); })
-           == LogTail::Status::More) {
-    }
+    // The day just ended is taken to its end (as far as a day's log can reach: what a file
+    // has beyond that is no day's records), then joins the history.
+    for (std::size_t taken = 0; taken < kLongestDayLog; taken += kBytesPerTurn)
+        if (m_tail->read(kBytesPerTurn, [this](const char* b, const char* e) { takeLine(b, e); },
+                         [this] { m_day->restart(); })
+            != LogTail::Status::More)
+            break;
     for (int u = 1; u <= 15; ++u) {
         m_history.loggedKwh[std::size_t(u)] += m_day->unit(u).loggedKwHours;
         m_history.hasRecords[std::size_t(u)] = m_history.hasRecords[std::size_t(u)] || m_day->unit(u).hasRecords;

@@ -47,6 +47,8 @@ class FolderFollower final : public FolderSource {
 public:
     static constexpr qint64 kNoDataAfterMs = 120 * 1000;
     static constexpr std::size_t kBytesPerTurn = 1024 * 1024;
+    // A day of records every second from fifteen units is some 50 MiB.
+    static constexpr std::size_t kLongestDayLog = 64 * kBytesPerTurn;
 
     FolderFollower(const QString& folder, const QString& monitor, const Clock& clock, QObject* parent = nullptr);
     ~FolderFollower() override;
