@@ -17,8 +17,7 @@ namespace {
 
 bool sameSettings(const ReportSettings& a, const ReportSettings& b)
 {
-    return a.biasValue == b.biasValue && a.multiplyValue == b.multiplyValue && a.voltsRms == b.voltsRms
-        && a.kwHrCost == b.kwHrCost;
+    return a.calibration == b.calibration && a.kwHrCost == b.kwHrCost;
 }
 
 // "corvane-logger pid 1234 on /dev/ttyUSB0" -> "/dev/ttyUSB0"; the whole line otherwise.

@@ -104,7 +104,7 @@ private:
     bool m_readQueued = false;
     bool m_loading = true; // today's log is being read for the first time: no readingTaken yet
     bool m_loadedSent = false;
-    std::array<std::optional<TakenRecord>, 16> m_latest;
+    std::array<std::optional<FollowedRecord>, 16> m_latest;
     EnergyFloor m_floor;
 
     QDateTime m_lastReadingAt; // by the clock (or the record's own time, for those read at load)

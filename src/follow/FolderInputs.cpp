@@ -34,9 +34,7 @@ FolderInputs readFolderInputs(const QString& folder)
         values = readSettings(settings.bytes, SettingsValues{}).values;
     else if (settings.status == SmallFile::Status::Failed)
         inputs.problems << QStringLiteral("cannot read %1 (%2): the program's defaults are used").arg(settingsFileName(), settings.problem);
-    inputs.settings.biasValue = values.BiasValue;
-    inputs.settings.multiplyValue = values.MultiplyValue;
-    inputs.settings.voltsRms = values.VoltsRms;
+    inputs.settings.calibration = values.calibration;
     inputs.settings.kwHrCost = leadingNumber(values.KwHrCost);
 
     const SmallFile tariff = readSmallFile(dir.filePath(tariffFileName()), kTariffFileLimit);

@@ -41,44 +41,43 @@ std::array<bool, 16> everyUnit()
 } // namespace
 
 FollowedDay::FollowedDay(const ReportSettings& settings, const Tariff* tariff, const QDate& date, const CountedRecords& dayBefore)
-    : m_settings(settings), m_tariff(tariff), m_date(date), m_dayBefore(dayBefore), m_arithmetic(settings, tariff, everyUnit())
+    : m_date(date), m_dayBefore(dayBefore), m_arithmetic(settings, tariff, everyUnit())
 {
+    m_taken.units.allUnits = true;
+    m_taken.trace = TraceSettings{settings.calibration, true};
+    m_taken.kwHrCost = settings.kwHrCost;
 }
 
 void FollowedDay::restart()
 {
-    m_reader.reset();
-    m_trace.startFile();
+    m_taking.reset();
     m_logged = UnitEnergies{};
     m_last = CountedRecords{};
 }
 
-std::optional<TakenRecord> FollowedDay::take(const char* begin, const char* end)
+std::optional<FollowedRecord> FollowedDay::take(const char* begin, const char* end)
 {
-    const auto record = m_reader.takeLine(begin, end);
-    if (!record)
+    const TakenRecord taken = m_taking.takeLine(begin, end, 0, m_taken);
+    if (taken.outcome == TakenRecord::Outcome::NoRecord || taken.outcome == TakenRecord::Outcome::PassedOver)
         return std::nullopt;
-    const int unit = record->unit;
-    const auto u = std::size_t(unit);
+    const auto u = std::size_t(taken.unit);
     m_logged[u].hasRecords = true;
-    TakenRecord taken;
-    taken.unit = unit;
-    const TraceSettings trace{m_settings.biasValue, m_settings.multiplyValue, true};
-    const auto drawn = m_trace.take(*record, trace);
-    if (!drawn)
-        return taken;
-    const double v = drawn->displayValue;
-    const double m = drawn->minuteOfDay;
+    FollowedRecord followed;
+    followed.unit = taken.unit;
+    if (!taken.isDrawn())
+        return followed;
+    const double v = taken.drawn.displayValue;
+    const double m = taken.drawn.minuteOfDay;
     if (m_last[u])
         m_arithmetic.addLogged(m_logged[u], m_date, v, m_last[u]->minute, m);
     else if (m_dayBefore[u]) // the report joins a day to the one before it the same way
         m_arithmetic.addLogged(m_logged[u], m_date, v, m_dayBefore[u]->minute - 1440, m);
     m_last[u] = DayReading::Counted{m, v};
-    taken.drawn = true;
-    taken.amps = m_energy.amps(v);
-    taken.powerW = taken.amps * m_settings.voltsRms;
-    taken.time = recordTime(begin, end, m_date, m);
-    return taken;
+    followed.drawn = true;
+    followed.amps = taken.price.amps;
+    followed.powerW = taken.price.watts;
+    followed.time = recordTime(begin, end, m_date, m);
+    return followed;
 }
 
 } // namespace corvane

@@ -1,11 +1,9 @@
 #pragma once
 // The records of the day being followed, taken one line at a time exactly as corvane-report
-// reads a day for its logged energy (DayEnergy): the same line reader, trace, unit tables and
-// energy arithmetic, so today's figures here are the report's logged_kwh and tariff cost for
-// today. This is the one place the follower takes a record.
-#include "recall/LogLineReader.h"
-#include "recall/RecallTrace.h"
-#include "recall/RecordEnergy.h"
+// reads a day for its logged energy (DayEnergy): through the one record-taking path
+// (RecordTaking) and the report's interval rule, so today's figures here are the report's
+// logged_kwh and tariff cost for today. This is the one place the follower takes a record.
+#include "recall/RecordTaking.h"
 #include "report/DayEnergy.h"
 #include "report/Tariff.h"
 
@@ -19,7 +17,7 @@ namespace corvane {
 
 using CountedRecords = std::array<std::optional<DayReading::Counted>, 16>; // by unit 1..15
 
-struct TakenRecord {
+struct FollowedRecord {
     int unit = 0;
     bool drawn = false; // false: the record moved the unit's figures but gives no reading
     double amps = 0;    // as the recall costing counts the reading
@@ -35,7 +33,7 @@ public:
 
     // Takes one line of the day's log (without its line end); nothing for a line that is
     // no record.
-    std::optional<TakenRecord> take(const char* begin, const char* end);
+    std::optional<FollowedRecord> take(const char* begin, const char* end);
     // The log is read again from its start.
     void restart();
 
@@ -46,14 +44,11 @@ public:
     const CountedRecords& last() const { return m_last; }
 
 private:
-    ReportSettings m_settings;
-    const Tariff* m_tariff;
+    RecordSettings m_taken; // every unit, the calibration and the cost, as the report takes them
     QDate m_date;
     CountedRecords m_dayBefore;
     DayEnergy m_arithmetic; // addLogged: the report's interval rule
-    LogLineReader m_reader;
-    RecallTrace m_trace;
-    RecordEnergy m_energy;
+    RecordTaking m_taking;
     UnitEnergies m_logged;
     CountedRecords m_last;
 };

@@ -238,7 +238,7 @@ TEST_F(FollowerTest, ALowerCalibrationRecountsEveryLogButTheEnergyDoesNotFall)
     const double today = circuitOf(*follower, 2)->todayKwh;
 
     SettingsValues halved;
-    halved.MultiplyValue = 0.5;
+    halved.calibration.multiplier = 0.5;
     int changed = 0;
     QObject::connect(follower.get(), &FolderSource::circuitsChanged, [&] { ++changed; });
     QFile settings(path(settingsFileName()));
@@ -248,7 +248,7 @@ TEST_F(FollowerTest, ALowerCalibrationRecountsEveryLogButTheEnergyDoesNotFall)
     ASSERT_TRUE(waitUntil([&] { return changed > 0; }));
     EXPECT_NEAR(circuitOf(*follower, 2)->todayKwh, today / 2, 0.01);
     ReportSettings reportSettings;
-    reportSettings.multiplyValue = 0.5;
+    reportSettings.calibration.multiplier = 0.5;
     EXPECT_NEAR(circuitOf(*follower, 2)->todayKwh, reportedDay(folder.path(), kDay, reportSettings)[2].loggedKwHours, 1e-9);
     EXPECT_GE(circuitOf(*follower, 2)->energyKwh, energy);
 

@@ -252,7 +252,7 @@ TEST_F(ServeTest, ARestartUnderALowerCalibrationGoesOnFromTheEnergyPublishedBefo
         EXPECT_EQ(first.exitCode(), 0);
     }
     SettingsValues halved;
-    halved.MultiplyValue = 0.5;
+    halved.calibration.multiplier = 0.5;
     folder.write(settingsFileName(), settingsText(halved));
     MqttProbe probe(broker.port(), {QStringLiteral("corvane/#")});
     ASSERT_TRUE(probe.waitConnected());
