@@ -149,7 +149,7 @@ TEST_F(FollowerTest, AReplacedOrShortenedLogIsReadAgainAndTheEnergyDoesNotFall)
     EXPECT_GE(circuitOf(*follower, 1)->energyKwh, held);
 }
 
-TEST_F(FollowerTest, ALogThatBecomesAPipeAFolderOrADanglingLinkIsRefusedWithoutAHang)
+TEST_F(FollowerTest, ALogThatBecomesAPipeAFolderADeviceOrADanglingLinkIsRefusedWithoutAHang)
 {
     HangGuard guard(60);
     struct Case {
@@ -159,6 +159,7 @@ TEST_F(FollowerTest, ALogThatBecomesAPipeAFolderOrADanglingLinkIsRefusedWithoutA
     const std::vector<Case> cases{
         {"pipe", [](const QString& p) { return ::mkfifo(QFile::encodeName(p).constData(), 0644) == 0; }},
         {"folder", [](const QString& p) { return QDir().mkdir(p); }},
+        {"link to a device", [](const QString& p) { return QFile::link(QStringLiteral("/dev/zero"), p); }},
         {"dangling link", [](const QString& p) { return QFile::link(QStringLiteral("/nonexistent/disk/log.txt"), p); }},
     };
     appendTo(todayLog(), records.minutes(QDateTime(kDay, QTime(10, 0)), QDateTime(kDay, QTime(10, 30)), {{5, 400}}));

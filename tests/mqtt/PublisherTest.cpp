@@ -145,7 +145,7 @@ TEST_F(PublisherTest, ABrokerStartedAgainEmptyGetsTheStatusDiscoveryAndTheEnergy
     EXPECT_EQ(said.size(), 2) << said.join(u'|').toStdString(); // the loss once, and the connection back
 }
 
-TEST_F(PublisherTest, TheLastWillSaysOfflineWhenTheConnectionDiesAndACleanEndSaysItToo)
+TEST_F(PublisherTest, ACleanEndSaysOfflineItself)
 {
     FakeSource source;
     publishFrom(source);

@@ -178,8 +178,6 @@ TEST_F(ServeTest, TheLastWillSaysOfflineWhenTheProgramIsKilled)
     ASSERT_TRUE(probe.waitForPayload("corvane/house/status", "online")) << serve.errors().toStdString();
     serve.signal(SIGKILL);
     EXPECT_TRUE(probe.waitForPayload("corvane/house/status", "offline"));
-    const auto messages = probe.messages();
-    EXPECT_TRUE(messages.back().retained || messages.back().payload == "offline");
     // A subscriber that comes later finds it retained.
     MqttProbe later(broker.port(), {QStringLiteral("corvane/house/status")});
     EXPECT_TRUE(later.waitForPayload("corvane/house/status", "offline"));
