@@ -188,9 +188,12 @@ void FolderFollower::takeLine(const char* begin, const char* end)
         return;
     m_state.time = m_clock.now();
     m_lastReadingAt = m_state.time;
-    if (m_state.line != FolderLine::Up)
+    // A reading ends a no-data spell; whether a program logs at all is told by the lock
+    // file's own events, so a folder written without the lock costs no look at it per record.
+    if (m_state.line == FolderLine::NoData)
         reviewLine();
-    else if (!m_lineTimer.isActive() || m_lineTimer.remainingTime() < kNoDataAfterMs - 1000)
+    else if (m_state.line == FolderLine::Up
+             && (!m_lineTimer.isActive() || m_lineTimer.remainingTime() < kNoDataAfterMs - 1000))
         m_lineTimer.start(int(kNoDataAfterMs));
     emit readingTaken(taken->unit);
 }
