@@ -21,9 +21,10 @@ void initLibrary() { static Library library; }
 
 QString reasonOf(int rc)
 {
-    if (rc == MOSQ_ERR_ERRNO)
-        return QString::fromLocal8Bit(std::strerror(errno));
-    return QString::fromUtf8(mosquitto_strerror(rc));
+    QString reason = rc == MOSQ_ERR_ERRNO ? QString::fromLocal8Bit(std::strerror(errno)) : QString::fromUtf8(mosquitto_strerror(rc));
+    if (reason.endsWith(QLatin1Char('.')))
+        reason.chop(1);
+    return reason;
 }
 
 } // namespace
@@ -52,6 +53,7 @@ bool MqttClient::start(QString* error)
     mosquitto_disconnect_callback_set(m_mosq, &MqttClient::onDisconnect);
     mosquitto_message_callback_set(m_mosq, &MqttClient::onMessage);
     mosquitto_subscribe_callback_set(m_mosq, &MqttClient::onSubscribe);
+    mosquitto_log_callback_set(m_mosq, &MqttClient::onLog);
     if (!m_connection.username.isEmpty()) {
         const QByteArray user = m_connection.username.toUtf8();
         const int rc = mosquitto_username_pw_set(m_mosq, user.constData(),
@@ -135,7 +137,10 @@ void MqttClient::run()
             const std::lock_guard<std::mutex> hold(m_lock);
             if (!m_refusal.isEmpty())
                 reason = m_refusal;
+            else if (!m_libraryError.isEmpty())
+                reason += QStringLiteral(" (") + m_libraryError + QLatin1Char(')');
             m_refusal.clear();
+            m_libraryError.clear();
         }
         post([this, reason] {
             const bool was = m_connected;
@@ -190,6 +195,17 @@ void MqttClient::onMessage(mosquitto*, void* self, const mosquitto_message* mess
     QByteArray payload(static_cast<const char*>(message->payload), message->payloadlen);
     const bool retained = message->retain;
     client->post([client, topic, payload, retained] { emit client->messageReceived(topic, payload, retained); });
+}
+
+void MqttClient::onLog(mosquitto*, void* self, int level, const char* text)
+{
+    // Only the library's own errors: they say what a TLS failure was (a certificate not
+    // trusted, a name that does not match), which its error code does not.
+    if (!(level & MOSQ_LOG_ERR) || !text)
+        return;
+    auto* client = static_cast<MqttClient*>(self);
+    const std::lock_guard<std::mutex> hold(client->m_lock);
+    client->m_libraryError = QString::fromUtf8(text).left(300);
 }
 
 void MqttClient::onSubscribe(mosquitto*, void* self, int mid, int, const int*)

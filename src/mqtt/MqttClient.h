@@ -74,6 +74,7 @@ private:
     static void onDisconnect(mosquitto*, void* self, int rc);
     static void onMessage(mosquitto*, void* self, const mosquitto_message* message);
     static void onSubscribe(mosquitto*, void* self, int mid, int count, const int* granted);
+    static void onLog(mosquitto*, void* self, int level, const char* text);
     void run();
     void post(std::function<void()> call);
 
@@ -83,7 +84,8 @@ private:
     std::mutex m_lock;
     std::condition_variable m_wake;
     bool m_stopping = false;
-    QString m_refusal; // why the broker refused the last connection (its CONNACK), under m_lock
+    QString m_refusal;      // why the broker refused the last connection (its CONNACK), under m_lock
+    QString m_libraryError; // the library's last error line since the last failure, under m_lock
     bool m_connected = false; // on the main thread
 };
 
