@@ -285,6 +285,7 @@ TEST(ServeTls, PublishesOverTlsToABrokerWhoseCertificateTheGivenAuthoritySigned)
     Serve untrusted({QStringLiteral("--data"), folder.path(), QStringLiteral("--monitor"), QStringLiteral("untrusted"),
                      QStringLiteral("--mqtt"), broker.url()});
     ASSERT_TRUE(waitUntil([&] { return untrusted.errors().contains(QLatin1String("cannot publish")); }, 8000));
+    EXPECT_TRUE(untrusted.errors().contains(QLatin1String("certificate"))) << "what TLS found wrong is said: " << untrusted.errors().toStdString();
     EXPECT_TRUE(untrusted.running());
     EXPECT_FALSE(probe.last("corvane/untrusted/status"));
 
