@@ -1,6 +1,7 @@
 // corvane-serve: follows a data folder read-only and publishes every circuit to an MQTT broker
 // and Home Assistant. It never opens the serial port and never writes the folder.
 #include "core/Clock.h"
+#include "core/ProgramCommandLine.h"
 #include "core/ProcessSignals.h"
 #include "serve/ServeOptions.h"
 #include "serve/ServeProgram.h"
@@ -15,7 +16,7 @@ using namespace corvane;
 
 namespace {
 
-enum ExitCode { Ok = 0, Failure = 1, Usage = 2 };
+enum ExitCode { Failure = 1, Usage = 2 };
 
 void printLine(std::FILE* to, const QString& text)
 {
@@ -28,18 +29,12 @@ void printLine(std::FILE* to, const QString& text)
 
 int main(int argc, char** argv)
 {
+    const ServeCommandLine commandLine = parseServeCommandLine(argumentList(argc, argv), QDir::currentPath());
+    if (!commandLine.options)
+        return printExit(commandLine.exit);
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("corvane-serve"));
-    QCoreApplication::setApplicationVersion(QStringLiteral(CORVANE_VERSION));
-    const ServeCommandLine commandLine = parseServeCommandLine(QCoreApplication::arguments(), QDir::currentPath());
-    if (commandLine.help) {
-        printLine(stdout, commandLine.text);
-        return Ok;
-    }
-    if (!commandLine.options) {
-        printLine(stderr, QStringLiteral("corvane-serve: ") + commandLine.text);
-        return Usage;
-    }
+    QCoreApplication::setApplicationVersion(programVersion());
     ProcessSignals signalsIn;
     if (!signalsIn.isValid()) {
         printLine(stderr, QStringLiteral("corvane-serve: cannot take SIGTERM, SIGINT and SIGHUP"));

@@ -3,7 +3,6 @@
 #include "mqtt/Topics.h"
 
 #include <QCommandLineParser>
-#include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFileInfo>
@@ -14,10 +13,12 @@ namespace corvane {
 
 namespace {
 
+const QString kProgram = QStringLiteral("corvane-serve");
+
 ServeCommandLine refused(const QString& why)
 {
     ServeCommandLine line;
-    line.text = why + QStringLiteral(" (see --help)");
+    line.exit = refusal(kProgram, why);
     return line;
 }
 
@@ -52,8 +53,6 @@ ServeCommandLine parseServeCommandLine(const QStringList& arguments, const QStri
         "and publishes every circuit's power, current and energy to an MQTT broker, with Home Assistant "
         "discovery. It never writes the folder and never opens the serial port. SIGTERM or SIGINT ends "
         "it; SIGHUP reads the settings, names, tariff and logs again."));
-    const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")}, QStringLiteral("Shows this help."));
-    const QCommandLineOption version(QStringLiteral("version"), QStringLiteral("Shows the version."));
     const QCommandLineOption data(QStringLiteral("data"), QStringLiteral("The data folder to follow (default: the working folder)."),
                                   QStringLiteral("dir"));
     const QCommandLineOption monitor(QStringLiteral("monitor"),
@@ -75,18 +74,9 @@ ServeCommandLine parseServeCommandLine(const QStringList& arguments, const QStri
                                     QStringLiteral("Home Assistant's discovery prefix (default: homeassistant)."), QStringLiteral("prefix"));
     const QCommandLineOption http(QStringLiteral("http"), QStringLiteral("Serve the folder over HTTP at this address and port."),
                                   QStringLiteral("addr:port"));
-    parser.addOptions({help, version, data, monitor, mqtt, passwordFile, ca, prefix, http});
-
-    QStringList withProgram = arguments;
-    if (withProgram.isEmpty())
-        withProgram << QStringLiteral("corvane-serve");
-    if (!parser.parse(withProgram))
-        return refused(parser.errorText());
-    if (parser.isSet(help) || parser.isSet(version)) {
+    if (auto exit = readProgramCommandLine(parser, {data, monitor, mqtt, passwordFile, ca, prefix, http}, arguments, kProgram)) {
         ServeCommandLine line;
-        line.help = true;
-        line.text = parser.isSet(help) ? parser.helpText()
-                                       : QStringLiteral("corvane-serve ") + QCoreApplication::applicationVersion();
+        line.exit = *exit;
         return line;
     }
     if (!parser.positionalArguments().isEmpty())
@@ -131,7 +121,7 @@ ServeCommandLine parseServeCommandLine(const QStringList& arguments, const QStri
         if (!isHttpAddress(options.http))
             return refused(QStringLiteral("--http takes ADDR:PORT, e.g. 127.0.0.1:8080"));
     }
-    return ServeCommandLine{options, QString(), false};
+    return ServeCommandLine{options, ProgramExit{}};
 }
 
 } // namespace corvane

@@ -2,6 +2,7 @@
 // corvane-serve's command line:
 //   corvane-serve [--data DIR] [--monitor ID] [--mqtt URL] [--mqtt-password-file FILE]
 //                 [--mqtt-ca FILE] [--ha-prefix P] [--http ADDR:PORT]
+#include "core/ProgramCommandLine.h"
 #include "mqtt/MqttUrl.h"
 
 #include <QString>
@@ -23,8 +24,7 @@ struct ServeOptions {
 
 struct ServeCommandLine {
     std::optional<ServeOptions> options; // nothing when the program is not to run
-    QString text;                        // the help or version, or what was wrong
-    bool help = false;                   // text is the help or the version: print it and end with 0
+    ProgramExit exit;                    // then: the help, the version or the refusal
 };
 
 ServeCommandLine parseServeCommandLine(const QStringList& arguments, const QString& workingFolder);

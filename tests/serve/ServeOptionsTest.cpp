@@ -31,7 +31,7 @@ TEST(ServeOptions, ReadsTheCommandLineAndRefusesWhatCannotBeUsed)
          QStringLiteral("ca.pem"), QStringLiteral("--ha-prefix"), QStringLiteral("ha/test"), QStringLiteral("--http"),
          QStringLiteral("127.0.0.1:8080")},
         work.path());
-    ASSERT_TRUE(parsed.options) << parsed.text.toStdString();
+    ASSERT_TRUE(parsed.options) << parsed.exit.err.toStdString();
     EXPECT_EQ(parsed.options->dataDir, work.path());
     EXPECT_EQ(parsed.options->monitor, QStringLiteral("flat-1"));
     EXPECT_EQ(parsed.options->mqtt.port, 8883);
@@ -48,7 +48,8 @@ TEST(ServeOptions, ReadsTheCommandLineAndRefusesWhatCannotBeUsed)
          }) {
         const auto refused = parseServeCommandLine(QStringList{QStringLiteral("corvane-serve")} + bad, work.path());
         EXPECT_FALSE(refused.options) << bad.join(u' ').toStdString();
-        EXPECT_FALSE(refused.text.isEmpty());
+        EXPECT_EQ(refused.exit.status, 2);
+        EXPECT_TRUE(refused.exit.err.startsWith(QLatin1String("corvane-serve: "))) << refused.exit.err.toStdString();
     }
 }
 
