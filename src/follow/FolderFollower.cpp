@@ -8,6 +8,7 @@
 #include "settings/SettingsFile.h"
 
 #include <QDir>
+#include <QTimer>
 
 #include <algorithm>
 
@@ -37,14 +38,13 @@ QString noDataText(const QString& holderLine, qint64 minutes)
 
 } // namespace
 
-FolderFollower::FolderFollower(const QString& folder, const QString& monitor, const Clock& clock, QObject* parent)
-    : FolderSource(parent), m_folder(QDir(folder).absolutePath()), m_clock(clock)
+FolderFollower::FolderFollower(const QString& folder, const QString& monitor, const Clock& clock, TimerSource& timers,
+                               QObject* parent)
+    : FolderSource(parent), m_folder(QDir(folder).absolutePath()), m_clock(clock),
+      m_lineTimer(timers.makeTimer(false, [this] { reviewLine(); })),
+      m_midnightTimer(timers.makeTimer(false, [this] { reviewDay(); }))
 {
     m_state.monitor = monitor;
-    m_lineTimer.setSingleShot(true);
-    m_midnightTimer.setSingleShot(true);
-    connect(&m_lineTimer, &QTimer::timeout, this, &FolderFollower::reviewLine);
-    connect(&m_midnightTimer, &QTimer::timeout, this, &FolderFollower::reviewDay);
 }
 
 FolderFollower::~FolderFollower()
@@ -192,9 +192,8 @@ void FolderFollower::takeLine(const char* begin, const char* end)
     // file's own events, so a folder written without the lock costs no look at it per record.
     if (m_state.line == FolderLine::NoData)
         reviewLine();
-    else if (m_state.line == FolderLine::Up
-             && (!m_lineTimer.isActive() || m_lineTimer.remainingTime() < kNoDataAfterMs - 1000))
-        m_lineTimer.start(int(kNoDataAfterMs));
+    else if (m_state.line == FolderLine::Up && (!m_lineTimer->isActive() || m_lineTimerStarted.msecsTo(m_state.time) >= 1000))
+        startLineTimer(kNoDataAfterMs); // again at most once a second, however fast readings come
     emit readingTaken(taken->unit);
 }
 
@@ -320,7 +319,7 @@ void FolderFollower::armMidnight()
     const QDateTime midnight(now.date().addDays(1), QTime(0, 0));
     // A second past midnight: the logging program has begun the new day's log by then or soon after.
     const qint64 ms = std::clamp<qint64>(now.msecsTo(midnight) + 1000, 1000, 24 * 3600 * 1000);
-    m_midnightTimer.start(int(ms));
+    m_midnightTimer->start(int(ms));
 }
 
 void FolderFollower::reviewLine()
@@ -329,7 +328,7 @@ void FolderFollower::reviewLine()
     const LockHolder holder = lockHolderOf(m_folder);
     if (!holder.held) {
         m_holderSince = QDateTime();
-        m_lineTimer.stop();
+        m_lineTimer->stop();
         setLine(FolderLine::Idle, QString());
         return;
     }
@@ -340,12 +339,18 @@ void FolderFollower::reviewLine()
         since = m_lastReadingAt;
     const qint64 quiet = since.msecsTo(now);
     if (quiet < kNoDataAfterMs) {
-        m_lineTimer.start(int(kNoDataAfterMs - quiet));
+        startLineTimer(kNoDataAfterMs - quiet);
         setLine(FolderLine::Up, QString());
         return;
     }
-    m_lineTimer.start(60 * 1000); // the minutes of the text go on counting
+    startLineTimer(60 * 1000); // the minutes of the text go on counting
     setLine(FolderLine::NoData, noDataText(holder.holderLine, quiet / 60000));
+}
+
+void FolderFollower::startLineTimer(qint64 ms)
+{
+    m_lineTimerStarted = m_clock.now();
+    m_lineTimer->start(int(ms));
 }
 
 void FolderFollower::setLine(FolderLine line, const QString& text)

@@ -7,9 +7,8 @@
 // Threads: everything here runs on the thread the follower lives on (the program's main
 // thread), driven by the folder's inotify events and two timers, except the reading of the
 // days before today, which is pure work on the logs (readFolderHistory) run on a thread of
-// its own and handed back to the main thread as a queued call. The clock is injected; the
-// timers call reviewLine() and reviewDay(), which tests call themselves after moving a
-// ManualClock.
+// its own and handed back to the main thread as a queued call. The clock and the timers are
+// injected: the timers call reviewLine() and reviewDay(), and a test moves both on at once.
 //
 // What it takes:
 // - At start (and after reload()), the settings, circuit names and tariff, then every day
@@ -23,6 +22,7 @@
 // - The line: a program holding the folder's logging lock and readings within two minutes
 //   is Up; holding it without a reading for two minutes is NoData; no holder is Idle.
 #include "core/Clock.h"
+#include "core/Timers.h"
 #include "follow/EnergyFloor.h"
 #include "follow/FolderHistory.h"
 #include "follow/FolderInputs.h"
@@ -31,7 +31,6 @@
 #include "follow/LogTail.h"
 
 #include <QSet>
-#include <QTimer>
 
 #include <array>
 #include <memory>
@@ -50,7 +49,8 @@ public:
     // A day of records every second from fifteen units is some 50 MiB.
     static constexpr std::size_t kLongestDayLog = 64 * kBytesPerTurn;
 
-    FolderFollower(const QString& folder, const QString& monitor, const Clock& clock, QObject* parent = nullptr);
+    FolderFollower(const QString& folder, const QString& monitor, const Clock& clock,
+                   TimerSource& timers = eventLoopTimers(), QObject* parent = nullptr);
     ~FolderFollower() override;
 
     // Begins following. Call once, from the event loop's thread.
@@ -86,6 +86,7 @@ private:
     void sayOnce(const QString& text);
     void armMidnight();
     void setLine(FolderLine line, const QString& text);
+    void startLineTimer(qint64 ms);
 
     const QString m_folder;
     const Clock& m_clock;
@@ -109,8 +110,9 @@ private:
 
     QDateTime m_lastReadingAt; // by the clock (or the record's own time, for those read at load)
     QDateTime m_holderSince;
-    QTimer m_lineTimer;
-    QTimer m_midnightTimer;
+    std::unique_ptr<Timer> m_lineTimer;     // the no-data time, and the minutes of its text
+    std::unique_ptr<Timer> m_midnightTimer; // the move to the new day's log
+    QDateTime m_lineTimerStarted;
     QSet<QString> m_said;
     bool m_refusalSaid = false; // today's log was refused, and that was said
 };

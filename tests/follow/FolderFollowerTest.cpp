@@ -1,6 +1,7 @@
 #include "FollowFixture.h"
 
 #include "support/HostileFiles.h"
+#include "support/ManualTimers.h"
 #include "support/WaitUntil.h"
 #include "logfile/LoggingLock.h"
 
@@ -25,7 +26,7 @@ protected:
     // Starts the follower and waits for it to have taken the folder.
     void follow()
     {
-        follower = std::make_unique<FolderFollower>(folder.path(), QStringLiteral("test"), clock);
+        follower = std::make_unique<FolderFollower>(folder.path(), QStringLiteral("test"), clock, timers);
         QObject::connect(follower.get(), &FolderFollower::problem, [this](const QString& text) { problems << text; });
         QObject::connect(follower.get(), &FolderSource::readingTaken, [this](int unit) { taken.push_back(unit); });
         follower->start();
@@ -46,6 +47,7 @@ protected:
 
     TestFolder folder;
     ManualClock clock{QDateTime(kDay, QTime(12, 0))};
+    ManualTimers timers{&clock}; // moves the clock on with it
     RecordMaker records;
     std::unique_ptr<FolderFollower> follower;
     std::vector<int> taken;
@@ -99,10 +101,11 @@ TEST_F(FollowerTest, MovesToTheNewDaysLogAtMidnightAndJoinsTheDays)
     int dayChanged = 0;
     QObject::connect(follower.get(), &FolderSource::dayChanged, [&] { ++dayChanged; });
 
-    clock.set(QDateTime(kDay, QTime(0, 2)));
     records.newFile();
     appendTo(path(logName(kDay)), records.minutes(QDateTime(kDay, QTime(0, 1)), QDateTime(kDay, QTime(0, 3)), {{4, 500}}));
-    follower->reviewDay();
+    runEventLoopFor(50); // the follower sees the new log made
+    EXPECT_EQ(dayChanged, 0) << "a new day's log before midnight by the clock is not followed yet";
+    timers.advanceMs(4 * 60 * 1000); // past midnight
     ASSERT_EQ(dayChanged, 1);
     const CircuitState* heater = circuitOf(*follower, 4);
     // 23:55 to 00:01 is six minutes: within ten, so the new day's first record counts from 23:55.
@@ -213,11 +216,14 @@ TEST_F(FollowerTest, TheLineFollowsTheLoggingLocksHolderAndTheClock)
     ASSERT_EQ(lock.take(), LoggingLock::Taken::Held);
     ASSERT_TRUE(waitUntil([&] { return follower->state().line == FolderLine::Up; }));
 
-    clock.advanceMs(FolderFollower::kNoDataAfterMs + 1000);
-    follower->reviewLine();
+    timers.advanceMs(FolderFollower::kNoDataAfterMs - 1000);
+    EXPECT_EQ(follower->state().line, FolderLine::Up) << "not two minutes yet";
+    timers.advanceMs(2000);
     EXPECT_EQ(follower->state().line, FolderLine::NoData);
     EXPECT_EQ(follower->state().lineText,
               QStringLiteral("No data from /dev/ttyUSB0 for 2 minutes \u2014 check the cable and the speed"));
+    timers.advanceMs(60 * 1000);
+    EXPECT_TRUE(follower->state().lineText.contains(QLatin1String("for 3 minutes"))) << "the minutes go on counting";
 
     appendTo(todayLog(), records.record(clock.now(), 1, 300));
     ASSERT_TRUE(waitUntil([&] { return follower->state().line == FolderLine::Up; }));
