@@ -89,8 +89,10 @@ void Acquisition::enter(Phase next)
         m_retryWait.start(m_timing.retryIntervalMs);
     else
         m_retryWait.stop();
-    if (!isRunning())
+    if (!isRunning()) {
         m_inHand = std::monostate{};
+        m_log.close();
+    }
     if (next != Phase::EndedAfterError)
         m_endingError.reset();
     // Last, since resuming may announce what came meanwhile.
@@ -360,7 +362,7 @@ Acquisition::ReadingDone Acquisition::dateChange(ReadingInHand&)
 Acquisition::ReadingDone Acquisition::appendRecord(ReadingInHand& reading)
 {
     const AveragedReading& r = reading.averaged;
-    corvane::appendRecord(m_module.LogFileName, recordText(m_clock.now(), r.total, r.samples, r.unit));
+    m_log.append(m_module.LogFileName, recordText(m_clock.now(), r.total, r.samples, r.unit));
     return ReadingDone::NotYet;
 }
 

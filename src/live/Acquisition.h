@@ -27,6 +27,7 @@
 #include "device/SerialLink.h"
 #include "live/Averaging.h"
 #include "live/LiveView.h"
+#include "logfile/DailyLog.h"
 
 #include <QElapsedTimer>
 #include <QObject>
@@ -154,6 +155,7 @@ private:
     LiveView& m_view;
     AcquisitionTiming m_timing;
     PacketReader m_reader;
+    LogAppender m_log; // today's log, open while the routine runs
 
     Phase m_phase = Phase::Idle;
     Phase m_retryPhase = Phase::SettingUp; // where Retrying goes back to

@@ -49,27 +49,34 @@ void closeChecked(int fd, const QString& fileName)
 
 // Held from before the log's last byte is looked at until the record is written, so a
 // second program appending to the same log cannot write between the look and the write
-// (its record would be taken for a torn one and closed off with a stray line end). The
-// lock goes with the descriptor's close. Never waited for: a writer holds it for one
-// write, so a lock found held is a failure the caller's retry clears a moment later, and a
-// program that keeps it held cannot freeze this one.
-void lockForAppend(int fd, const QString& fileName)
+// (its record would be taken for a torn one and closed off with a stray line end). Never
+// waited for: a writer holds it for one write, so a lock found held is a failure the
+// caller's retry clears a moment later, and a program that keeps it held cannot freeze this
+// one. False when the file system has no locks (some network disks), which still take the
+// append.
+bool lockForAppend(int fd, const QString& fileName)
 {
     int r;
     do {
         r = ::flock(fd, LOCK_EX | LOCK_NB);
     } while (r != 0 && errno == EINTR);
     if (r == 0)
-        return;
+        return true;
     const int e = errno;
-    // A file system without locks (some network disks) still takes the append.
     if (e == ENOLCK || e == EOPNOTSUPP || e == ENOSYS)
-        return;
-    ::close(fd);
+        return false;
     if (e == EWOULDBLOCK)
         throw RuntimeError(ErrorNumber::PathFileAccess,
                            QStringLiteral("Cannot append to %1: another program is writing to it").arg(fileName));
     throw fileError(e, QStringLiteral("lock"), fileName);
+}
+
+void unlock(int fd)
+{
+    int r;
+    do {
+        r = ::flock(fd, LOCK_UN);
+    } while (r != 0 && errno == EINTR);
 }
 
 // What must go before a new record so that it starts a line of its own.
@@ -116,28 +123,93 @@ void createEmptyLog(const QString& fileName)
 
 void appendRecord(const QString& fileName, const QByteArray& record)
 {
-    bool canRead = true;
+    LogAppender appender;
+    appender.append(fileName, record);
+    if (const int error = appender.close())
+        throw fileError(error, QStringLiteral("close"), fileName);
+}
+
+LogAppender::~LogAppender() { close(); }
+
+int LogAppender::close()
+{
+    if (m_fd < 0)
+        return 0;
+    const int error = closeFolderFile(m_fd);
+    m_fd = -1;
+    return error;
+}
+
+bool LogAppender::nameStillStandsForOpenLog() const
+{
+    // stat, not lstat: a link to the open log is followed to it, as opening the name would be.
+    struct stat st {};
+    return ::stat(m_nativeName.constData(), &st) == 0 && S_ISREG(st.st_mode) && st.st_dev == m_device
+        && st.st_ino == m_inode && st.st_mode == m_mode && st.st_uid == m_owner && st.st_gid == m_group;
+}
+
+void LogAppender::open(const QString& fileName)
+{
+    close();
+    m_canRead = true;
     int error = 0;
     int fd = openFolderFile(fileName, O_RDWR | O_CREAT | O_APPEND, &error);
     if (fd < 0 && error == EACCES) {
         // A log we may write but not read: append without looking at its last line.
-        canRead = false;
+        m_canRead = false;
         fd = openFolderFile(fileName, O_WRONLY | O_CREAT | O_APPEND, &error);
     }
     if (fd < 0)
         throw openError(error, fileName);
-    lockForAppend(fd, fileName);
-
     struct stat st {};
     if (::fstat(fd, &st) != 0) {
         const int e = errno;
         ::close(fd);
         throw fileError(e, QStringLiteral("write"), fileName);
     }
+    m_fd = fd;
+    m_fileName = fileName;
+    m_nativeName = QFile::encodeName(fileName);
+    m_device = st.st_dev;
+    m_inode = st.st_ino;
+    m_mode = st.st_mode;
+    m_owner = st.st_uid;
+    m_group = st.st_gid;
+}
+
+void LogAppender::append(const QString& fileName, const QByteArray& record)
+{
+    if (m_fd < 0 || fileName != m_fileName || !nameStillStandsForOpenLog())
+        open(fileName);
+    const int fd = m_fd;
+    // Any failure below leaves the log closed: the next try opens the name afresh.
+    struct CloseOnFailure {
+        LogAppender* appender;
+        ~CloseOnFailure()
+        {
+            if (appender)
+                appender->close();
+        }
+    } closeOnFailure{this};
+
+    // Let go once the record is written (or has failed), the log staying open.
+    struct Unlock {
+        int fd;
+        bool locked;
+        ~Unlock()
+        {
+            if (locked)
+                unlock(fd);
+        }
+    } unlockAfterWrite{fd, lockForAppend(fd, fileName)};
+
+    struct stat st {};
+    if (::fstat(fd, &st) != 0)
+        throw fileError(errno, QStringLiteral("write"), fileName);
     const off_t previousSize = st.st_size;
 
     // One write call for the whole line keeps a failure from splitting it.
-    QByteArray line = canRead ? lineCloser(fd, previousSize) : QByteArray();
+    QByteArray line = m_canRead ? lineCloser(fd, previousSize) : QByteArray();
     line += record;
     line += "\r\n";
 
@@ -153,10 +225,9 @@ void appendRecord(const QString& fileName, const QByteArray& record)
                 r = ::ftruncate(fd, previousSize);
             } while (r != 0 && errno == EINTR);
         }
-        ::close(fd);
         throw fileError(e, QStringLiteral("write"), fileName);
     }
-    closeChecked(fd, fileName);
+    closeOnFailure.appender = nullptr;
 }
 
 } // namespace corvane
