@@ -115,6 +115,7 @@ void Acquisition::start()
     m_shownMarker = -1e300;
     m_shownDateLine.clear();
     m_shownMinute = -1;
+    m_headSecond = -1;
     enter(Phase::SettingUp);
 
     m_view.showMainWindow();
@@ -255,6 +256,10 @@ void Acquisition::pollHead()
     // One look at the clock serves the whole pass, so the minute, the log's name and the
     // date line all tell the same second.
     const QDateTime now = m_clock.now();
+    // Within one second (and one day name) every pass shows what the last one showed.
+    const qint64 second = now.toMSecsSinceEpoch() / 1000;
+    if (second == m_headSecond && m_module.DayName == m_headDayName)
+        return;
     const QString time = timeText(now);
     const int hour = int(leadingNumber(QStringView(time).left(2)));
     const int minute = int(leadingNumber(QStringView(time).mid(3, 2)));
@@ -279,6 +284,8 @@ void Acquisition::pollHead()
         m_view.setLabel(LiveLabel::Minutes, QStringLiteral("Minutes ") + numberText(m_module.MinuteOfDay));
         m_shownMinute = m_module.MinuteOfDay;
     }
+    m_headSecond = second;
+    m_headDayName = m_module.DayName;
 }
 
 void Acquisition::takePacket(Packet packet)
@@ -354,7 +361,8 @@ Acquisition::ReadingDone Acquisition::readingCaptions(ReadingInHand& reading)
 
 Acquisition::ReadingDone Acquisition::dateChange(ReadingInHand&)
 {
-    if (timeText(m_clock.now()).startsWith(QLatin1String("00:00")))
+    const QTime time = m_clock.now().time();
+    if (time.hour() == 0 && time.minute() == 0)
         FindDayName(m_module, m_clock);
     return ReadingDone::NotYet;
 }

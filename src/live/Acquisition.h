@@ -174,6 +174,8 @@ private:
     double m_shownMarker = -1e300;
     QString m_shownDateLine;
     int m_shownMinute = -1;
+    qint64 m_headSecond = -1; // the clock's second (ms since the epoch / 1000) pollHead last showed
+    QString m_headDayName;    // and the day name it showed with it
 };
 
 } // namespace corvane

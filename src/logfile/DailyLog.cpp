@@ -11,6 +11,7 @@
 #include <QFileInfo>
 
 #include <cerrno>
+#include <charconv>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -105,10 +106,42 @@ QString logFileName(const QDateTime& now)
 
 QByteArray recordText(const QDateTime& now, qint32 total, qint32 samples, int unit)
 {
-    const QChar sep = QLatin1Char('\\');
-    const QString text = dateText(now) + sep + timeText(now) + sep + numberText(total) + sep
-        + numberText(samples) + sep + numberText(unit) + sep;
-    return text.toLatin1();
+    const QDate date = now.date();
+    const QTime time = now.time();
+    if (date.year() < 0 || date.year() > 9999) {
+        const QChar sep = QLatin1Char('\\');
+        const QString text = dateText(now) + sep + timeText(now) + sep + numberText(total) + sep
+            + numberText(samples) + sep + numberText(unit) + sep;
+        return text.toLatin1();
+    }
+    // Written straight into bytes: a record is made for every reading of a fast line.
+    char buffer[80];
+    char* at = buffer;
+    const auto digits = [&at](int value, int width) {
+        for (int i = width - 1; i >= 0; --i, value /= 10)
+            at[i] = char('0' + value % 10);
+        at += width;
+    };
+    const auto number = [&at, &buffer](long long value) {
+        at = std::to_chars(at, buffer + sizeof buffer - 1, value).ptr; // room kept for the backslash
+        *at++ = '\\';
+    };
+    digits(date.month(), 2);
+    *at++ = '-';
+    digits(date.day(), 2);
+    *at++ = '-';
+    digits(date.year(), 4);
+    *at++ = '\\';
+    digits(time.hour(), 2);
+    *at++ = ':';
+    digits(time.minute(), 2);
+    *at++ = ':';
+    digits(time.second(), 2);
+    *at++ = '\\';
+    number(total);
+    number(samples);
+    number(unit);
+    return QByteArray(buffer, at - buffer);
 }
 
 void probeLog(const QString& fileName)
@@ -168,6 +201,7 @@ void LogAppender::open(const QString& fileName)
         throw fileError(e, QStringLiteral("write"), fileName);
     }
     m_fd = fd;
+    m_endOfOwnRecord = -1;
     m_fileName = fileName;
     m_nativeName = QFile::encodeName(fileName);
     m_device = st.st_dev;
@@ -208,8 +242,10 @@ void LogAppender::append(const QString& fileName, const QByteArray& record)
         throw fileError(errno, QStringLiteral("write"), fileName);
     const off_t previousSize = st.st_size;
 
-    // One write call for the whole line keeps a failure from splitting it.
-    QByteArray line = m_canRead ? lineCloser(fd, previousSize) : QByteArray();
+    // One write call for the whole line keeps a failure from splitting it. A log that ends
+    // where this appender's last record ended ends with that record's line end; only one
+    // that another writer (or a cut) left otherwise is looked at.
+    QByteArray line = m_canRead && previousSize != m_endOfOwnRecord ? lineCloser(fd, previousSize) : QByteArray();
     line += record;
     line += "\r\n";
 
@@ -227,6 +263,7 @@ void LogAppender::append(const QString& fileName, const QByteArray& record)
         }
         throw fileError(e, QStringLiteral("write"), fileName);
     }
+    m_endOfOwnRecord = previousSize + off_t(line.size());
     closeOnFailure.appender = nullptr;
 }
 

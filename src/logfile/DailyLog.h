@@ -62,6 +62,7 @@ private:
 
     int m_fd = -1;
     bool m_canRead = true;
+    off_t m_endOfOwnRecord = -1; // the log's size after this appender's last record, -1 none
     QString m_fileName;
     QByteArray m_nativeName;
     dev_t m_device = 0;
