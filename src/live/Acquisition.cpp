@@ -221,6 +221,12 @@ void Acquisition::turn()
 
 void Acquisition::runBatch()
 {
+    // The captions of the run's packets are shown as the run ends, however it ends.
+    struct PacketRun {
+        LiveView& view;
+        explicit PacketRun(LiveView& v) : view(v) { view.beginPacketRun(); }
+        ~PacketRun() { view.endPacketRun(); }
+    } run(m_view);
     m_sinceBatch.start();
     QElapsedTimer spent;
     spent.start();

@@ -38,6 +38,12 @@ public:
     // however long, or empty while the line simply works. A view without the strip has nothing
     // to show it on.
     virtual void showLineState(const QString& text) { Q_UNUSED(text); }
+    // A run of packets begins and ends. A fast line gives a run many readings whose captions
+    // overwrite each other before anyone can see them; a view may keep only the last text of
+    // each caption from begin to end and show those at the end, the run's failures still
+    // raised by the call that wrote the caption. Runs do not nest.
+    virtual void beginPacketRun() {}
+    virtual void endPacketRun() {}
 };
 
 } // namespace corvane

@@ -120,7 +120,45 @@ QLabel* MainWindow::requireLabel(const QString& controlName) const
 
 void MainWindow::setCaption(const QString& controlName, const QString& text)
 {
-    requireLabel(controlName)->setText(text);
+    QLabel* label = requireLabel(controlName);
+    // Written now, so a text held for the label in a packet run would come after it: it goes.
+    const auto held = std::find_if(m_heldCaptions.begin(), m_heldCaptions.end(),
+                                   [label](const auto& entry) { return entry.first == label; });
+    if (held != m_heldCaptions.end())
+        m_heldCaptions.erase(held);
+    label->setText(text);
+}
+
+void MainWindow::showCaption(QLabel* label, const QString& text)
+{
+    if (!m_inPacketRun) {
+        label->setText(text);
+        return;
+    }
+    for (auto& [heldLabel, heldText] : m_heldCaptions) {
+        if (heldLabel == label) {
+            heldText = text;
+            return;
+        }
+    }
+    m_heldCaptions.emplace_back(label, text);
+}
+
+void MainWindow::showHeldCaptions()
+{
+    // Each label is written once with its last text: the one relayout and repaint it needs.
+    std::vector<std::pair<QLabel*, QString>> held;
+    held.swap(m_heldCaptions);
+    for (const auto& [label, text] : held)
+        label->setText(text);
+}
+
+void MainWindow::beginPacketRun() { m_inPacketRun = true; }
+
+void MainWindow::endPacketRun()
+{
+    m_inPacketRun = false;
+    showHeldCaptions();
 }
 
 void MainWindow::showLineState(const QString& text)
@@ -130,7 +168,7 @@ void MainWindow::showLineState(const QString& text)
     strip->setToolTip(text);
 }
 
-void MainWindow::setLabel(LiveLabel label, const QString& text) { m_liveLabels[std::size_t(label)]->setText(text); }
+void MainWindow::setLabel(LiveLabel label, const QString& text) { showCaption(m_liveLabels[std::size_t(label)], text); }
 
 QLabel* MainWindow::unitLabel(int unit, int offset) const
 {
@@ -139,9 +177,9 @@ QLabel* MainWindow::unitLabel(int unit, int offset) const
     return m_legend[std::size_t(offset + unit)];
 }
 
-void MainWindow::setUnitTime(int unit, const QString& text) { unitLabel(unit, 0)->setText(text); }
+void MainWindow::setUnitTime(int unit, const QString& text) { showCaption(unitLabel(unit, 0), text); }
 
-void MainWindow::setUnitReading(int unit, const QString& text) { unitLabel(unit, 16)->setText(text); }
+void MainWindow::setUnitReading(int unit, const QString& text) { showCaption(unitLabel(unit, 16), text); }
 
 void MainWindow::setBiasCaption(const QString& text) { setCaption(QStringLiteral("BiasVal"), text); }
 
@@ -170,9 +208,18 @@ void MainWindow::moveTimeMarker(double x)
 
 void MainWindow::drawTraceLine(QPointF from, QPointF to, const QColor& colour) { m_picture->drawLine(from, to, colour); }
 
-void MainWindow::reportError(const RuntimeError& error) { emit errorReported(error); }
+void MainWindow::reportError(const RuntimeError& error)
+{
+    // The message window may be shown over this one at once: the captions first.
+    showHeldCaptions();
+    emit errorReported(error);
+}
 
-void MainWindow::endProgram() { emit endRequested(); }
+void MainWindow::endProgram()
+{
+    showHeldCaptions();
+    emit endRequested();
+}
 
 // ---- Window commands
 
