@@ -5,7 +5,10 @@
 // unless QT_QPA_PLATFORM names another platform). For each: the CPU of every thread of the
 // process over the stream, as a fraction of one core, and the records logged against the
 // packets sent; then the ratio of the two.
-//   bench_same_stream [seconds=N] [rounds=N]
+//   bench_same_stream [seconds=N] [rounds=N] [logger=PATH] [window=PATH] [look=PATH]
+// logger= and window= measure other builds of the two programs (an earlier one, say) in their
+// place; look= runs the window program beside another build of it on the same stream instead,
+// and compares pictures of the two main windows (saved as same-look-ours.png and -theirs.png).
 #include "device/PacketEncoder.h"
 #include "support/PseudoTerminal.h"
 
@@ -14,6 +17,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QImage>
 #include <QLocalSocket>
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -127,6 +131,9 @@ Figures feed(test::PseudoTerminal& device, qint64 pid, const QString& folder, co
     return figures;
 }
 
+QString loggerPath = QStringLiteral(CORVANE_LOGGER_PATH);
+QString windowProgramPath = QStringLiteral(CORVANE_WINDOW_PROGRAM_PATH);
+
 Figures runLogger(const std::vector<QByteArray>& pieces)
 {
     QTemporaryDir folder;
@@ -136,7 +143,7 @@ Figures runLogger(const std::vector<QByteArray>& pieces)
     QProcess logger;
     logger.setStandardOutputFile(QProcess::nullDevice());
     logger.setStandardErrorFile(QProcess::nullDevice());
-    logger.start(QStringLiteral(CORVANE_LOGGER_PATH),
+    logger.start(loggerPath,
                  {QStringLiteral("--data"), folder.path(), QStringLiteral("--device"), device.slavePath(),
                   QStringLiteral("--baud"), QString::number(kBaud)});
     if (!logger.waitForStarted(5000))
@@ -171,59 +178,118 @@ void writeFile(const QString& path, const QByteArray& bytes)
         fail("cannot write ", path);
 }
 
-Figures runWindow(const std::vector<QByteArray>& pieces)
-{
+// A window program started on a pseudo-terminal of its own, in a folder of its own, with
+// Start pressed and polling.
+struct RunningWindowProgram {
     QTemporaryDir folder, sockets;
     test::PseudoTerminal device;
-    if (!folder.isValid() || !sockets.isValid() || !device.isValid())
-        fail("no pseudo-terminal");
-    // Not a first run (no welcome box); the monitor on the pseudo-terminal at the stream's speed.
-    writeFile(folder.filePath(QStringLiteral("CorvaneClear.txt")), "Corvane first loaded 01-02-2024 09:30:00\r\n");
-    writeFile(folder.filePath(QStringLiteral("CorvaneDevice.txt")),
-              QFile::encodeName(device.slavePath()) + '\n' + QByteArray::number(kBaud) + '\n');
-
     QProcess program;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    if (!env.contains(QStringLiteral("QT_QPA_PLATFORM")))
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    program.setProcessEnvironment(env);
-    program.setWorkingDirectory(folder.path());
-    program.setStandardOutputFile(QProcess::nullDevice());
-    program.setStandardErrorFile(QProcess::nullDevice());
-    const QString socketPath = sockets.filePath(QStringLiteral("control"));
-    program.start(QStringLiteral(CORVANE_WINDOW_PROGRAM_PATH), {QStringLiteral("--control"), socketPath});
-    if (!program.waitForStarted(5000))
-        fail("the window program did not start");
-
     QLocalSocket channel;
-    const bool connected = waitFor(
-        [&] {
-            if (!QFile::exists(socketPath))
+
+    explicit RunningWindowProgram(const QString& path)
+    {
+        if (!folder.isValid() || !sockets.isValid() || !device.isValid())
+            fail("no pseudo-terminal");
+        // Not a first run (no welcome box); the monitor on the pseudo-terminal at the stream's speed.
+        writeFile(folder.filePath(QStringLiteral("CorvaneClear.txt")), "Corvane first loaded 01-02-2024 09:30:00\r\n");
+        writeFile(folder.filePath(QStringLiteral("CorvaneDevice.txt")),
+                  QFile::encodeName(device.slavePath()) + '\n' + QByteArray::number(kBaud) + '\n');
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        if (!env.contains(QStringLiteral("QT_QPA_PLATFORM")))
+            env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        program.setProcessEnvironment(env);
+        program.setWorkingDirectory(folder.path());
+        program.setStandardOutputFile(QProcess::nullDevice());
+        program.setStandardErrorFile(QProcess::nullDevice());
+        const QString socketPath = sockets.filePath(QStringLiteral("control"));
+        program.start(path, {QStringLiteral("--control"), socketPath, QStringLiteral("--pictures"), folder.path()});
+        if (!program.waitForStarted(5000))
+            fail("the window program did not start: ", path);
+        const bool connected = waitFor(
+            [&] {
+                if (!QFile::exists(socketPath))
+                    return false;
+                channel.connectToServer(socketPath);
+                if (channel.waitForConnected(500))
+                    return true;
+                channel.abort();
                 return false;
-            channel.connectToServer(socketPath);
-            if (channel.waitForConnected(500))
-                return true;
-            channel.abort();
-            return false;
-        },
-        15000);
-    if (!connected)
-        fail("the window program's control channel did not open");
-    const QString started = ask(channel, QStringLiteral("click CorvaneMain/StartIt"));
-    if (!started.startsWith(QLatin1String("ok")))
-        fail("Start was refused: ", started);
-    if (!waitFor([&] { return device.openedAsPort(); }, 10000))
-        fail("the window program never opened the line");
-    // Polling once the date line is written.
-    if (!waitFor([&] { return ask(channel, QStringLiteral("text CorvaneMain/Label10")).size() > 3; }, 10000))
-        fail("the window program never began polling");
+            },
+            15000);
+        if (!connected)
+            fail("the window program's control channel did not open");
+        const QString started = ask(channel, QStringLiteral("click CorvaneMain/StartIt"));
+        if (!started.startsWith(QLatin1String("ok")))
+            fail("Start was refused: ", started);
+        if (!waitFor([&] { return device.openedAsPort(); }, 10000))
+            fail("the window program never opened the line");
+        // Polling once the date line is written.
+        if (!waitFor([&] { return dateLine().size() > 3; }, 10000))
+            fail("the window program never began polling");
+    }
+    ~RunningWindowProgram()
+    {
+        ask(channel, QStringLiteral("click CorvaneMain/StopIt"));
+        ask(channel, QStringLiteral("quit"));
+        if (!program.waitForFinished(5000))
+            program.kill();
+    }
+    QString dateLine() { return ask(channel, QStringLiteral("text CorvaneMain/Label10")); }
+    QImage picture(const QString& name)
+    {
+        ask(channel, QStringLiteral("grab CorvaneMain ") + name);
+        return QImage(folder.filePath(name));
+    }
+};
+
+Figures runWindow(const std::vector<QByteArray>& pieces)
+{
+    RunningWindowProgram window(windowProgramPath);
     QThread::msleep(300);
-    const Figures figures = feed(device, program.processId(), folder.path(), pieces);
-    ask(channel, QStringLiteral("click CorvaneMain/StopIt"));
-    ask(channel, QStringLiteral("quit"));
-    if (!program.waitForFinished(5000))
-        program.kill();
-    return figures;
+    return feed(window.device, window.program.processId(), window.folder.path(), pieces);
+}
+
+// Two builds of the window program side by side on the same stream, each piece sent to both
+// at once; then pictures of both main windows taken in the same second (the date line and
+// the readings' times alike), compared pixel by pixel. True when they are the same.
+bool sameLook(const QString& otherProgram, const std::vector<QByteArray>& pieces)
+{
+    RunningWindowProgram ours(windowProgramPath), theirs(otherProgram);
+    QThread::msleep(300);
+    for (const QByteArray& piece : pieces) {
+        if (!ours.device.write(piece) || !theirs.device.write(piece))
+            fail("the line would not take the stream");
+        QThread::msleep(kPieceMs);
+    }
+    qsizetype sent = 0;
+    for (const QByteArray& piece : pieces)
+        sent += piece.size();
+    sent /= 17;
+    waitFor([&] { return loggedLines(ours.folder.path()) >= sent && loggedLines(theirs.folder.path()) >= sent; }, 10000);
+    QThread::msleep(200); // past the last frame
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        const QString line = ours.dateLine();
+        const QImage a = ours.picture(QStringLiteral("ours.png"));
+        const QImage b = theirs.picture(QStringLiteral("theirs.png"));
+        if (line != ours.dateLine() || line != theirs.dateLine())
+            continue; // a second went by between the two pictures
+        if (a.isNull() || a.size() != b.size()) {
+            std::printf("  pictures of the main windows: %s\n", a.isNull() ? "none taken" : "of different sizes");
+            return false;
+        }
+        const QImage x = a.convertToFormat(QImage::Format_RGB32), y = b.convertToFormat(QImage::Format_RGB32);
+        long differing = 0;
+        for (int row = 0; row < x.height(); ++row)
+            for (int col = 0; col < x.width(); ++col)
+                differing += x.pixel(col, row) != y.pixel(col, row);
+        std::printf("  main windows after the same stream (%dx%d): %ld pixels differ\n", x.width(), x.height(),
+                    differing);
+        x.save(QStringLiteral("same-look-ours.png"));
+        y.save(QStringLiteral("same-look-theirs.png"));
+        return differing == 0;
+    }
+    std::printf("  the clock would not stand still for two pictures\n");
+    return false;
 }
 
 void print(const char* who, const Figures& f)
@@ -238,15 +304,28 @@ int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     int seconds = 10, rounds = 2;
+    QString lookBeside;
     for (const QString& arg : app.arguments().mid(1)) {
         if (arg.startsWith(QLatin1String("seconds=")))
             seconds = std::max(1, arg.mid(8).toInt());
         else if (arg.startsWith(QLatin1String("rounds=")))
             rounds = std::max(1, arg.mid(7).toInt());
+        else if (arg.startsWith(QLatin1String("logger=")))
+            loggerPath = arg.mid(7);
+        else if (arg.startsWith(QLatin1String("window=")))
+            windowProgramPath = arg.mid(7);
+        else if (arg.startsWith(QLatin1String("look=")))
+            lookBeside = arg.mid(5);
     }
     const std::vector<QByteArray> pieces = streamPieces(seconds);
-    std::printf("the same %d-s stream at %d baud (%d characters every %d ms), logger then window, %d round(s)\n",
-                seconds, kBaud, kCharsPerPiece, kPieceMs, rounds);
+    if (!lookBeside.isEmpty()) {
+        std::printf("the window program %s beside %s on the same %d-s stream\n", qPrintable(windowProgramPath),
+                    qPrintable(lookBeside), seconds);
+        return sameLook(lookBeside, pieces) ? 0 : 1;
+    }
+    std::printf("the same %d-s stream at %d baud (%d characters every %d ms), logger then window, %d round(s)\n"
+                "  logger: %s\n  window program: %s\n",
+                seconds, kBaud, kCharsPerPiece, kPieceMs, rounds, qPrintable(loggerPath), qPrintable(windowProgramPath));
     std::vector<double> ratios;
     bool whole = true;
     for (int round = 1; round <= rounds; ++round) {

@@ -117,7 +117,22 @@ void OneLineLabel::resizeEvent(QResizeEvent* event)
 
 void OneLineLabel::paintEvent(QPaintEvent* event)
 {
-    if (!drawsFromPicture()) {
+    const bool fromPicture = drawsFromPicture();
+    // A label drawn from its picture covers its whole box, so nothing beneath it need be
+    // painted first (the window's background, a label it hides).
+    const bool paintedOpaque = testAttribute(Qt::WA_OpaquePaintEvent);
+    if (paintedOpaque != fromPicture)
+        setAttribute(Qt::WA_OpaquePaintEvent, fromPicture);
+    if (!fromPicture) {
+        if (paintedOpaque) {
+            // Nothing was painted beneath this time: the label's own background, or, for a
+            // label without one, what lies beneath at the next frame.
+            if (!autoFillBackground()) {
+                update();
+                return;
+            }
+            QPainter(this).fillRect(rect(), palette().brush(backgroundRole()));
+        }
         if (wordWrap() || textFormat() == Qt::RichText) {
             QLabel::paintEvent(event);
             return;
