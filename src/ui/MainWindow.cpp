@@ -49,6 +49,7 @@ MainWindow::MainWindow(CorvaneModule& module, QWidget* parent)
                           | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
       m_module(module)
 {
+    m_heldLevels.fill(-1);
     setObjectName("CorvaneMain");
     setWindowTitle("Corvane Main 15DEC07");
     setFont(plainFont());
@@ -151,6 +152,11 @@ void MainWindow::showHeldCaptions()
     held.swap(m_heldCaptions);
     for (const auto& [label, text] : held)
         label->setText(text);
+    for (int unit = kFirstUnit; unit <= kLastUnit; ++unit) {
+        int& level = m_heldLevels[std::size_t(unit)];
+        if (level >= 0)
+            m_bars[std::size_t(unit)]->setLevel(std::exchange(level, -1));
+    }
 }
 
 void MainWindow::beginPacketRun() { m_inPacketRun = true; }
@@ -196,7 +202,11 @@ void MainWindow::setBarValue(int unit, double value)
     VerticalBar* bar = m_bars[std::size_t(unit)];
     const double limited = std::clamp(value, double(bar->minimum()), double(bar->maximum()));
     // Painted with the next frame, and only the rows that changed.
-    bar->setLevel(int(std::lround(limited)));
+    const int level = int(std::lround(limited));
+    if (m_inPacketRun)
+        m_heldLevels[std::size_t(unit)] = level;
+    else
+        bar->setLevel(level);
 }
 
 void MainWindow::showTimeMarker() { m_picture->setMarkerVisible(true); }

@@ -49,8 +49,8 @@ public:
     // Into the empty cyan strip Label3, drawn smaller to fit where it must; the whole text is
     // also its tooltip.
     void showLineState(const QString& text) override;
-    // From begin to end of a run of packets only the last text of each caption is kept; the
-    // end writes them into their labels, before the window's next frame.
+    // From begin to end of a run of packets only the last text of each caption and the last
+    // level of each bar are kept; the end puts them in place, before the window's next frame.
     void beginPacketRun() override;
     void endPacketRun() override;
 
@@ -151,6 +151,7 @@ private:
     TraceBox* m_picture = nullptr;
     bool m_inPacketRun = false;
     std::vector<std::pair<QLabel*, QString>> m_heldCaptions; // the last text of each, in a run
+    std::array<int, 16> m_heldLevels{};                       // the last level of each bar, -1 none
 };
 
 } // namespace corvane

@@ -373,8 +373,9 @@ TEST_F(MainWindowTest, TraceSurvivesHideAndShow)
     }
 }
 
-// In a packet run each caption keeps only its last text, written into the label at the run's
-// end (or before an error is reported), while a unit with no legend line still fails at once.
+// In a packet run each caption keeps only its last text and each bar its last level, put in
+// place at the run's end (or before an error is reported); a unit with no legend line still
+// fails at once.
 TEST_F(MainWindowTest, APacketRunShowsTheLastTextOfEachCaptionAtItsEnd)
 {
     auto* total = control<QLabel>("Label4");
@@ -391,9 +392,14 @@ TEST_F(MainWindowTest, APacketRunShowsTheLastTextOfEachCaptionAtItsEnd)
     } catch (const RuntimeError& e) {
         EXPECT_EQ(e.number(), 340);
     }
+    auto* bar3 = control<QProgressBar>("ProgressBar1(3)");
+    window.setBarValue(3, 100);
+    window.setBarValue(3, 590.6);
+    EXPECT_EQ(bar3->value(), 0) << "held until the run ends";
     window.endPacketRun();
     EXPECT_EQ(total->text(), QStringLiteral("Total = 3"));
     EXPECT_EQ(reading3->text(), QStringLiteral("3 14:05:33"));
+    EXPECT_EQ(bar3->value(), 591);
 
     // An error reported in a run finds the captions already written; the run goes on holding.
     std::optional<int> reported;
