@@ -301,7 +301,9 @@ void Acquisition::takePacket(Packet packet)
     if (auto* time = std::get_if<TimePacket>(&packet))
         m_inHand = TimeInHand{std::move(*time)};
     else if (const auto* reading = std::get_if<ReadingPacket>(&packet))
-        m_inHand = ReadingInHand{averageReading(m_module.Live, reading->unit, reading->total, reading->samples), 0};
+        m_inHand = ReadingInHand{averageReading(m_module.Live, reading->unit, reading->total, reading->samples,
+                                                m_view.showsCaptions() ? WithCaptions::Yes : WithCaptions::No),
+                                 0};
     // rejected packets are dropped without a word
 }
 
@@ -382,7 +384,10 @@ Acquisition::ReadingDone Acquisition::appendRecord(ReadingInHand& reading)
 
 Acquisition::ReadingDone Acquisition::display(ReadingInHand& reading)
 {
-    const DisplayedReading d = displayReading(m_module, reading.averaged, m_module.MinuteOfDay, timeText(m_clock.now()));
+    const bool captions = m_view.showsCaptions();
+    const DisplayedReading d = displayReading(m_module, reading.averaged, m_module.MinuteOfDay,
+                                              captions ? timeText(m_clock.now()) : QString(),
+                                              captions ? WithCaptions::Yes : WithCaptions::No);
     if (!d.displayed)
         return ReadingDone::Dropped;
     m_view.setBarValue(d.unit, d.value);

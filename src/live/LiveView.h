@@ -42,6 +42,9 @@ public:
     // each caption from begin to end and show those at the end, the run's failures still
     // raised by the call that wrote the caption. Runs do not nest.
     virtual void beginPacketRun() {}
+    // A view that shows no captions at all (the logger's) is spared making their texts; it is
+    // still called for each, so a unit it has no line for fails as on the window.
+    virtual bool showsCaptions() const { return true; }
     virtual void endPacketRun() {}
 };
 

@@ -20,6 +20,7 @@ public:
     bool stopShown = true;
 
     bool stopButtonVisible() const override { return stopShown; }
+    bool showsCaptions() const override { return false; }
     void showMainWindow() override {}
     void setLabel(LiveLabel, const QString&) override {}
     void setUnitTime(int unit, const QString&) override { requireUnit(unit, "Label1", 0); }
