@@ -102,8 +102,9 @@ async function startServe(folder) {
   writeFolder(folder);
   let nextValue = 900; // display values the test has not logged before
   const port = await freePort();
+  const noBroker = await freePort(); // nothing listens there: the MQTT side waits for a broker
   return new Promise((resolve, reject) => {
-    const serve = spawn(servePath, ["--data", folder, "--http", "127.0.0.1:" + port, "--mqtt", "mqtt://127.0.0.1:1"],
+    const serve = spawn(servePath, ["--data", folder, "--http", "127.0.0.1:" + port, "--mqtt", "mqtt://127.0.0.1:" + noBroker],
                         { stdio: ["ignore", "inherit", "pipe"] });
     let err = "";
     const timer = setTimeout(() => reject(new Error("corvane-serve did not start: " + err)), 20000);
