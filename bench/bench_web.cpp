@@ -7,12 +7,21 @@
 //      source at that rate, sent through the same signal the follower sends;
 //  (c) the page in headless Chromium over loopback with a year of logs in the folder: the
 //      time from navigation to the first chart drawn (bench/page-ready.mjs), against the
-//      goal of 300 ms.
+//      goal of 300 ms;
+//  (d) the built programs: corvane-logger logging a 115200-baud stream from a pseudo-terminal
+//      and corvane-serve --http following its folder (no broker: its MQTT side waits), with
+//      no listener and then with 100 event-stream listeners: corvane-serve's CPU (all its
+//      threads) as a fraction of a core, the events each listener got against the records
+//      logged, and corvane-serve's peak memory.
 //
 //   bench_web [--quick]
 #include "follow/FolderSource.h"
 #include "report/ReportProgram.h"
 #include "web/WebServer.h"
+#ifdef CORVANE_SERVE_PATH
+#include "device/PacketEncoder.h"
+#include "support/PseudoTerminal.h"
+#endif
 
 #include <QCoreApplication>
 #include <QDir>
@@ -24,6 +33,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <array>
 #include <arpa/inet.h>
 #include <atomic>
 #include <cmath>
@@ -31,6 +41,9 @@
 #include <cstdio>
 #include <netinet/in.h>
 #include <poll.h>
+#include <pthread.h>
+#include <time.h>
+#include <mutex>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <thread>
@@ -195,42 +208,84 @@ struct StreamFigures {
     long long readings = 0;
 };
 
-StreamFigures streamWith(BenchSource& source, quint16 port, int listeners, int seconds)
-{
-    std::vector<int> fds;
-    for (int i = 0; i < listeners; ++i) {
-        const int fd = connectTo(port);
-        const QByteArray request = "GET /api/v1/events HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
-        ::send(fd, request.constData(), std::size_t(request.size()), MSG_NOSIGNAL);
-        fds.push_back(fd);
+// `count` event streams on the port, read on a thread of their own that counts each one's
+// reading events.
+class Listeners {
+public:
+    Listeners(quint16 port, int count) : m_events(std::size_t(count), 0)
+    {
+        for (int i = 0; i < count; ++i) {
+            const int fd = connectTo(port);
+            const QByteArray request = "GET /api/v1/events HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
+            ::send(fd, request.constData(), std::size_t(request.size()), MSG_NOSIGNAL);
+            m_fds.push_back(fd);
+        }
+        m_reader = std::thread([this] { read(); });
     }
-    std::atomic<bool> stop{false};
-    std::atomic<double> readerCpu{0};
-    std::vector<long long> events(std::size_t(listeners), 0);
-    std::thread reader([&] {
-        const double start = cpuSeconds(RUSAGE_THREAD);
+    ~Listeners()
+    {
+        m_stop = true;
+        m_reader.join();
+        for (int fd : m_fds)
+            ::close(fd);
+    }
+    // The fewest reading events any listener got so far.
+    long long fewestEvents() const
+    {
+        std::lock_guard lock(m_mutex);
+        return m_events.empty() ? 0 : *std::min_element(m_events.begin(), m_events.end());
+    }
+    // The CPU the reading thread has used so far, in seconds.
+    double readerCpu()
+    {
+        clockid_t clock;
+        timespec used{};
+        if (::pthread_getcpuclockid(m_reader.native_handle(), &clock) != 0 || ::clock_gettime(clock, &used) != 0)
+            return 0;
+        return double(used.tv_sec) + double(used.tv_nsec) / 1e9;
+    }
+
+private:
+    void read()
+    {
         std::vector<pollfd> polls;
-        for (int fd : fds)
+        for (int fd : m_fds)
             polls.push_back({fd, POLLIN, 0});
         char buffer[65536];
-        while (!stop) {
+        while (!m_stop) {
             if (::poll(polls.data(), polls.size(), 50) <= 0)
                 continue;
             for (std::size_t i = 0; i < polls.size(); ++i)
                 if (polls[i].revents & POLLIN) {
                     const ssize_t n = ::recv(polls[i].fd, buffer, sizeof buffer, 0);
-                    for (ssize_t k = 0; k + 6 < n; ++k)
+                    long long found = 0;
+                    for (ssize_t k = 0; k + 14 <= n; ++k)
                         if (buffer[k] == 'e' && std::memcmp(buffer + k, "event: reading", 14) == 0)
-                            ++events[i];
+                            ++found;
+                    std::lock_guard lock(m_mutex);
+                    m_events[i] += found;
                 }
         }
-        readerCpu = cpuSeconds(RUSAGE_THREAD) - start;
-    });
-    // Let the streams open.
-    QElapsedTimer settle;
-    settle.start();
-    while (settle.elapsed() < 300)
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    }
+
+    std::vector<int> m_fds;
+    mutable std::mutex m_mutex;
+    std::vector<long long> m_events;
+    std::atomic<bool> m_stop{false};
+    std::thread m_reader;
+};
+
+void runEventLoopFor(int ms)
+{
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+StreamFigures streamWith(BenchSource& source, quint16 port, int listeners, int seconds)
+{
+    auto streams = std::make_unique<Listeners>(port, listeners);
+    runEventLoopFor(300); // the streams open
 
     // 678 readings a second, in a piece every 20 ms as a line delivers them.
     long long sent = 0;
@@ -238,6 +293,7 @@ StreamFigures streamWith(BenchSource& source, quint16 port, int listeners, int s
     wall.start();
     const double main0 = cpuSeconds(RUSAGE_THREAD);
     const double all0 = cpuSeconds(RUSAGE_SELF);
+    const double reader0 = streams->readerCpu();
     QTimer pieces;
     pieces.setTimerType(Qt::PreciseTimer);
     QObject::connect(&pieces, &QTimer::timeout, [&] {
@@ -246,28 +302,20 @@ StreamFigures streamWith(BenchSource& source, quint16 port, int listeners, int s
             source.reading(int(sent % 15) + 1, 100 + double(sent % 900));
     });
     pieces.start(20);
-    QEventLoop loop;
-    QTimer::singleShot(seconds * 1000, &loop, &QEventLoop::quit);
-    loop.exec();
+    runEventLoopFor(seconds * 1000);
     pieces.stop();
     const double elapsed = double(wall.elapsed()) / 1000;
     const double mainCpu = cpuSeconds(RUSAGE_THREAD) - main0;
-    const double allCpu = cpuSeconds(RUSAGE_SELF) - all0;
-    // The last events on their way.
-    QElapsedTimer drain;
-    drain.start();
-    while (drain.elapsed() < 300)
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
-    stop = true;
-    reader.join();
-    for (int fd : fds)
-        ::close(fd);
+    const double allCpu = cpuSeconds(RUSAGE_SELF) - all0 - (streams->readerCpu() - reader0);
+    runEventLoopFor(300); // the last events on their way
+    const long long events = streams->fewestEvents();
+    streams.reset();
 
     StreamFigures figures;
     figures.mainCore = mainCpu / elapsed;
-    figures.serverCore = (allCpu - readerCpu) / elapsed;
+    figures.serverCore = allCpu / elapsed;
     figures.readings = sent;
-    figures.eventsPerListener = listeners ? *std::min_element(events.begin(), events.end()) : 0;
+    figures.eventsPerListener = events;
     return figures;
 }
 
@@ -305,6 +353,154 @@ void pageReady(const QString& folder, int rounds)
                 ms, rounds);
     std::printf("    page ready / goal of 300 ms = %.2f (goal <= 1)\n", ms / 300);
 }
+
+
+#ifdef CORVANE_SERVE_PATH
+// (d)
+double cpuSecondsOf(qint64 pid)
+{
+    double seconds = 0;
+    const QDir tasks(QStringLiteral("/proc/%1/task").arg(pid));
+    for (const QString& task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile schedstat(tasks.filePath(task) + QStringLiteral("/schedstat"));
+        if (schedstat.open(QIODevice::ReadOnly))
+            seconds += schedstat.readAll().split(' ').front().toDouble() / 1e9;
+    }
+    return seconds;
+}
+
+// One thread's: the main thread's id is the process's.
+double cpuSecondsOfTask(qint64 pid, qint64 task)
+{
+    QFile schedstat(QStringLiteral("/proc/%1/task/%2/schedstat").arg(pid).arg(task));
+    return schedstat.open(QIODevice::ReadOnly) ? schedstat.readAll().split(' ').front().toDouble() / 1e9 : 0;
+}
+
+double peakMebibytesOf(qint64 pid)
+{
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').front().toDouble() / 1024.0;
+    return -1;
+}
+
+quint16 freePort()
+{
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
+    ::close(fd);
+    return ntohs(address.sin_port);
+}
+
+// The 115200-baud stream for `ms`: 11520 characters a second, in a piece every 20 ms.
+long long streamPackets(test::PseudoTerminal& line, int ms, std::array<quint32, 16>& totals, std::array<quint32, 16>& samples,
+                        quint32& round)
+{
+    const int charsPerPiece = 11520 / 50;
+    QByteArray pending;
+    long long sent = 0;
+    QElapsedTimer wall;
+    wall.start();
+    for (qint64 next = 0; wall.elapsed() < ms; next += 20) {
+        while (pending.size() < charsPerPiece) {
+            ++round;
+            const auto u = std::size_t(round % 15 + 1);
+            samples[u] += 1000;
+            totals[u] += 1000 * quint32(410 + 50 * u + round / 15 % 2);
+            pending += encodeReadingPacket(int(u), totals[u], samples[u]);
+            ++sent;
+        }
+        const qint64 wait = next - wall.elapsed();
+        if (wait > 0)
+            runEventLoopFor(int(wait));
+        if (!line.write(pending.left(charsPerPiece)))
+            return -1;
+        pending.remove(0, charsPerPiece);
+    }
+    return sent;
+}
+
+void realPrograms(int seconds)
+{
+    QTemporaryDir folder;
+    test::PseudoTerminal line;
+    const quint16 port = freePort();
+    const quint16 noBroker = freePort();
+    QProcess logger;
+    logger.setStandardErrorFile(QProcess::nullDevice());
+    logger.start(QStringLiteral(CORVANE_LOGGER_PATH), {QStringLiteral("--data"), folder.path(), QStringLiteral("--device"),
+                                                       line.slavePath(), QStringLiteral("--baud"), QStringLiteral("115200")});
+    QProcess serve;
+    serve.setStandardErrorFile(QProcess::nullDevice());
+    serve.start(QStringLiteral(CORVANE_SERVE_PATH),
+                {QStringLiteral("--data"), folder.path(), QStringLiteral("--monitor"), QStringLiteral("bench"),
+                 QStringLiteral("--mqtt"), QStringLiteral("mqtt://127.0.0.1:%1").arg(noBroker), QStringLiteral("--http"),
+                 QStringLiteral("127.0.0.1:%1").arg(port)});
+    if (!logger.waitForStarted(5000) || !serve.waitForStarted(5000)) {
+        std::printf("(d) the built programs did not start\n");
+        return;
+    }
+    QElapsedTimer waited;
+    waited.start();
+    while (!line.openedAsPort() || fetch(port, "/api/v1/live") <= 0) {
+        if (waited.elapsed() > 10000) {
+            std::printf("(d) the logger never opened the line, or corvane-serve never answered\n");
+            return;
+        }
+        runEventLoopFor(20);
+    }
+    runEventLoopFor(1000); // past both start-ups
+
+    std::array<quint32, 16> totals{};
+    std::array<quint32, 16> samples{};
+    quint32 round = 0;
+    const qint64 pid = serve.processId();
+    struct Phase {
+        double core = 0;
+        double mainCore = 0; // its main thread: the follower and the web side's publishing
+        long long sent = 0;
+        long long events = 0;
+    };
+    auto phase = [&](int listeners) {
+        auto streams = std::make_unique<Listeners>(port, listeners);
+        runEventLoopFor(500);
+        const long long before = streams->fewestEvents();
+        QElapsedTimer wall;
+        wall.start();
+        const double cpu0 = cpuSecondsOf(pid);
+        const double main0 = cpuSecondsOfTask(pid, pid);
+        Phase p;
+        p.sent = streamPackets(line, seconds * 1000, totals, samples, round);
+        p.core = (cpuSecondsOf(pid) - cpu0) / (double(wall.elapsed()) / 1000.0);
+        p.mainCore = (cpuSecondsOfTask(pid, pid) - main0) / (double(wall.elapsed()) / 1000.0);
+        runEventLoopFor(1000); // the last records through the logger, the follower and the streams
+        p.events = streams->fewestEvents() - before;
+        return p;
+    };
+    const Phase none = phase(0);
+    const Phase hundred = phase(100);
+    std::printf("(d) the built programs, corvane-logger at 115200 baud on a pseudo-terminal, corvane-serve --http following its folder:\n");
+    std::printf("    no listener:   corvane-serve %.4f of a core, its main thread (the follower) %.4f (%lld packets sent in %d s)\n",
+                none.core, none.mainCore, none.sent, seconds);
+    std::printf("    100 listeners: corvane-serve %.4f of a core, its main thread %.4f (%lld packets sent); every listener got >= %lld reading events\n",
+                hundred.core, hundred.mainCore, hundred.sent, hundred.events);
+    std::printf("    100 listeners / none = %.2f, main thread %.2f (goal: the follower <= 0.05 of a core); corvane-serve's peak memory %.1f MB (goal <= 40 MB)\n",
+                none.core > 0 ? hundred.core / none.core : 0.0, none.mainCore > 0 ? hundred.mainCore / none.mainCore : 0.0,
+                peakMebibytesOf(pid));
+    serve.terminate();
+    logger.terminate();
+    serve.waitForFinished(5000);
+    logger.waitForFinished(5000);
+}
+#endif
 
 } // namespace
 
@@ -353,5 +549,8 @@ int main(int argc, char** argv)
 
     QTemporaryDir pageFolder;
     pageReady(pageFolder.path(), quick ? 3 : 7);
+#ifdef CORVANE_SERVE_PATH
+    realPrograms(quick ? 3 : 10);
+#endif
     return 0;
 }

@@ -30,6 +30,7 @@ struct WebOptions {
     std::size_t mostListeners = 200;
     std::size_t listenerQueueBytes = 256 * 1024;
     int heartbeatMs = 10000;       // a comment on every stream, so dead clients are noticed
+    int eventBatchMs = 50;         // the events of this long go out together, with one snapshot
     int jobThreads = 2;            // reports and day series at once
     int mostWaitingJobs = 8;
 };

@@ -133,6 +133,9 @@ WebServer::WebServer(const QString& folder, FolderSource& source, const WebOptio
             [this] { queueEvent("line", lineEventJson(m_source.state())); });
     connect(&source, &FolderSource::circuitsChanged, this,
             [this] { queueEvent("circuits", lineEventJson(m_source.state())); });
+    m_batch.setSingleShot(true);
+    m_batch.setInterval(options.eventBatchMs);
+    connect(&m_batch, &QTimer::timeout, this, &WebServer::flushEvents);
     m_heartbeat.setInterval(options.heartbeatMs);
     connect(&m_heartbeat, &QTimer::timeout, this, [this] { m_hub->publish(QByteArrayLiteral(": still here\n\n")); });
     publishSnapshot();
@@ -141,6 +144,7 @@ WebServer::WebServer(const QString& folder, FolderSource& source, const WebOptio
 WebServer::~WebServer()
 {
     m_heartbeat.stop();
+    m_batch.stop();
     // The jobs first: each resumes its connection as it ends, and a request from now on is
     // told to come back. Then the streams, so that no connection is left suspended when the
     // daemon stops.
@@ -235,16 +239,12 @@ WebSnapshotPtr WebServer::snapshot() const
 void WebServer::queueEvent(const char* name, const QByteArray& data)
 {
     m_pendingEvents += eventText(name, data);
-    if (!m_flushQueued) {
-        // The events of one turn of the event loop go out together, with one snapshot.
-        m_flushQueued = true;
-        QMetaObject::invokeMethod(this, &WebServer::flushEvents, Qt::QueuedConnection);
-    }
+    if (!m_batch.isActive())
+        m_batch.start();
 }
 
 void WebServer::flushEvents()
 {
-    m_flushQueued = false;
     publishSnapshot();
     QByteArray events = std::exchange(m_pendingEvents, QByteArray());
     // A burst (the follower catching up on a long stretch of log) would overflow every

@@ -5,9 +5,10 @@
 //
 // Who runs what:
 // - The main thread (the follower's) makes the server, takes the source's signals and
-//   after each change publishes a new snapshot (WebSnapshot: a copy of the folder's state,
-//   swapped under a mutex) and hands the events of that turn of its event loop to the
-//   event hub. It never waits on a request.
+//   publishes a new snapshot (WebSnapshot: a copy of the folder's state, swapped under a
+//   mutex) with each batch of events it hands to the event hub: the events of at most
+//   WebOptions::eventBatchMs go out together, so a stream of hundreds of records a second
+//   wakes each listener a few dozen times, not once a record. It never waits on a request.
 // - libmicrohttpd's own threads (WebOptions::httpThreads, epoll) take requests, route
 //   them, answer from the newest snapshot or the embedded page, and feed the event streams.
 // - The job threads (WebJobs) read logs for reports and day series; a connection waits
@@ -80,8 +81,8 @@ private:
 
     std::unique_ptr<EventHub> m_hub;
     std::unique_ptr<WebJobs> m_jobs;
-    QByteArray m_pendingEvents; // this turn's events, sent together at its end
-    bool m_flushQueued = false;
+    QByteArray m_pendingEvents; // the events since the last batch, sent together
+    QTimer m_batch;             // single shot, started by the first event of a batch
     QTimer m_heartbeat;
 
     MHD_Daemon* m_daemon = nullptr;

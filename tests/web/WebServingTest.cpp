@@ -138,6 +138,7 @@ TEST_F(WebServing, ListenersAreCappedAndOneThatFallsBehindIsDropped)
 {
     options.mostListeners = 3;
     options.listenerQueueBytes = 16 * 1024;
+    options.eventBatchMs = 0; // every turn of the event loop a batch, so none is a burst
     start();
     std::vector<std::unique_ptr<EventStream>> streams;
     for (int i = 0; i < 3; ++i) {
