@@ -1,7 +1,7 @@
 #include "serve/ServeProgram.h"
 
 #include "mqtt/Topics.h"
-#include "serve/PasswordFile.h"
+#include "core/PasswordFile.h"
 #include "web/WebStart.h"
 
 #include <QCoreApplication>

@@ -1,13 +1,8 @@
 #include "web/BasicAuth.h"
 
-#include "core/FolderFile.h"
-#include "core/SmallFile.h"
+#include "core/PasswordFile.h"
 
 #include <QCryptographicHash>
-
-#include <cerrno>
-#include <fcntl.h>
-#include <sys/stat.h>
 
 namespace corvane {
 
@@ -22,33 +17,12 @@ QByteArray digestOf(const char* bytes, std::size_t length)
 
 std::optional<BasicAuth> BasicAuth::fromFile(const QString& path, QString* problem)
 {
-    struct stat st {};
-    if (::stat(path.toLocal8Bit().constData(), &st) != 0) {
-        *problem = QStringLiteral("%1: %2").arg(path, fileProblemText(errno));
+    QByteArray password = readPasswordFile(path, problem).value_or(QByteArray());
+    if (password.isEmpty())
         return std::nullopt;
-    }
-    if ((st.st_mode & (S_IRWXG | S_IRWXO)) != 0) {
-        *problem = QStringLiteral("%1 may be read by others: chmod 600 it").arg(path);
-        return std::nullopt;
-    }
-    const SmallFile file = readSmallFile(path, 4096);
-    if (file.status != SmallFile::Status::Ok) {
-        *problem = QStringLiteral("%1: %2").arg(path, file.status == SmallFile::Status::Missing
-                                                          ? QStringLiteral("no such file")
-                                                          : file.problem);
-        return std::nullopt;
-    }
-    QByteArray password = file.bytes;
-    const qsizetype lineEnd = password.indexOf('\n');
-    if (lineEnd >= 0)
-        password.truncate(lineEnd);
-    if (password.endsWith('\r'))
-        password.chop(1);
-    if (password.isEmpty()) {
-        *problem = QStringLiteral("%1: the first line, the password, is empty").arg(path);
-        return std::nullopt;
-    }
-    return fromPassword(password);
+    BasicAuth auth = fromPassword(password);
+    password.fill('\0');
+    return auth;
 }
 
 BasicAuth BasicAuth::fromPassword(const QByteArray& password)

@@ -1,7 +1,6 @@
 #pragma once
-// HTTP Basic authentication against a password file: the file's first line is the
-// password (any user name is taken). The file must be the user's alone: one that the
-// group or others may read is refused, as ssh refuses such a key. The password is kept as
+// HTTP Basic authentication against a password file (readPasswordFile: its first line, in a
+// file that neither the group nor others may read); any user name is taken. The password is kept as
 // its SHA-256 only, and a given password is compared with it in constant time.
 #include <QByteArray>
 #include <QString>

@@ -1,5 +1,5 @@
 #include "mqtt/Topics.h"
-#include "serve/PasswordFile.h"
+#include "core/PasswordFile.h"
 #include "serve/ServeOptions.h"
 
 #include <QFile>
