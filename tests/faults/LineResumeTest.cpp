@@ -312,6 +312,8 @@ TEST(LineResumeAfterStart, AStartWithoutTheDeviceIsToldOnceAndLogsByItselfOnceTh
         << "nothing logged once the device was plugged in";
     EXPECT_EQ(asText(crlfLines(folder.read(kTodaysLog))), asText(expected));
     EXPECT_EQ(h.reports.size(), 1u);
+    const CorvaneShowError* message = h.program.messages().window();
+    EXPECT_FALSE(message && message->isVisible()) << "the report of the absent device is no longer true";
     h.clickMain(QStringLiteral("StopIt"));
     EXPECT_TRUE(h.mainShows(QStringLiteral("StartIt")));
 }
