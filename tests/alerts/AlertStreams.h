@@ -5,6 +5,7 @@
 #include "alerts/AlertRules.h"
 #include "alerts/AlertText.h"
 #include "core/Clock.h"
+#include "recall/QStringPrinting.h"
 #include "report/Tariff.h"
 
 #include <QStringList>
