@@ -1,21 +1,9 @@
 #include "alerts/AlertCommand.h"
 
+#include "alerts/AlertMessages.h"
 #include "alerts/AlertText.h"
 
 namespace corvane {
-
-namespace {
-
-QString circuitWord(const AlertRule& rule)
-{
-    if (rule.circuit == kWholeLine)
-        return QStringLiteral("line");
-    if (rule.circuit == kTotalCircuit)
-        return QStringLiteral("total");
-    return QString::number(rule.circuit);
-}
-
-} // namespace
 
 std::optional<AlertCommandLine> splitAlertCommand(const QString& command)
 {
@@ -37,7 +25,7 @@ QProcessEnvironment alertEnvironment(const AlertEvent& event, const QString& mon
     base.insert(QStringLiteral("CORVANE_ALERT_NAME"), event.rule.name);
     base.insert(QStringLiteral("CORVANE_ALERT_ID"), event.rule.id);
     base.insert(QStringLiteral("CORVANE_ALERT_STATE"), fired ? QStringLiteral("fired") : QStringLiteral("cleared"));
-    base.insert(QStringLiteral("CORVANE_ALERT_CIRCUIT"), circuitWord(event.rule));
+    base.insert(QStringLiteral("CORVANE_ALERT_CIRCUIT"), alertCircuitWord(event.rule));
     base.insert(QStringLiteral("CORVANE_ALERT_FIGURE"), QString::number(event.figure, 'f', event.figureUnit == QLatin1String("W") ? 0 : 3));
     base.insert(QStringLiteral("CORVANE_ALERT_UNIT"), event.figureUnit);
     base.insert(QStringLiteral("CORVANE_ALERT_TIME"), event.time.toOffsetFromUtc(event.time.offsetFromUtc()).toString(Qt::ISODate));
