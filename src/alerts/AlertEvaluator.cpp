@@ -19,9 +19,10 @@ QString limitText(const AlertRule& rule)
     return QString::number(rule.limit) + QStringLiteral(" W");
 }
 
+// A figure of cost to a tenth of a penny: one just past a limit of 3.50 must not read 3.50.
 QString measureText(AlertMeasure measure, double value)
 {
-    return measure == AlertMeasure::Cost ? costText(value) : energyText(value);
+    return measure == AlertMeasure::Cost ? QString::number(value, 'f', 3) : energyText(value);
 }
 
 QString noReadingText(const AlertRule& rule)
