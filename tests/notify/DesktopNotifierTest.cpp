@@ -1,4 +1,5 @@
 #include "NotificationRecorder.h"
+#include "PrivateBus.h"
 
 #include "notify/DesktopNotifier.h"
 
@@ -6,7 +7,6 @@
 #include "support/WaitUntil.h"
 
 #include <QDBusConnectionInterface>
-#include <QProcess>
 
 #include <gtest/gtest.h>
 
@@ -14,31 +14,6 @@ using namespace corvane;
 using namespace corvane::test;
 
 namespace {
-
-// A session bus of the test's own, ended with the test.
-class PrivateBus {
-public:
-    PrivateBus()
-    {
-        m_daemon.start(QStringLiteral("dbus-daemon"), {QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--print-address=1")});
-        if (!m_daemon.waitForStarted(5000) || !m_daemon.waitForReadyRead(5000))
-            return;
-        m_address = QString::fromUtf8(m_daemon.readLine()).trimmed();
-    }
-    ~PrivateBus()
-    {
-        QDBusConnection::disconnectFromBus(QStringLiteral("notify-service"));
-        QDBusConnection::disconnectFromBus(QStringLiteral("notify-client"));
-        m_daemon.terminate();
-        m_daemon.waitForFinished(3000);
-    }
-    QString address() const { return m_address; }
-    QDBusConnection connect(const QString& name) const { return QDBusConnection::connectToBus(m_address, name); }
-
-private:
-    QProcess m_daemon;
-    QString m_address;
-};
 
 AlertEvent kettleEvent(AlertChange change)
 {
@@ -61,8 +36,7 @@ TEST(DesktopNotifier, NotifiesOnTheSessionBusAndReplacesTheAlertWhenItClears)
     QDBusConnection service = bus.connect(QStringLiteral("notify-service"));
     ASSERT_TRUE(service.isConnected());
     NotificationRecorder recorder;
-    ASSERT_TRUE(service.registerObject(QStringLiteral("/org/freedesktop/Notifications"), &recorder, QDBusConnection::ExportAllSlots));
-    ASSERT_TRUE(service.registerService(QStringLiteral("org.freedesktop.Notifications")));
+    ASSERT_TRUE(recorder.serveOn(service));
 
     DesktopNotifier notifier(bus.connect(QStringLiteral("notify-client")));
     notifier.alert(kettleEvent(AlertChange::Fired));
