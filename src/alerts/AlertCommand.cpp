@@ -3,7 +3,25 @@
 #include "alerts/AlertMessages.h"
 #include "alerts/AlertText.h"
 
+#include <csignal>
+#include <unistd.h>
+
 namespace corvane {
+
+namespace {
+
+// The command runs in a process group of its own, so that a run stopped for taking too long
+// ends with everything it started (a script's curl or mail) and leaves nothing holding the
+// program's standard error.
+void killGroup(QProcess* process)
+{
+    const qint64 pid = process->processId();
+    if (pid > 0)
+        ::kill(-pid_t(pid), SIGKILL);
+    process->kill();
+}
+
+} // namespace
 
 std::optional<AlertCommandLine> splitAlertCommand(const QString& command)
 {
@@ -44,7 +62,7 @@ AlertCommand::AlertCommand(AlertCommandLine command, QString monitor, std::funct
         if (!m_running)
             return;
         m_timedOut = true;
-        m_running->kill();
+        killGroup(m_running);
     });
 }
 
@@ -52,7 +70,7 @@ AlertCommand::~AlertCommand()
 {
     if (m_running) {
         m_running->disconnect(this);
-        m_running->kill();
+        killGroup(m_running);
         m_running->waitForFinished(1000);
         delete m_running;
     }
@@ -90,6 +108,7 @@ void AlertCommand::runNext()
     m_running->setStandardInputFile(QProcess::nullDevice());
     m_running->setStandardOutputFile(QProcess::nullDevice());
     m_running->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    m_running->setChildProcessModifier([] { ::setpgid(0, 0); });
     connect(m_running, &QProcess::finished, this, &AlertCommand::onFinished);
     connect(m_running, &QProcess::errorOccurred, this, &AlertCommand::onError);
     m_deadline.start(m_timeoutMs);
