@@ -90,12 +90,13 @@ void AlertService::watchFiles()
 
 void AlertService::onLoaded()
 {
-    // The latest reading of each circuit, oldest first, as if it had just been taken: a
-    // budget passed before the start tells at once. Their arrival is their own time, so
-    // a start does not count as a reading for no data.
+    // Today's latest reading of each circuit, oldest first, as if it had just been taken: a
+    // budget passed before the start tells at once. Their arrival is their own time, so a
+    // start does not count as a reading for no data. A day gone by has no alert to give now.
+    const QDate today = m_clock.now().date();
     std::vector<CircuitState> circuits;
     for (const CircuitState& circuit : m_source.state().circuits)
-        if (circuit.hasReading && circuit.lastReading.isValid())
+        if (circuit.hasReading && circuit.lastReading.isValid() && circuit.lastReading.date() == today)
             circuits.push_back(circuit);
     std::stable_sort(circuits.begin(), circuits.end(),
                      [](const CircuitState& a, const CircuitState& b) { return a.lastReading < b.lastReading; });

@@ -77,6 +77,8 @@ TEST(AlertService, ABudgetPassedBeforeTheStartTellsWhenTheFolderIsLoaded)
     ASSERT_FALSE(rig.start("Budget: total today above 8 kWh\n"));
     rig.source.circuitOf(1) = CircuitState{1, {}, true, 900, 3.75, 100, 5.5, 1.2, at("13:59:50")};
     rig.source.circuitOf(2) = CircuitState{2, {}, true, 300, 1.25, 100, 2.75, 0.6, at("13:59:55")};
+    // Yesterday's figures of a circuit not heard from today are no part of today's.
+    rig.source.circuitOf(5) = CircuitState{5, {}, true, 300, 1.25, 100, 30, 9, at("23:00:00", -1)};
     rig.source.load();
     EXPECT_EQ(rig.journal, QStringList({"02-10-2025 13:59:55 Alert Budget: total today above 8 kWh (8.250 kWh)"}));
 }
