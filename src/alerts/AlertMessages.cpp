@@ -68,6 +68,8 @@ QByteArray alertEventPayload(const AlertEvent& event)
     return QJsonDocument(json).toJson(QJsonDocument::Compact);
 }
 
+QString activeAlertText(const ActiveAlert& alert) { return alert.what + QStringLiteral(" (") + alert.figureText + QLatin1Char(')'); }
+
 QJsonArray activeAlertsJson(const std::vector<ActiveAlert>& active)
 {
     QJsonArray list;
@@ -80,7 +82,7 @@ QJsonArray activeAlertsJson(const std::vector<ActiveAlert>& active)
         json.insert(QStringLiteral("what"), alert.what);
         json.insert(QStringLiteral("figure"), alert.figure);
         json.insert(QStringLiteral("unit"), alert.figureUnit);
-        json.insert(QStringLiteral("text"), alert.rule.name + QStringLiteral(": ") + alert.what + QStringLiteral(" (") + alert.figureText + QLatin1Char(')'));
+        json.insert(QStringLiteral("text"), activeAlertText(alert));
         list.append(json);
     }
     return list;

@@ -29,6 +29,9 @@ QByteArray alertDiscoveryPayload(const AlertRule& rule, const QString& monitor, 
 // {"type":"alert","state":"fired"|"cleared","id","name","circuit","figure","unit","what","text","time"}
 QByteArray alertEventPayload(const AlertEvent& event);
 
+// What an alert in force says, with its figure: "Kettle above 1500 W for 10 min (2150 W)".
+QString activeAlertText(const ActiveAlert& alert);
+
 // [{"id","name","circuit","since","what","figure","unit","text"}], for the web page and its API.
 QJsonArray activeAlertsJson(const std::vector<ActiveAlert>& active);
 

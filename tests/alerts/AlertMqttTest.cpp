@@ -93,5 +93,5 @@ TEST(AlertMessages, ActiveAlertsForThePage)
     EXPECT_EQ(alert.value("id").toString(), QStringLiteral("budget"));
     EXPECT_EQ(alert.value("circuit").toString(), QStringLiteral("total"));
     EXPECT_EQ(QDateTime::fromString(alert.value("since").toString(), Qt::ISODate), at("20:00:00"));
-    EXPECT_EQ(alert.value("text").toString(), QStringLiteral("Budget: total today above 8 kWh (8.250 kWh)"));
+    EXPECT_EQ(alert.value("text").toString(), QStringLiteral("total today above 8 kWh (8.250 kWh)"));
 }
