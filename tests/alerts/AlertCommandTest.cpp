@@ -120,6 +120,30 @@ TEST(AlertCommand, ARunTooLongIsKilledAndAFullQueueDropsWhatComesSaid)
     EXPECT_EQ(recorder.notes[2], QStringLiteral("The alert command for Waiting 0 took longer than 0 s and was stopped"));
 }
 
+TEST(AlertCommand, ARunStoppedForItsTimeEndsWithWhatItStarted)
+{
+    TestFolder folder;
+    const QString pidFile = folder.path() + QStringLiteral("/child.pid");
+    folder.write(QStringLiteral("spawn.sh"), "#!/bin/sh\nsleep 30 &\necho $! > '" + pidFile.toUtf8() + "'\nwait\n");
+    QFile::setPermissions(folder.path() + QStringLiteral("/spawn.sh"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    QStringList notes;
+    AlertCommand command({folder.path() + QStringLiteral("/spawn.sh"), {}}, QStringLiteral("m"), [&](const QString& n) { notes << n; }, 500);
+    command.alert(eventNamed(QStringLiteral("Siren")));
+    ASSERT_TRUE(waitUntil([&] { return command.idle(); }, 5000));
+    ASSERT_EQ(notes.size(), 1);
+    const QByteArray pid = folder.read(QStringLiteral("child.pid")).trimmed();
+    ASSERT_FALSE(pid.isEmpty());
+    // Gone, or at most a zombie waiting for whoever reaps orphans here.
+    const bool gone = waitUntil([&] {
+        QFile stat(QStringLiteral("/proc/") + QString::fromLatin1(pid) + QStringLiteral("/stat"));
+        if (!stat.open(QIODevice::ReadOnly))
+            return true;
+        const QByteArray fields = stat.readAll();
+        return fields.mid(fields.lastIndexOf(')') + 2, 1) == "Z";
+    }, 3000);
+    EXPECT_TRUE(gone) << "the command's child " << pid.constData() << " still runs";
+}
+
 TEST(AlertCommand, AProgramThatCannotStartIsSaidAndTheNextTried)
 {
     QStringList notes;

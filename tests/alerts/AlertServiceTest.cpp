@@ -104,6 +104,13 @@ TEST(AlertService, AFileThatIsNoFileIsRefusedWithoutWaiting)
         ASSERT_TRUE(problem);
         EXPECT_TRUE(problem->startsWith(QStringLiteral("CorvaneAlerts.txt: "))) << problem->toStdString();
     }
+    // A file far bigger than rules can be is refused whole, not read.
+    TestFolder folder;
+    ASSERT_TRUE(makeSparseFile(alertsFileName(), qint64(1) << 32, "Quiet: no data for 5 min\n", "\n"));
+    FakeFolderSource source;
+    ManualClock clock;
+    AlertService service(source, folder.path(), clock, [](const QString&) {});
+    EXPECT_EQ(service.start(), QStringLiteral("CorvaneAlerts.txt: larger than 65536 bytes"));
 }
 
 TEST(AlertService, AChangedFileIsTakenUpAndAMalformedOneSaidOnceWithTheOldRulesKept)
