@@ -49,15 +49,12 @@ struct Acquisition::ReadingStep {
 };
 
 Acquisition::Acquisition(CorvaneModule& module, SerialLink& link, const Clock& clock, LiveView& view,
-                         QObject* parent)
-    : QObject(parent), m_module(module), m_link(link), m_clock(clock), m_view(view), m_reader(link)
+                         TimerSource& timers, QObject* parent)
+    : QObject(parent), m_module(module), m_link(link), m_clock(clock), m_view(view), m_reader(link),
+      m_tick(timers.makeTimer(true, [this] { turn(); })), m_continue(timers.makeTimer(false, [this] { turn(); })),
+      m_retryWait(timers.makeTimer(false, [this] { retryWaitOver(); }))
 {
-    m_continue.setSingleShot(true);
-    m_retryWait.setSingleShot(true);
     m_reader.setPaused(true);
-    connect(&m_tick, &QTimer::timeout, this, &Acquisition::turn);
-    connect(&m_continue, &QTimer::timeout, this, &Acquisition::turn);
-    connect(&m_retryWait, &QTimer::timeout, this, &Acquisition::retryWaitOver);
     connect(&m_reader, &PacketReader::packetsReady, this, &Acquisition::packetsArrived);
     connect(&m_link, &SerialLink::failed, this, &Acquisition::lineFailed);
 }
@@ -79,22 +76,26 @@ void Acquisition::enter(Phase next)
     const Phase was = m_phase;
     m_phase = next;
     if (next == Phase::Polling) {
-        if (!m_tick.isActive())
-            m_tick.start(m_timing.tickMs);
+        if (!m_tick->isActive())
+            m_tick->start(m_timing.tickMs);
     } else {
-        m_tick.stop();
-        m_continue.stop();
+        m_tick->stop();
+        m_continue->stop();
     }
     if (next == Phase::Retrying)
-        m_retryWait.start(m_timing.retryIntervalMs);
+        m_retryWait->start(m_timing.retryIntervalMs);
     else
-        m_retryWait.stop();
-    if (!isRunning())
+        m_retryWait->stop();
+    if (!isRunning()) {
         m_inHand = std::monostate{};
+        m_log.close();
+    }
     if (next != Phase::EndedAfterError)
         m_endingError.reset();
     // Last, since resuming may announce what came meanwhile.
     m_reader.setPaused(next != Phase::Polling);
+    if (next == Phase::Idle)
+        m_view.showStopped();
     if (next != was)
         emit phaseChanged(next);
 }
@@ -107,12 +108,14 @@ void Acquisition::start()
         return;
     m_tries = 0;
     m_setUpStep = 0;
+    m_endAfterPacket = false;
     // Packets read before an error ended the last run are still to come, as if on the line.
     m_reader.dropHalfBlock();
     m_reader.setBlockWaitMs(PacketReader::blockWaitMs(baudFromTable(m_module.BaudRate), m_timing.minBlockWaitMs));
     m_shownMarker = -1e300;
     m_shownDateLine.clear();
     m_shownMinute = -1;
+    m_headSecond = -1;
     enter(Phase::SettingUp);
 
     m_view.showMainWindow();
@@ -183,47 +186,45 @@ void Acquisition::openThePort()
 
 // ---- Poll passes --------------------------------------------------------------------------
 
-void Acquisition::checkNow()
-{
-    if (m_phase == Phase::EndedAfterError && !m_view.stopButtonVisible()) {
-        enter(Phase::Idle); // Stop after a report: the port is left as it was
-        return;
-    }
-    scheduleBatch();
-}
+void Acquisition::checkNow() { scheduleBatch(); }
 
 void Acquisition::scheduleBatch()
 {
     if (m_phase == Phase::Polling)
-        m_continue.start(0);
+        m_continue->start(0);
 }
 
 void Acquisition::packetsArrived()
 {
-    if (m_phase != Phase::Polling || m_continue.isActive())
+    if (m_phase != Phase::Polling || m_continue->isActive())
         return;
     // Characters come a few at a time; gathering them for a moment lets one batch (and one
     // repaint of the window) take several packets, while a reading still shows at once to the eye.
     const qint64 since = m_sinceBatch.isValid() ? m_sinceBatch.elapsed() : m_timing.gatherMs;
-    m_continue.start(int(std::max<qint64>(0, m_timing.gatherMs - since)));
+    m_continue->start(int(std::max<qint64>(0, m_timing.gatherMs - since)));
 }
 
 void Acquisition::turn()
 {
-    // The event loop has just had its turn: this is the yield, and the Stop test follows it.
-    if (m_phase != Phase::Polling || !stopTest())
-        return;
-    runBatch();
+    // The event loop has just had its turn: this is the yield, where a Stop has run.
+    if (m_phase == Phase::Polling)
+        runBatch();
 }
 
 void Acquisition::runBatch()
 {
+    // The captions of the run's packets are shown as the run ends, however it ends.
+    struct PacketRun {
+        LiveView& view;
+        explicit PacketRun(LiveView& v) : view(v) { view.beginPacketRun(); }
+        ~PacketRun() { view.endPacketRun(); }
+    } run(m_view);
     m_sinceBatch.start();
     QElapsedTimer spent;
     spent.start();
     for (;;) {
         if (!std::holds_alternative<std::monostate>(m_inHand)) {
-            if (!finishPacketInHand() || !stopTest())
+            if (!finishPacketInHand())
                 return;
             if (spent.elapsed() >= m_timing.batchBudgetMs) {
                 scheduleBatch();
@@ -253,6 +254,10 @@ void Acquisition::pollHead()
     // One look at the clock serves the whole pass, so the minute, the log's name and the
     // date line all tell the same second.
     const QDateTime now = m_clock.now();
+    // Within one second (and one day name) every pass shows what the last one showed.
+    const qint64 second = now.toMSecsSinceEpoch() / 1000;
+    if (second == m_headSecond && m_module.DayName == m_headDayName)
+        return;
     const QString time = timeText(now);
     const int hour = int(leadingNumber(QStringView(time).left(2)));
     const int minute = int(leadingNumber(QStringView(time).mid(3, 2)));
@@ -277,6 +282,8 @@ void Acquisition::pollHead()
         m_view.setLabel(LiveLabel::Minutes, QStringLiteral("Minutes ") + numberText(m_module.MinuteOfDay));
         m_shownMinute = m_module.MinuteOfDay;
     }
+    m_headSecond = second;
+    m_headDayName = m_module.DayName;
 }
 
 void Acquisition::takePacket(Packet packet)
@@ -286,7 +293,9 @@ void Acquisition::takePacket(Packet packet)
     if (auto* time = std::get_if<TimePacket>(&packet))
         m_inHand = TimeInHand{std::move(*time)};
     else if (const auto* reading = std::get_if<ReadingPacket>(&packet))
-        m_inHand = ReadingInHand{averageReading(m_module.Live, reading->unit, reading->total, reading->samples), 0};
+        m_inHand = ReadingInHand{averageReading(m_module.Live, reading->unit, reading->total, reading->samples,
+                                                m_view.showsCaptions() ? WithCaptions::Yes : WithCaptions::No),
+                                 0};
     // rejected packets are dropped without a word
 }
 
@@ -352,7 +361,8 @@ Acquisition::ReadingDone Acquisition::readingCaptions(ReadingInHand& reading)
 
 Acquisition::ReadingDone Acquisition::dateChange(ReadingInHand&)
 {
-    if (timeText(m_clock.now()).startsWith(QLatin1String("00:00")))
+    const QTime time = m_clock.now().time();
+    if (time.hour() == 0 && time.minute() == 0)
         FindDayName(m_module, m_clock);
     return ReadingDone::NotYet;
 }
@@ -360,13 +370,16 @@ Acquisition::ReadingDone Acquisition::dateChange(ReadingInHand&)
 Acquisition::ReadingDone Acquisition::appendRecord(ReadingInHand& reading)
 {
     const AveragedReading& r = reading.averaged;
-    corvane::appendRecord(m_module.LogFileName, recordText(m_clock.now(), r.total, r.samples, r.unit));
+    m_log.append(m_module.LogFileName, recordText(m_clock.now(), r.total, r.samples, r.unit));
     return ReadingDone::NotYet;
 }
 
 Acquisition::ReadingDone Acquisition::display(ReadingInHand& reading)
 {
-    const DisplayedReading d = displayReading(m_module, reading.averaged, m_module.MinuteOfDay, timeText(m_clock.now()));
+    const bool captions = m_view.showsCaptions();
+    const DisplayedReading d = displayReading(m_module, reading.averaged, m_module.MinuteOfDay,
+                                              captions ? timeText(m_clock.now()) : QString(),
+                                              captions ? WithCaptions::Yes : WithCaptions::No);
     if (!d.displayed)
         return ReadingDone::Dropped;
     m_view.setBarValue(d.unit, d.value);
@@ -379,7 +392,7 @@ Acquisition::ReadingDone Acquisition::display(ReadingInHand& reading)
 
 bool Acquisition::endOfPacketCheck()
 {
-    if (m_module.StopFlag != 1)
+    if (!m_endAfterPacket)
         return true;
     enter(Phase::ProgramEnded);
     attempt([this] { ClosePort(m_link); });
@@ -389,10 +402,15 @@ bool Acquisition::endOfPacketCheck()
     return false;
 }
 
-bool Acquisition::stopTest()
+void Acquisition::stop()
 {
-    if (m_view.stopButtonVisible())
-        return true;
+    if (m_phase == Phase::ProgramEnded)
+        return;
+    if (!isRunning()) {
+        // Idle already, or after a report: the port is left as it was.
+        enter(Phase::Idle);
+        return;
+    }
     enter(Phase::Idle);
     const auto error = attempt([this] { ClosePort(m_link); });
     // Closing the port discards what it held; the packets read from it but not handled go too.
@@ -400,7 +418,6 @@ bool Acquisition::stopTest()
     if (error)
         m_view.reportError(*error);
     emit ended();
-    return false;
 }
 
 // ---- Failures -----------------------------------------------------------------------------
@@ -434,9 +451,6 @@ Acquisition::AfterFailure Acquisition::fail(const RuntimeError& error)
 void Acquisition::retryWaitOver()
 {
     enter(m_retryPhase);
-    // The wait let the window's handlers run: test Stop as after any yield.
-    if (!stopTest())
-        return;
     if (m_phase == Phase::SettingUp)
         runSetUp();
     else

@@ -10,6 +10,8 @@
 #include <QHash>
 #include <QWidget>
 #include <array>
+#include <utility>
+#include <vector>
 
 class QButtonGroup;
 class QLabel;
@@ -30,7 +32,8 @@ public:
     ~MainWindow() override;
 
     // ---- LiveView: what the acquisition routine changes on this window.
-    bool stopButtonVisible() const override;
+    // The routine has stopped: the Idle state (Start, Recall, Quit and the ports shown).
+    void showStopped() override;
     void showMainWindow() override;
     void setLabel(LiveLabel label, const QString& text) override;
     void setUnitTime(int unit, const QString& text) override;    // Label1(unit)
@@ -47,6 +50,10 @@ public:
     // Into the empty cyan strip Label3, drawn smaller to fit where it must; the whole text is
     // also its tooltip.
     void showLineState(const QString& text) override;
+    // From begin to end of a run of packets only the last text of each caption and the last
+    // level of each bar are kept; the end puts them in place, before the window's next frame.
+    void beginPacketRun() override;
+    void endPacketRun() override;
 
     // ---- Captions the program's commands write.
     void setBiasCaption(const QString& text);       // BiasVal
@@ -64,7 +71,8 @@ public:
     // The Start command up to the acquisition routine: Running state, Clear Screen, StopFlag 0,
     // legend captions; then startRequested() so the program can run the routine.
     void startCommand();
-    // Back to Idle and StopFlag 1. The acquisition routine sees the hidden Stop button itself.
+    // StopFlag 1, then stopRequested() so the program can stop the routine; the window goes
+    // back to Idle when the routine says it has stopped (showStopped).
     void stopCommand();
     // Empties the trace box and draws the zero line and the hour ticks again.
     void clearScreen();
@@ -85,8 +93,17 @@ public:
     // 0 ADC, 1 Amps, 2 Watts; 0 240V, 1 110V: the first selected button in index order.
     int selectedScale() const;
     int selectedVoltage() const;
+    // Stop is shown (the Running state); its own flag, so it holds while the window is hidden.
+    bool stopButtonVisible() const;
     TraceBox* traceBox() const { return m_picture; }
     QLabel* label(const QString& controlName) const { return m_labels.value(controlName); }
+    // PortUsed(index), index 0 or 1; null for another index.
+    QRadioButton* portButton(int index) const;
+    // Option3(index): 0 240V, 1 110V; null for another index.
+    QRadioButton* voltageButton(int index) const;
+    // The legend line Label1(index): a unit's time 1..15, its reading 17..31; null for one
+    // that is not there.
+    QLabel* legendLabel(int index) const;
 
 signals:
     void startRequested();    // after startCommand()'s window steps: run the acquisition routine
@@ -113,6 +130,9 @@ private:
     void wireControls();
     QLabel* requireLabel(const QString& controlName) const;
     void setCaption(const QString& controlName, const QString& text);
+    // Into the label now, or at the end of the packet run under way.
+    void showCaption(QLabel* label, const QString& text);
+    void showHeldCaptions();
     // Label1(index) for a unit's legend line; throws for a unit outside 1..15.
     QLabel* unitLabel(int unit, int offset) const;
     void portChosen(int index);
@@ -140,6 +160,9 @@ private:
     std::array<VerticalBar*, 16> m_bars{}; // entries 1..15
     std::array<QLabel*, 16> m_swatches{};
     TraceBox* m_picture = nullptr;
+    bool m_inPacketRun = false;
+    std::vector<std::pair<QLabel*, QString>> m_heldCaptions; // the last text of each, in a run
+    std::array<int, 16> m_heldLevels{};                       // the last level of each bar, -1 none
 };
 
 } // namespace corvane

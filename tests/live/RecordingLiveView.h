@@ -40,7 +40,7 @@ class RecordingLiveView : public LiveView {
 public:
     explicit RecordingLiveView(const CorvaneModule& module) : m_module(module) { bars.fill(-1); }
 
-    bool stopVisible = true;
+    int stoppedCalls = 0; // the routine said it stopped
     QString failingControl; // writing this control throws, as a missing label would
     QMap<QString, QString> captions;
     std::vector<std::pair<QString, QString>> captionLog;
@@ -51,10 +51,14 @@ public:
     double markerX = -1;
     int showMainCalls = 0;
     int endProgramCalls = 0;
+    int runsOpen = 0;         // packet runs begun and not yet ended
+    int runsEnded = 0;
+    bool runNested = false;   // a run begun inside another
+    int captionsInRuns = 0;
 
     QString caption(const char* control) const { return captions.value(QString::fromLatin1(control)); }
 
-    bool stopButtonVisible() const override { return stopVisible; }
+    void showStopped() override { ++stoppedCalls; }
     void showMainWindow() override { ++showMainCalls; }
     void setLabel(LiveLabel label, const QString& text) override { setCaption(liveLabelName(label), text); }
     void setUnitTime(int unit, const QString& text) override { setCaption(QStringLiteral("Label1(%1)").arg(unit), text); }
@@ -68,6 +72,18 @@ public:
             throw RuntimeError(340, QStringLiteral("Control array element does not exist"));
         captions[controlName] = text;
         captionLog.emplace_back(controlName, text);
+        if (runsOpen > 0)
+            ++captionsInRuns;
+    }
+    void beginPacketRun() override
+    {
+        runNested = runNested || runsOpen > 0;
+        ++runsOpen;
+    }
+    void endPacketRun() override
+    {
+        --runsOpen;
+        ++runsEnded;
     }
     void setBarValue(int unit, double value) override { bars[std::size_t(unit)] = value; }
     void showTimeMarker() override { markerShown = true; }
