@@ -24,12 +24,10 @@ AlertReading readingOf(const CircuitState& circuit)
 } // namespace
 
 AlertService::AlertService(FolderSource& source, QString folder, const Clock& clock, std::function<void(const QString&)> note,
-                           QObject* parent)
-    : QObject(parent), m_source(source), m_folder(std::move(folder)), m_clock(clock), m_note(std::move(note))
+                           TimerSource& timers, QObject* parent)
+    : QObject(parent), m_source(source), m_folder(std::move(folder)), m_clock(clock), m_note(std::move(note)),
+      m_timer(timers.makeTimer(false, [this] { checkClock(); }))
 {
-    m_timer.setSingleShot(true);
-    m_timer.setTimerType(Qt::PreciseTimer);
-    connect(&m_timer, &QTimer::timeout, this, &AlertService::checkClock);
 }
 
 AlertService::~AlertService() = default;
@@ -127,17 +125,17 @@ void AlertService::checkClock()
     arm();
 }
 
-int AlertService::msToNextCheck() const { return m_timer.isActive() ? m_timer.interval() : -1; }
+int AlertService::msToNextCheck() const { return m_timer->isActive() ? m_waitMs : -1; }
 
 void AlertService::arm()
 {
     const auto deadline = m_evaluator->nextDeadline();
     if (!deadline) {
-        m_timer.stop();
+        m_timer->stop();
         return;
     }
-    const qint64 wait = std::clamp<qint64>(m_clock.now().msecsTo(*deadline), 0, kLongestWaitMs);
-    m_timer.start(int(wait));
+    m_waitMs = int(std::clamp<qint64>(m_clock.now().msecsTo(*deadline), 0, kLongestWaitMs));
+    m_timer->start(m_waitMs);
 }
 
 void AlertService::deliver(const std::vector<AlertEvent>& events)

@@ -1,17 +1,17 @@
 #pragma once
 // Judges the alert rules against a followed folder and hands what fires and clears to its
 // sinks. It takes each reading the source takes, checks the clock when the evaluator next
-// has something due (one single-shot timer, never a poll), and reads CorvaneAlerts.txt
+// has something due (one single-shot timer of the injected TimerSource, never a poll), and reads CorvaneAlerts.txt
 // again when it changes: a new version that cannot be read is reported once and the rules
 // before stay in force. Everything runs on the program's main thread.
 #include "alerts/AlertEvaluator.h"
 #include "alerts/AlertRulesFile.h"
 #include "alerts/AlertSink.h"
 #include "core/Clock.h"
+#include "core/Timers.h"
 
 #include <QFileSystemWatcher>
 #include <QObject>
-#include <QTimer>
 
 #include <functional>
 #include <memory>
@@ -26,7 +26,7 @@ class AlertService : public QObject {
 public:
     // note: where the service's own lines go (a rules file read again that cannot be used).
     AlertService(FolderSource& source, QString folder, const Clock& clock, std::function<void(const QString&)> note,
-                 QObject* parent = nullptr);
+                 TimerSource& timers = eventLoopTimers(), QObject* parent = nullptr);
     ~AlertService() override;
 
     // Sinks are not owned; add them before start().
@@ -75,7 +75,8 @@ private:
     std::function<void(const QString&)> m_note;
     std::vector<AlertSink*> m_sinks;
     std::unique_ptr<AlertEvaluator> m_evaluator;
-    QTimer m_timer;
+    std::unique_ptr<Timer> m_timer;
+    int m_waitMs = -1; // what the timer was last started with
     QFileSystemWatcher m_watcher;
     FileStamp m_rulesStamp, m_namesStamp;
     QByteArray m_refusedBytes; // the version last reported as unusable, so it is said once

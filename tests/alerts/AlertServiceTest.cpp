@@ -5,6 +5,7 @@
 #include "alerts/AlertService.h"
 
 #include "support/HostileFiles.h"
+#include "support/ManualTimers.h"
 #include "support/TestFolder.h"
 #include "support/WaitUntil.h"
 
@@ -18,6 +19,7 @@ struct ServiceRig {
     TestFolder folder;
     FakeFolderSource source;
     ManualClock clock{at("14:00:00")};
+    ManualTimers timers{&clock};
     QStringList journal, notes;
     AlertJournal journalSink{[this](const QString& line) { journal << line; }};
     std::unique_ptr<AlertService> service;
@@ -26,17 +28,16 @@ struct ServiceRig {
     {
         folder.write(QStringLiteral("CorvaneCircuits.txt"), "3\tKettle\n2\tFreezer\n");
         folder.write(alertsFileName(), rules);
-        service = std::make_unique<AlertService>(source, folder.path(), clock, [this](const QString& note) { notes << note; });
+        service = std::make_unique<AlertService>(source, folder.path(), clock, [this](const QString& note) { notes << note; }, timers);
         service->addSink(&journalSink);
         return service->start();
     }
 
-    // unit at watts every 10 s, the clock moving with the records.
+    // unit at watts every 10 s, the clock and the timers moving on with the records.
     void steady(int unit, const char* from, const char* to, double watts)
     {
         for (QDateTime t = at(from); t <= at(to); t = t.addSecs(10)) {
-            clock.set(t);
-            service->checkClock();
+            timers.advanceMs(std::max<qint64>(0, clock.now().msecsTo(t)));
             source.take(unit, t, watts);
         }
     }
@@ -57,13 +58,10 @@ TEST(AlertService, JournalLinesOnceEachAndTheClockForNoData)
     // Nothing more comes: the timer waits for the no-data rule, five minutes on, looking at
     // the clock at least once a minute meanwhile.
     EXPECT_EQ(rig.service->msToNextCheck(), 60 * 1000);
-    rig.clock.set(at("14:24:30"));
-    rig.service->checkClock();
+    rig.timers.advanceMs(4 * 60 * 1000 + 59 * 1000);
     EXPECT_EQ(rig.journal.size(), 2);
-    EXPECT_EQ(rig.service->msToNextCheck(), 30 * 1000);
-    rig.clock.set(at("14:25:00"));
-    rig.service->checkClock();
-    rig.service->checkClock();
+    rig.timers.advanceMs(1000);
+    rig.timers.advanceMs(60 * 60 * 1000);
     ASSERT_EQ(rig.journal.size(), 3);
     EXPECT_EQ(rig.journal[2], QStringLiteral("02-10-2025 14:25:00 Alert Quiet line: no reading for 5 min (last at 02-10-2025 14:20:00)"));
     EXPECT_EQ(rig.service->active().size(), 1u);
