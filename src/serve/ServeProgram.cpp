@@ -1,7 +1,9 @@
 #include "serve/ServeProgram.h"
 
+#include "alerts/AlertMessages.h"
+#include "core/PasswordFile.h"
 #include "mqtt/Topics.h"
-#include "serve/PasswordFile.h"
+#include "web/WebStart.h"
 
 #include <QCoreApplication>
 
@@ -21,6 +23,7 @@ ServeProgram::ServeProgram(ServeOptions options, const Clock& clock, std::functi
 
 ServeProgram::~ServeProgram()
 {
+    m_web.reset(); // before the follower it reads
     m_alerts.reset();
     m_alertMqtt.reset();
     m_publisher.reset();
@@ -29,11 +32,6 @@ ServeProgram::~ServeProgram()
 
 bool ServeProgram::start(QString* error)
 {
-    if (!m_options.http.isEmpty()) {
-        // The web side attaches to *m_follower here, once it is part of this program.
-        *error = QStringLiteral("--http: this corvane-serve serves no HTTP yet");
-        return false;
-    }
     MqttConnection connection;
     connection.host = m_options.mqtt.host;
     connection.port = m_options.mqtt.port;
@@ -59,6 +57,26 @@ bool ServeProgram::start(QString* error)
     connect(m_publisher.get(), &MqttPublisher::said, this, [this](const QString& text) { m_say(text); });
     if (!startAlerts(error))
         return false;
+    if (!m_options.http.isEmpty()) {
+        // The web side reads the follower's state as the MQTT publisher does, from its signals.
+        WebStart web = startWebServer(m_options.dataDir, *m_follower, m_options.http, m_options.httpPasswordFile,
+                                      QCoreApplication::applicationVersion());
+        if (!web.server) {
+            *error = web.problem;
+            return false;
+        }
+        m_web = std::move(web.server);
+        m_say(web.note);
+        // The alerts in force at the top of the page, as they change.
+        const auto showAlerts = [this] {
+            std::vector<WebAlert> alerts;
+            for (const ActiveAlert& alert : m_alerts->service().active())
+                alerts.push_back({alert.rule.name, activeAlertText(alert), alert.since});
+            m_web->setAlerts(std::move(alerts));
+        };
+        connect(&m_alerts->service(), &AlertService::activeChanged, m_web.get(), showAlerts);
+        showAlerts();
+    }
     if (!m_client->start(error))
         return false;
     m_say(QStringLiteral("Following %1 as corvane/%2 on %3").arg(m_options.dataDir, m_options.monitor, broker));

@@ -5,13 +5,14 @@
 //
 // The web side (--http) attaches to the same follower, as any other publisher of a
 // FolderSource does, in start(): the one place it plugs in.
+#include "alerts/AlertMqtt.h"
 #include "core/Clock.h"
 #include "follow/FolderFollower.h"
 #include "mqtt/MqttClient.h"
 #include "mqtt/MqttPublisher.h"
-#include "alerts/AlertMqtt.h"
 #include "notify/AlertChannels.h"
 #include "serve/ServeOptions.h"
+#include "web/WebServer.h"
 
 #include <functional>
 #include <memory>
@@ -54,6 +55,7 @@ private:
     std::unique_ptr<FolderFollower> m_follower;
     std::unique_ptr<MqttClient> m_client;
     std::unique_ptr<MqttPublisher> m_publisher;
+    std::unique_ptr<WebServer> m_web;
     std::unique_ptr<AlertChannels> m_alerts;
     std::unique_ptr<AlertMqtt> m_alertMqtt;
 };
