@@ -1,7 +1,7 @@
 // corvane-serve's alerts as the program gives them: the rules file read at start (a
 // malformed one refused with its line and status 2), and an alert of the followed folder on
 // standard error, in a real mosquitto (the retained state, the Home Assistant binary_sensor,
-// the event) and through --alert-command.
+// the event), on the web side's list of alerts in force and through --alert-command.
 #include "MqttBroker.h"
 #include "MqttProbe.h"
 #include "support/DailyLogMaker.h"
@@ -18,6 +18,11 @@
 
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 using namespace corvane;
 using namespace corvane::test;
 
@@ -26,6 +31,40 @@ namespace {
 QJsonObject jsonOf(const std::optional<QByteArray>& payload)
 {
     return payload ? QJsonDocument::fromJson(*payload).object() : QJsonObject();
+}
+
+// The body of a GET to the web side on 127.0.0.1, or nothing.
+std::optional<QByteArray> httpGet(int port, const char* path)
+{
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0)
+        return std::nullopt;
+    timeval wait{5, 0};
+    ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(quint16(port));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    QByteArray answer;
+    if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0) {
+        const QByteArray request = QByteArray("GET ") + path + " HTTP/1.0\r\nHost: 127.0.0.1\r\n\r\n";
+        if (::send(fd, request.constData(), std::size_t(request.size()), MSG_NOSIGNAL) == request.size()) {
+            char buffer[4096];
+            for (ssize_t got; (got = ::recv(fd, buffer, sizeof buffer, 0)) > 0;)
+                answer.append(buffer, qsizetype(got));
+        }
+    }
+    ::close(fd);
+    const qsizetype body = answer.indexOf("\r\n\r\n");
+    if (!answer.startsWith("HTTP/1.") || body < 0)
+        return std::nullopt;
+    return answer.mid(body + 4);
+}
+
+QJsonArray alertsOnThePage(int port)
+{
+    const auto body = httpGet(port, "/api/v1/alerts");
+    return body ? QJsonDocument::fromJson(*body).object().value(QStringLiteral("alerts")).toArray() : QJsonArray();
 }
 
 struct ServeRun {
@@ -92,7 +131,9 @@ TEST(ServeAlerts, AnAlertOfTheFolderOnStandardErrorInTheBrokerAndThroughTheComma
 
     MqttProbe probe(broker.port(), {QStringLiteral("corvane/m/alert/#"), QStringLiteral("corvane/m/circuit/#"), QStringLiteral("corvane/m/event"), QStringLiteral("homeassistant/binary_sensor/#")});
     ASSERT_TRUE(probe.waitConnected());
+    const int httpPort = freeLoopbackPort();
     ServeRun serve({QStringLiteral("--data"), folder.path(), QStringLiteral("--monitor"), QStringLiteral("m"), QStringLiteral("--mqtt"), broker.url(),
+                    QStringLiteral("--http"), QStringLiteral("127.0.0.1:%1").arg(httpPort),
                     QStringLiteral("--alert-command"), QStringLiteral("\"%1\"").arg(outside.filePath(QStringLiteral("alert.sh")))});
     const QByteArray state = "corvane/m/alert/kettle_left_on";
     const QByteArray config = "homeassistant/binary_sensor/m_alert_kettle_left_on/config";
@@ -123,9 +164,17 @@ TEST(ServeAlerts, AnAlertOfTheFolderOnStandardErrorInTheBrokerAndThroughTheComma
     for (int minute = 0; minute <= 2; ++minute)
         ASSERT_TRUE(append(on.addSecs(60 * minute), 700)) << serve.err().toStdString();
     ASSERT_TRUE(probe.waitForPayload(state, "ON", 10000)) << serve.err().toStdString();
+    // The page lists it at the top while it is on.
+    ASSERT_TRUE(waitUntil([&] { return alertsOnThePage(httpPort).size() == 1; }, 5000)) << serve.err().toStdString();
+    const QJsonObject listed = alertsOnThePage(httpPort).first().toObject();
+    EXPECT_EQ(listed.value(QStringLiteral("name")).toString(), QStringLiteral("Kettle left on"));
+    EXPECT_TRUE(listed.value(QStringLiteral("text")).toString().startsWith(QStringLiteral("Kitchen above 1500 W for 2 min (")));
+    EXPECT_EQ(QDateTime::fromString(listed.value(QStringLiteral("since")).toString(), Qt::ISODate).toSecsSinceEpoch(),
+              on.addSecs(120).toSecsSinceEpoch());
     ASSERT_TRUE(append(on.addSecs(180), 10));
     file.close();
-    ASSERT_TRUE(probe.waitForPayload(state, "OFF", 10000)) << serve.err().toStdString() << probe.last("corvane/m/circuit/3/state")->toStdString();
+    ASSERT_TRUE(probe.waitForPayload(state, "OFF", 10000)) << serve.err().toStdString();
+    EXPECT_TRUE(waitUntil([&] { return httpGet(httpPort, "/api/v1/alerts") && alertsOnThePage(httpPort).isEmpty(); }, 5000));
 
     std::vector<QJsonObject> events;
     for (const MqttProbe::Message& m : probe.messages())
