@@ -48,11 +48,9 @@ QSize primaryWorkArea(int argc, char** argv)
 // which the main window's design fits the screen.
 double designScaleOf(int argc, char** argv, const ProgramOptions& options)
 {
-    if (options.designScale > 0)
-        return options.designScale;
-    if (const auto viewed = readViewScale())
-        return *viewed;
-    return fittedDesignScale(primaryWorkArea(argc, argv), MainWindow::designSize());
+    return chosenDesignScale(options.designScale, readViewScale(), [argc, argv] {
+        return fittedDesignScale(primaryWorkArea(argc, argv), MainWindow::designSize());
+    });
 }
 
 // Draws every window at the design scale: Qt's scale factor multiplies the pixels and the type

@@ -37,4 +37,13 @@ std::optional<double> designScaleFromViewLines(const QString& text)
     return chosen;
 }
 
+double chosenDesignScale(double asked, const std::optional<double>& viewed, const std::function<double()>& fit)
+{
+    if (asked > 0)
+        return asked;
+    if (viewed)
+        return *viewed;
+    return fit ? fit() : 1.0;
+}
+
 } // namespace corvane

@@ -4,6 +4,7 @@
 // keeps its place and size in design pixels and its type grows with it.
 #include <QSize>
 #include <QString>
+#include <functional>
 #include <optional>
 
 namespace corvane {
@@ -30,5 +31,9 @@ std::optional<double> designScaleFromText(const QString& text);
 // The scale the view file's lines choose ("scale 1.5"): its last scale line wins; nothing
 // when no line names a good scale. Other lines are passed over.
 std::optional<double> designScaleFromViewLines(const QString& text);
+
+// The scale of a run: the one asked for on the command line (0: none), else the view file's,
+// else the fit, which is worked out only when it is needed (it asks the screen).
+double chosenDesignScale(double asked, const std::optional<double>& viewed, const std::function<double()>& fit);
 
 } // namespace corvane

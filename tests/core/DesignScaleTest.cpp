@@ -71,6 +71,20 @@ TEST(DesignScaleText, ViewLinesTakeTheLastGoodScaleLine)
     EXPECT_FALSE(designScaleFromViewLines("scale\nscale 1.5 2\nscales 2\n").has_value());
 }
 
+TEST(ChosenDesignScale, TheCommandLineWinsOverTheViewFileAndTheFitIsAskedOnlyWhenNeitherChooses)
+{
+    int fits = 0;
+    const auto fit = [&fits] {
+        ++fits;
+        return 1.75;
+    };
+    EXPECT_EQ(chosenDesignScale(1.5, 2.0, fit), 1.5);
+    EXPECT_EQ(chosenDesignScale(0, 2.0, fit), 2.0);
+    EXPECT_EQ(fits, 0) << "the screen is not asked when a scale is chosen";
+    EXPECT_EQ(chosenDesignScale(0, std::nullopt, fit), 1.75);
+    EXPECT_EQ(fits, 1);
+}
+
 TEST(ViewFile, ReadsTheScaleBesideTheSettingsAndRefusesWhatIsNoViewFile)
 {
     QTemporaryDir folder;
