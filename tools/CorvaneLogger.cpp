@@ -80,19 +80,18 @@ int main(int argc, char** argv)
 
     SystemClock clock;
     QtSerialLink link;
-    // The folder's device-choice file, as the window program has it, unless the command line
-    // names the port; --baud overrides the file's speed.
+    link.setAdvice(PortAdvice::Service);
+    // The device named on the command line, else the folder's device-choice file as the window
+    // program has it, unless the command line names the port; --baud overrides the file's speed.
+    // A chosen device is the only one: while it is unplugged it is waited for, never replaced.
     DeviceChoice choice;
-    if (options.device.isEmpty() && !options.port)
+    if (!options.device.isEmpty())
+        choice.device = options.device;
+    else if (!options.port)
         choice = readDeviceChoice().value_or(DeviceChoice());
     if (options.baud)
         choice.baudRate = options.baud;
     link.setDeviceChoice(choice);
-    if (!options.device.isEmpty()) {
-        // A device named on the command line is the only one: no falling back to COM1 while
-        // it is unplugged.
-        link.setDeviceResolver([device = options.device](int) { return device; });
-    }
 
     ProcessSignals signalsIn;
     if (!signalsIn.isValid()) {
@@ -100,7 +99,7 @@ int main(int argc, char** argv)
         return Failure;
     }
     HeadlessLogger logger(module, link, clock, [](const QString& line) { printLine(stderr, line); });
-    logger.setChosenByPath(!options.device.isEmpty() || !choice.device.isEmpty());
+    logger.setChosenByPath(!choice.device.isEmpty());
     logger.setDataFolder(QDir::currentPath());
     QObject::connect(&signalsIn, &ProcessSignals::endRequested, &logger, &HeadlessLogger::finish);
     QObject::connect(&signalsIn, &ProcessSignals::reopenRequested, &logger, &HeadlessLogger::reopen);

@@ -98,7 +98,7 @@ void QtSerialLink::setOpen(bool open)
     const PortIdentity port = portInUse();
     const QString device = port.device;
     if (device.isEmpty())
-        throw portOpenError(port, QSerialPort::DeviceNotFoundError, true, QString());
+        throw portOpenError(port, QSerialPort::DeviceNotFoundError, true, QString(), m_advice);
     m_port.setPortName(device);
     m_port.setBaudRate(lineSpeed());
     m_port.setDataBits(QSerialPort::Data8);
@@ -110,7 +110,7 @@ void QtSerialLink::setOpen(bool open)
         const QSerialPort::SerialPortError error = m_port.error();
         const QString qtText = m_port.errorString();
         m_port.clearError();
-        throw portOpenError(port, error, mayOpen(device), qtText);
+        throw portOpenError(port, error, mayOpen(device), qtText, m_advice);
     }
     m_openPort = port;
 }
@@ -135,7 +135,7 @@ void QtSerialLink::onError(QSerialPort::SerialPortError error)
     // which QSerialPort reports as a read error again and again for as long as the port stays open.
     if (error != QSerialPort::ResourceError && error != QSerialPort::ReadError)
         return;
-    const RuntimeError lost = portLostError(m_openPort);
+    const RuntimeError lost = portLostError(m_openPort, m_advice);
     m_port.clearError();
     m_port.close();
     emit failed(lost);

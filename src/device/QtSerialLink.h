@@ -20,11 +20,14 @@ public:
 
     // Replaces the system's port list, e.g. with a pseudo-terminal in tests.
     void setDeviceResolver(DeviceResolver resolver);
-    // What the device-choice file says: while its device exists, it is opened in place of the
-    // numbered port; its speed, when it names one, is used whatever setBaudRate is given. The
-    // next open takes it; an empty choice goes back to the numbered port at the given rate.
+    // What the device-choice file says: its device is opened in place of the numbered port (an
+    // open while it is absent fails as for any absent device); its speed, when it names one, is
+    // used whatever setBaudRate is given. The next open takes it; an empty choice goes back to
+    // the numbered port at the given rate.
     void setDeviceChoice(const DeviceChoice& choice);
     DeviceChoice deviceChoice() const { return m_choice; }
+    // How the errors say what to do: with the window's buttons, or with commands to run.
+    void setAdvice(PortAdvice advice) { m_advice = advice; }
     // The port the next open takes, or the one open: its name as the user knows it and its device.
     PortIdentity portInUse() const;
     // The device a port number names, whatever the choice.
@@ -52,6 +55,7 @@ private:
     DeviceResolver m_resolver;
     PortIdentity m_openPort;
     DeviceChoice m_choice;
+    PortAdvice m_advice = PortAdvice::Window;
     int m_readLength = 1;
     int m_portNumber = 1;
     qint32 m_baudRate = 2400;

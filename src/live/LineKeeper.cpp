@@ -1,10 +1,12 @@
 #include "live/LineKeeper.h"
 
+#include "device/SerialPortMap.h"
 #include "live/Acquisition.h"
 #include "live/PortControl.h"
 #include "logfile/LoggingLock.h"
 
 #include <QCoreApplication>
+#include <utility>
 
 namespace corvane {
 
@@ -23,6 +25,10 @@ LineKeeper::LineKeeper(CorvaneModule& module, SerialLink& link, const Clock& clo
     connect(&m_link, &SerialLink::failed, this, &LineKeeper::lineFailed);
     connect(&m_link, &SerialLink::readyRead, this, &LineKeeper::charactersArrived);
     connect(&m_acquisition, &Acquisition::ended, this, &LineKeeper::acquisitionEnded);
+    connect(&m_acquisition, &Acquisition::phaseChanged, this, [this](Acquisition::Phase phase) {
+        if (phase == Acquisition::Phase::Polling)
+            portOpened();
+    });
     connect(&m_acquisition, &Acquisition::packetTaken, this, [this] {
         m_watch.packetSeen(m_clock.now());
         publish();
@@ -52,10 +58,11 @@ void LineKeeper::start()
     m_link.setPortNumber(m_module.ComPort);
     rememberDevice();
     takeFolderLock();
-    m_watch.started(m_clock.now(), m_byPath ? m_device : linePortLabel(m_module.ComPort, m_device), lineBaud());
+    m_heldStart.reset();
+    m_watch.started(m_clock.now(), portLabel(), lineBaud());
     m_tick.start();
-    publish();
     m_acquisition.start();
+    publish();
 }
 
 void LineKeeper::stop()
@@ -74,6 +81,7 @@ void LineKeeper::stop()
         }
     }
     m_watch.stopped();
+    m_heldStart.reset();
     publish();
     m_lock.reset();
     m_folderHolder.clear();
@@ -84,7 +92,7 @@ void LineKeeper::lineFailed()
     // While waiting, a reopened port that dies before it has said anything is the same outage.
     if (!m_active || m_waiting)
         return;
-    m_watch.lost(m_clock.now(), m_device);
+    m_watch.lost(m_clock.now(), waitLabel());
     beginWaiting();
     publish();
 }
@@ -103,7 +111,7 @@ void LineKeeper::settleAfterEnd()
         return;
     if (!m_link.isOpen()) {
         // The port could not be opened (reported by the routine): wait for it to come.
-        m_watch.waitingFor(m_clock.now(), m_device);
+        m_watch.waitingFor(m_clock.now(), waitLabel());
         beginWaiting();
         publish();
         return;
@@ -155,10 +163,25 @@ void LineKeeper::tick()
     publish();
 }
 
+void LineKeeper::portOpened()
+{
+    // The routine has opened the port and polls: now "Logging ..." is true.
+    if (m_heldStart && m_link.isOpen())
+        emit lineEvent(*std::exchange(m_heldStart, std::nullopt));
+}
+
 void LineKeeper::publish()
 {
-    for (const LineEvent& event : m_watch.takeEvents())
+    for (LineEvent& event : m_watch.takeEvents()) {
+        if (event.kind == LineEvent::Kind::Started && !m_link.isOpen()) {
+            m_heldStart = std::move(event);
+            continue;
+        }
+        // A port that never opened since Start is not resumed: it starts logging.
+        if (event.kind == LineEvent::Kind::Resumed && m_heldStart)
+            continue;
         emit lineEvent(event);
+    }
     const QString text = m_watch.stripText();
     if (text != m_shownText) {
         m_shownText = text;
@@ -188,6 +211,17 @@ void LineKeeper::takeFolderLock()
         emit folderShared(m_folderHolder);
     }
 }
+
+QString LineKeeper::portLabel() const
+{
+    if (m_byPath)
+        return m_device;
+    if (m_serviceNames)
+        return numberedPortName(m_module.ComPort) + QStringLiteral(" (") + m_device + QLatin1Char(')');
+    return linePortLabel(m_module.ComPort, m_device);
+}
+
+QString LineKeeper::waitLabel() const { return m_serviceNames ? portLabel() : m_device; }
 
 qint32 LineKeeper::lineBaud() const
 {

@@ -25,6 +25,7 @@
 #include <QObject>
 #include <QTimer>
 #include <memory>
+#include <optional>
 
 namespace corvane {
 
@@ -48,6 +49,9 @@ public:
     void setTiming(const LineKeeperTiming& timing);
     // The port was named by its device path, not by COM1/COM2: the texts name the path alone.
     void setChosenByPath(bool byPath) { m_byPath = byPath; }
+    // The texts of a program without a window name a numbered port one way throughout,
+    // "Com 1 (/dev/ttyS0)", where the strip says "COM1 (/dev/ttyS0)" and waits for the device.
+    void setServiceNames(bool service) { m_serviceNames = service; }
 
     // The Start command's routine: starts the acquisition and watches its line.
     void start();
@@ -85,6 +89,9 @@ private:
     void rememberDevice();
     qint32 lineBaud() const;
     void takeFolderLock();
+    void portOpened();
+    QString portLabel() const;
+    QString waitLabel() const;
 
     CorvaneModule& m_module;
     SerialLink& m_link;
@@ -100,7 +107,9 @@ private:
     QString m_shownText;
     QString m_folderHolder;
     std::unique_ptr<LoggingLock> m_lock; // held from Start to Stop
+    std::optional<LineEvent> m_heldStart; // "Logging ...", kept back until the port is open
     bool m_byPath = false;
+    bool m_serviceNames = false;
     bool m_active = false;
     bool m_waiting = false;
 };

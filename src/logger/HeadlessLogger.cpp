@@ -59,6 +59,7 @@ HeadlessLogger::HeadlessLogger(CorvaneModule& module, SerialLink& link, const Cl
       m_acquisition(std::make_unique<Acquisition>(module, link, clock, *m_view)),
       m_keeper(std::make_unique<LineKeeper>(module, link, clock, *m_acquisition, *m_view))
 {
+    m_keeper->setServiceNames(true);
     connect(m_keeper.get(), &LineKeeper::lineEvent, this, [this](const LineEvent& event) {
         if (event.kind == LineEvent::Kind::Started && !m_folder.isEmpty())
             say(event.text + QStringLiteral(" into ") + m_folder);

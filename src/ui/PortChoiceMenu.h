@@ -35,6 +35,8 @@ public:
         std::function<void(const RuntimeError&)> report;
         // The speed the settings give (2400 after start-up).
         std::function<qint32()> settingsBaud;
+        // The device the line has open now; empty while it is closed. Default: none.
+        std::function<QString()> openDevice;
     };
 
     // Works on the PortUsed(0) and PortUsed(1) buttons of mainWindow; folder holds the file.
@@ -69,9 +71,9 @@ class Program;
 class QtSerialLink;
 
 // Puts the program's line under the device-choice file in folder: the line takes the file's
-// choice, the port buttons get their tooltips and menu, and a chosen device that is not plugged
-// in is said in the message window (the numbered port serves until it is back). For the real
-// serial line only; the simulated monitor has no ports to choose.
+// choice and the port buttons get their tooltips and menu. A chosen device that is not plugged
+// in is the Start's to say, once, and to wait for. For the real serial line only; the
+// simulated monitor has no ports to choose.
 PortChoiceMenu* installPortChoice(Program& program, QtSerialLink& link, const QString& folder = QStringLiteral("."));
 
 } // namespace corvane

@@ -150,7 +150,7 @@ TEST(CorvaneDump, ListsThePortsAsTheProgramNamesThemWithTheChoiceOfTheWorkingFol
     EXPECT_TRUE(out.contains(QRegularExpression("^Com 1  /dev/\\S+", QRegularExpression::MultilineOption))) << out.toStdString();
     EXPECT_TRUE(out.contains(QRegularExpression("^Com 2  /dev/\\S+", QRegularExpression::MultilineOption))) << out.toStdString();
     EXPECT_TRUE(out.contains("Chosen in CorvaneDevice.txt: /dev/serial/by-id/usb-Corvane-absent-if00, not plugged in: "
-                             "Com 1 and Com 2 as numbered"))
+                             "Com 1 and Com 2 wait for it"))
         << out.toStdString();
     EXPECT_TRUE(out.contains("Line speed from CorvaneDevice.txt: 9600 baud")) << out.toStdString();
 }

@@ -1,11 +1,15 @@
 // The logger's event lines, in-process with a scripted line and a clock the test moves.
+#include "support/PseudoTerminal.h"
 #include "support/TestFolder.h"
 #include "support/WaitUntil.h"
 
 #include "core/Clock.h"
 #include "core/CorvaneModule.h"
 #include "device/PacketEncoder.h"
+#include "device/QtSerialLink.h"
 #include "device/ScriptedSerialLink.h"
+#include "device/SerialPortErrors.h"
+#include "live/Acquisition.h"
 #include "live/LineKeeper.h"
 #include "live/LineState.h"
 #include "live/Weekday.h"
@@ -32,7 +36,7 @@ TEST(HeadlessLogger, SaysOnceWhenTheLineHasBeenSilentAndStampsEachLineWithTheClo
     logger.keeper().setTiming(timing);
     logger.start();
     ASSERT_EQ(lines.size(), 1);
-    EXPECT_TRUE(lines[0].startsWith(QLatin1String("12-18-2007 14:05:33 Logging COM1 ("))) << lines[0].toStdString();
+    EXPECT_TRUE(lines[0].startsWith(QLatin1String("12-18-2007 14:05:33 Logging Com 1 ("))) << lines[0].toStdString();
     EXPECT_TRUE(lines[0].endsWith(QLatin1String(" at 2400 baud"))) << lines[0].toStdString();
 
     clock.advanceMs(119'000);
@@ -40,7 +44,7 @@ TEST(HeadlessLogger, SaysOnceWhenTheLineHasBeenSilentAndStampsEachLineWithTheClo
     EXPECT_EQ(lines.size(), 1);
     clock.advanceMs(1'000);
     ASSERT_TRUE(waitUntil([&] { return lines.size() == 2; }));
-    const QString said = silentText(linePortLabel(1, link.deviceName()), 2, 2400);
+    const QString said = silentText("Com 1 (" + link.deviceName() + ")", 2, 2400);
     EXPECT_EQ(lines[1].toStdString(), (QStringLiteral("12-18-2007 14:07:33 ") + said).toStdString());
     clock.advanceMs(600'000);
     runEventLoopFor(50);
@@ -53,4 +57,55 @@ TEST(HeadlessLogger, SaysOnceWhenTheLineHasBeenSilentAndStampsEachLineWithTheClo
     clock.advanceMs(120'000);
     ASSERT_TRUE(waitUntil([&] { return lines.size() == 3; })) << lines.join('\n').toStdString();
     EXPECT_TRUE(lines[2].contains(QLatin1String("No data from"))) << lines[2].toStdString();
+}
+
+// A chosen device that is not plugged in is the logger's only device too: said once, waited
+// for (another device at the numbered port is never opened), logged from when it appears, and
+// "Logging ..." is said only once it is open.
+TEST(HeadlessLogger, AChosenDeviceAbsentAtStartIsWaitedForAndNoOtherPortIsOpened)
+{
+    TestFolder folder;
+    const QString chosen = folder.path() + QStringLiteral("/monitor");
+    ASSERT_TRUE(pointLink(chosen, folder.path() + QStringLiteral("/unplugged")));
+    PseudoTerminal com1;
+    ASSERT_TRUE(com1.isValid());
+    QtSerialLink link;
+    link.setAdvice(PortAdvice::Service);
+    link.setDeviceResolver([&](int) { return com1.slavePath(); });
+    link.setDeviceChoice({chosen, 0});
+    ManualClock clock(QDateTime(QDate(2007, 12, 18), QTime(14, 5, 33)));
+    CorvaneModule module;
+    prepareErrorTexts(module);
+    module.DayNames = standardDayNames();
+    module.ComPort = 1;
+    module.BaudRate = 2400;
+    QStringList lines;
+    HeadlessLogger logger(module, link, clock, [&](const QString& line) { lines << line; });
+    logger.setChosenByPath(true);
+    AcquisitionTiming quick = logger.acquisition().timing();
+    quick.retryIntervalMs = 10;
+    logger.acquisition().setTiming(quick);
+    logger.start();
+    ASSERT_TRUE(waitUntil([&] { return lines.join('\n').contains("Waiting for " + chosen); })) << lines.join('\n').toStdString();
+    const QString said = lines.join('\n');
+    EXPECT_EQ(said.count("Error number"), 1) << said.toStdString();
+    EXPECT_TRUE(said.contains(chosen + " is not plugged in; logging starts by itself when it is.")) << said.toStdString();
+    EXPECT_FALSE(said.contains("Logging ")) << "nothing is logged yet: " << said.toStdString();
+    ASSERT_TRUE(com1.write(encodeReadingPacket(3, 300000, 500)));
+    runEventLoopFor(200);
+    EXPECT_FALSE(com1.openedAsPort()) << "the numbered port is never opened in the chosen one's place";
+
+    PseudoTerminal adapter;
+    ASSERT_TRUE(adapter.isValid());
+    ASSERT_TRUE(pointLink(chosen, adapter.slavePath()));
+    ASSERT_TRUE(waitUntil([&] { return adapter.openedAsPort(); }, 8000));
+    ASSERT_TRUE(adapter.write(encodeReadingPacket(4, 600000, 1000)));
+    ASSERT_TRUE(waitUntil([&] { return folder.read("Mains12-18-2007.txt").contains("\\600000\\1000\\4\\"); }))
+        << lines.join('\n').toStdString();
+    EXPECT_FALSE(folder.read("Mains12-18-2007.txt").contains("\\300000\\500\\3\\"));
+    ASSERT_TRUE(waitUntil([&] { return lines.join('\n').contains("Logging " + chosen + " at 2400 baud"); }))
+        << lines.join('\n').toStdString();
+    EXPECT_FALSE(lines.join('\n').contains("Resumed at")) << "a device never open since Start is not resumed";
+    EXPECT_FALSE(com1.openedAsPort());
+    logger.finish();
 }
