@@ -2,6 +2,7 @@
 // program decodes it. For wiring up a device and for checking a captured stream.
 #include "core/Clock.h"
 #include "core/NumberText.h"
+#include "core/PrintableText.h"
 #include "device/PacketDecoder.h"
 #include "device/PacketReader.h"
 #include "device/PacketText.h"
@@ -38,7 +39,8 @@ void printPackets(std::vector<Packet>& packets, bool flush)
 
 void complain(const QString& text)
 {
-    const QByteArray bytes = (QStringLiteral("corvane-dump: ") + text + u'\n').toLocal8Bit();
+    // A path given or found may hold a newline or a bidi override: one message, one line.
+    const QByteArray bytes = (QStringLiteral("corvane-dump: ") + printableLine(text) + u'\n').toLocal8Bit();
     std::fwrite(bytes.constData(), 1, std::size_t(bytes.size()), stderr);
     std::fflush(stderr);
 }

@@ -2,6 +2,7 @@
 // running as a service. The same routine as the window program's Start, so the same records.
 #include "core/Clock.h"
 #include "core/CorvaneModule.h"
+#include "core/PrintableText.h"
 #include "device/DeviceChoice.h"
 #include "device/QtSerialLink.h"
 #include "live/Weekday.h"
@@ -30,7 +31,7 @@ void printLine(std::FILE* to, const QString& text)
     std::fflush(to);
 }
 
-void complain(const QString& text) { printLine(stderr, QStringLiteral("corvane-logger: ") + text); }
+void complain(const QString& text) { printLine(stderr, QStringLiteral("corvane-logger: ") + printableLine(text)); }
 
 // The port and calibration as the window program's start-up leaves them, read from the
 // settings file in the folder and never written back: the window program owns that file.

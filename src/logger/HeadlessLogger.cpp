@@ -1,6 +1,7 @@
 #include "logger/HeadlessLogger.h"
 
 #include "core/ErrorReport.h"
+#include "core/PrintableText.h"
 #include "live/Acquisition.h"
 #include "live/BusyPort.h"
 #include "live/LineKeeper.h"
@@ -151,7 +152,9 @@ void HeadlessLogger::noteDayFile()
 void HeadlessLogger::say(const QString& text)
 {
     const QDateTime now = m_clock.now();
-    m_sink(dateText(now) + QLatin1Char(' ') + timeText(now) + QLatin1Char(' ') + text);
+    // A path or a holder line from the folder may hold a newline or a bidi override: one
+    // event stays one line, shown as it is.
+    m_sink(dateText(now) + QLatin1Char(' ') + timeText(now) + QLatin1Char(' ') + printableLine(text));
 }
 
 } // namespace corvane

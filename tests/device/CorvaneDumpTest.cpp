@@ -85,9 +85,11 @@ TEST(CorvaneDump, PrintsTheExamplePacketsFromAByteFileAndFromStandardInput)
     EXPECT_EQ(fromFile.exitCode, 0) << fromFile.err.toStdString();
     EXPECT_EQ(fromFile.out.toStdString(), kExampleLines);
 
-    const ToolRun fromStdin = runDump({"-"}, examplePackets());
-    EXPECT_EQ(fromStdin.exitCode, 0) << fromStdin.err.toStdString();
-    EXPECT_EQ(fromStdin.out.toStdString(), kExampleLines);
+    for (const QStringList& arguments : {QStringList{"-"}}) {
+        const ToolRun fromStdin = runDump(arguments, examplePackets());
+        EXPECT_EQ(fromStdin.exitCode, 0) << arguments.join(' ').toStdString() << ": " << fromStdin.err.toStdString();
+        EXPECT_EQ(fromStdin.out.toStdString(), kExampleLines) << arguments.join(' ').toStdString();
+    }
 }
 
 TEST(CorvaneDump, ExplainsItselfAndRefusesWhatItCannotDo)
@@ -108,6 +110,12 @@ TEST(CorvaneDump, ExplainsItselfAndRefusesWhatItCannotDo)
     EXPECT_EQ(absent.exitCode, 1);
     EXPECT_TRUE(absent.err.contains("/dev/ttyCorvaneAbsent7")) << absent.err.toStdString();
     EXPECT_TRUE(absent.err.contains("(error 68)"));
+
+    // A path with a newline and a right-to-left override stays on the one line it is named on.
+    const ToolRun forged = runDump({"--file", "/nonexistent/x\ncorvane-dump: forged\u202E"});
+    EXPECT_EQ(forged.exitCode, 1);
+    EXPECT_EQ(forged.err.count('\n'), 1) << forged.err.toStdString();
+    EXPECT_TRUE(forged.err.contains("x\\x0acorvane-dump: forged\\u{202e}")) << forged.err.toStdString();
 }
 
 TEST(CorvaneDump, ReadsASerialDeviceGivesUpAStalledBlockAndStopsWhenTheLineDies)

@@ -109,3 +109,31 @@ TEST(HeadlessLogger, AChosenDeviceAbsentAtStartIsWaitedForAndNoOtherPortIsOpened
     EXPECT_FALSE(com1.openedAsPort());
     logger.finish();
 }
+
+// A device path with a newline cannot forge an event line, nor an override turn one around.
+TEST(HeadlessLogger, EachEventIsOneLineWhateverThePathHolds)
+{
+    TestFolder folder;
+    const QString forged = folder.path() + QStringLiteral("/x\n12-18-2007 14:05:33 Logging /dev/ttyUSB0 at 2400 baud\u202e");
+    QtSerialLink link;
+    link.setAdvice(PortAdvice::Service);
+    link.setDeviceChoice({forged, 0});
+    ManualClock clock(QDateTime(QDate(2007, 12, 18), QTime(14, 5, 33)));
+    CorvaneModule module;
+    prepareErrorTexts(module);
+    module.DayNames = standardDayNames();
+    QStringList lines;
+    HeadlessLogger logger(module, link, clock, [&](const QString& line) { lines << line; });
+    logger.setChosenByPath(true);
+    AcquisitionTiming quick = logger.acquisition().timing();
+    quick.retryIntervalMs = 10;
+    logger.acquisition().setTiming(quick);
+    logger.start();
+    ASSERT_TRUE(waitUntil([&] { return lines.join('\n').contains("Waiting for "); })) << lines.join('\n').toStdString();
+    for (const QString& line : lines) {
+        EXPECT_FALSE(line.contains(u'\n')) << line.toStdString();
+        EXPECT_FALSE(line.contains(QChar(0x202e))) << line.toStdString();
+    }
+    EXPECT_TRUE(lines.join('\n').contains("/x\\x0a12-18-2007 14:05:33 Logging")) << lines.join('\n').toStdString();
+    logger.finish();
+}
