@@ -172,7 +172,8 @@ int main(int argc, char** argv)
         return Usage;
     }
 
-    if (fromStdin) {
+    // "--file -" is standard input, as "-" is.
+    if (fromStdin || (parser.isSet(fileOption) && parser.value(fileOption) == QStringLiteral("-"))) {
         QFile in;
         if (!in.open(stdin, QIODevice::ReadOnly)) {
             complain(QStringLiteral("cannot read standard input"));

@@ -85,7 +85,7 @@ TEST(CorvaneDump, PrintsTheExamplePacketsFromAByteFileAndFromStandardInput)
     EXPECT_EQ(fromFile.exitCode, 0) << fromFile.err.toStdString();
     EXPECT_EQ(fromFile.out.toStdString(), kExampleLines);
 
-    for (const QStringList& arguments : {QStringList{"-"}}) {
+    for (const QStringList& arguments : {QStringList{"-"}, QStringList{"--file", "-"}}) {
         const ToolRun fromStdin = runDump(arguments, examplePackets());
         EXPECT_EQ(fromStdin.exitCode, 0) << arguments.join(' ').toStdString() << ": " << fromStdin.err.toStdString();
         EXPECT_EQ(fromStdin.out.toStdString(), kExampleLines) << arguments.join(' ').toStdString();
