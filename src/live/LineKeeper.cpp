@@ -201,7 +201,8 @@ void LineKeeper::takeFolderLock()
     m_folderHolder.clear();
     m_lock = std::make_unique<LoggingLock>(QCoreApplication::applicationName() + QStringLiteral(" pid ")
                                            + QString::number(QCoreApplication::applicationPid())
-                                           + QStringLiteral(" on ") + m_device);
+                                           + QStringLiteral(" on ") + m_device,
+                                           &m_clock);
     // A lock that cannot be had (a read-only folder) is no reason not to log: the routine
     // reports what it cannot write itself.
     if (m_lock->take() == LoggingLock::Taken::HeldByOther) {
