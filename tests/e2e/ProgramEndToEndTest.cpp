@@ -355,10 +355,12 @@ TEST_F(LiveRun, ReadingsAreShownLoggedAndRecalledWithTheirCost)
         EXPECT_GE(picture.width(), 400) << png.toStdString();
     }
 
-    // What it leaves: the marker as it was, a whole settings file, the log with only the
-    // readings taken while running.
+    // What it leaves: the marker as it was, the lock let go, a whole settings file, the log
+    // with only the readings taken while running.
     EXPECT_EQ(QDir(work.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name),
-              QStringList({QStringLiteral("CorvaneClear.txt"), QStringLiteral("CorvaneSettings.txt"), logName}));
+              QStringList({QStringLiteral("CorvaneClear.txt"), QStringLiteral("CorvaneLogging.lock"),
+                           QStringLiteral("CorvaneSettings.txt"), logName}));
+    EXPECT_TRUE(fileBytes(work.filePath(QStringLiteral("CorvaneLogging.lock"))).startsWith("free since "));
     EXPECT_EQ(fileBytes(work.filePath(QStringLiteral("CorvaneClear.txt"))), markerText);
     EXPECT_EQ(fileBytes(logPath), logBytes) << "nothing was logged after Stop";
     const QString settings = work.filePath(QStringLiteral("CorvaneSettings.txt"));
