@@ -9,6 +9,7 @@
 #include <QElapsedTimer>
 #include <algorithm>
 #include <iterator>
+#include <utility>
 
 namespace corvane {
 
@@ -106,6 +107,7 @@ void Acquisition::start()
     if (isRunning())
         return;
     m_tries = 0;
+    m_logHeldTries = 0;
     m_setUpStep = 0;
     // Packets read before an error ended the last run are still to come, as if on the line.
     m_reader.dropHalfBlock();
@@ -332,6 +334,8 @@ bool Acquisition::finishReading(ReadingInHand& reading)
                 continue;
             return false; // reading is gone if the failure ended the routine
         }
+        if (done == ReadingDone::LogHeld)
+            return waitForTheLog();
         m_tries = 0;
         ++reading.step;
         if (done != ReadingDone::NotYet) {
@@ -360,8 +364,24 @@ Acquisition::ReadingDone Acquisition::dateChange(ReadingInHand&)
 Acquisition::ReadingDone Acquisition::appendRecord(ReadingInHand& reading)
 {
     const AveragedReading& r = reading.averaged;
-    corvane::appendRecord(m_module.LogFileName, recordText(m_clock.now(), r.total, r.samples, r.unit));
+    if (!corvane::appendRecord(m_module.LogFileName, recordText(m_clock.now(), r.total, r.samples, r.unit)))
+        return ReadingDone::LogHeld;
+    if (std::exchange(m_logHeldTries, 0) >= m_timing.retryTries)
+        emit logFree(m_module.LogFileName);
     return ReadingDone::NotYet;
+}
+
+bool Acquisition::waitForTheLog()
+{
+    // Not a failure: another program (a writer for the length of one record, or anything
+    // that takes the lock for as long as it likes) holds the log. The record in hand is
+    // tried again at every retry interval, however long; the packets behind it stay queued,
+    // and the port's own bounded buffer holds what comes meanwhile.
+    if (++m_logHeldTries == m_timing.retryTries)
+        emit logHeld(m_module.LogFileName);
+    m_retryPhase = m_phase;
+    enter(Phase::Retrying);
+    return false;
 }
 
 Acquisition::ReadingDone Acquisition::display(ReadingInHand& reading)

@@ -5,6 +5,7 @@
 //
 //   Idle --start()--> SettingUp --set-up done--> Polling
 //   SettingUp / Polling --a step fails in retry mode--> Retrying --retry wait over--> back
+//   Polling --today's log held by another program--> Retrying, as long as it is held
 //   SettingUp / Polling / Retrying --Stop hidden--> Idle (port closed)
 //   any running phase --failure in report mode, line failure, retries used up--> EndedAfterError
 //   EndedAfterError --Stop hidden--> Idle (the port is left as it was)
@@ -94,6 +95,12 @@ signals:
     // A time or reading packet has been taken from the line (whatever becomes of it then):
     // the line is working.
     void packetTaken();
+    // Another program has held today's log locked for as long as the retries of a failed step
+    // take (a second at the usual timing): the record in hand and the packets behind it wait,
+    // in order, while the lock is tried again at every retry interval, for as long as it takes.
+    // Said once a hold; logFree() follows when the record has gone in.
+    void logHeld(const QString& fileName);
+    void logFree(const QString& fileName);
 
 private:
     enum class Mode { Retry, Report };
@@ -102,7 +109,7 @@ private:
 
     struct SetUpStep;
     struct ReadingStep;
-    enum class ReadingDone { NotYet, Dropped, Displayed };
+    enum class ReadingDone { NotYet, Dropped, Displayed, LogHeld };
 
     // A packet taken off the line whose handling has not finished: a failed step of it is
     // tried again before the next packet is taken.
@@ -141,6 +148,7 @@ private:
     ReadingDone display(ReadingInHand& reading);
     bool endOfPacketCheck();
     bool stopTest();
+    bool waitForTheLog();
 
     // Failures.
     AfterFailure fail(const RuntimeError& error);
@@ -159,6 +167,7 @@ private:
     Phase m_retryPhase = Phase::SettingUp; // where Retrying goes back to
     Mode m_mode = Mode::Retry;
     int m_tries = 0;
+    int m_logHeldTries = 0; // tries of the record in hand that found today's log held
     std::size_t m_setUpStep = 0;
     PacketInHand m_inHand;
     std::optional<RuntimeError> m_endingError;

@@ -29,6 +29,8 @@ LineKeeper::LineKeeper(CorvaneModule& module, SerialLink& link, const Clock& clo
         if (phase == Acquisition::Phase::Polling)
             portOpened();
     });
+    connect(&m_acquisition, &Acquisition::logHeld, this, &LineKeeper::logHeld);
+    connect(&m_acquisition, &Acquisition::logFree, this, &LineKeeper::logFree);
     connect(&m_acquisition, &Acquisition::packetTaken, this, [this] {
         m_watch.packetSeen(m_clock.now());
         publish();
@@ -82,6 +84,7 @@ void LineKeeper::stop()
     }
     m_watch.stopped();
     m_heldStart.reset();
+    m_logHeldText.clear();
     publish();
     m_lock.reset();
     m_folderHolder.clear();
@@ -170,6 +173,23 @@ void LineKeeper::portOpened()
         emit lineEvent(*std::exchange(m_heldStart, std::nullopt));
 }
 
+QString LineKeeper::stripText() const { return m_logHeldText.isEmpty() ? m_watch.stripText() : m_logHeldText; }
+
+void LineKeeper::logHeld(const QString& fileName)
+{
+    m_logHeldText = fileName + QStringLiteral(" is locked by another program: the readings wait \u2026");
+    emit lineEvent({LineEvent::Kind::LogHeld, fileName + QStringLiteral(" is locked by another program: the readings "
+                                                                         "wait, in order, and are logged when it is free")});
+    publish();
+}
+
+void LineKeeper::logFree(const QString& fileName)
+{
+    m_logHeldText.clear();
+    emit lineEvent({LineEvent::Kind::LogFree, fileName + QStringLiteral(" is free again: logging goes on")});
+    publish();
+}
+
 void LineKeeper::publish()
 {
     for (LineEvent& event : m_watch.takeEvents()) {
@@ -182,7 +202,7 @@ void LineKeeper::publish()
             continue;
         emit lineEvent(event);
     }
-    const QString text = m_watch.stripText();
+    const QString text = stripText();
     if (text != m_shownText) {
         m_shownText = text;
         m_view.showLineState(text);

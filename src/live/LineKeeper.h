@@ -14,7 +14,8 @@
 // this program to another that starts logging in the same folder.
 //
 // The strip text and the events come from LineWatch; the window shows the one (through its
-// view), the headless logger prints the other.
+// view), the headless logger prints the other. A daily log held locked by another program
+// for a while is said the same way, once, and again when it is free.
 #include "core/Clock.h"
 #include "core/CorvaneModule.h"
 #include "device/DeviceWatch.h"
@@ -61,7 +62,8 @@ public:
 
     bool isActive() const { return m_active; }
     bool isWaiting() const { return m_waiting; }
-    QString stripText() const { return m_watch.stripText(); }
+    // The line's text, or while today's log is held by another program, that.
+    QString stripText() const;
     // The device watched for, as the texts name it.
     QString device() const { return m_device; }
     // Another program logging in this folder, as its lock file names it ("corvane-logger pid
@@ -90,6 +92,8 @@ private:
     qint32 lineBaud() const;
     void takeFolderLock();
     void portOpened();
+    void logHeld(const QString& fileName);
+    void logFree(const QString& fileName);
     QString portLabel() const;
     QString waitLabel() const;
 
@@ -105,6 +109,7 @@ private:
     QTimer m_afterEnd;
     QString m_device;
     QString m_shownText;
+    QString m_logHeldText; // while another program holds today's log locked
     QString m_folderHolder;
     std::unique_ptr<LoggingLock> m_lock; // held from Start to Stop
     std::optional<LineEvent> m_heldStart; // "Logging ...", kept back until the port is open

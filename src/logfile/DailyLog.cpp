@@ -50,25 +50,23 @@ void closeChecked(int fd, const QString& fileName)
 // Held from before the log's last byte is looked at until the record is written, so a
 // second program appending to the same log cannot write between the look and the write
 // (its record would be taken for a torn one and closed off with a stray line end). The
-// lock goes with the descriptor's close. Never waited for: a writer holds it for one
-// write, so a lock found held is a failure the caller's retry clears a moment later, and a
-// program that keeps it held cannot freeze this one.
-void lockForAppend(int fd, const QString& fileName)
+// lock goes with the descriptor's close. Never waited for, so a program that keeps it held
+// cannot freeze this one: false, with fd closed, when another holds it.
+bool lockForAppend(int fd, const QString& fileName)
 {
     int r;
     do {
         r = ::flock(fd, LOCK_EX | LOCK_NB);
     } while (r != 0 && errno == EINTR);
     if (r == 0)
-        return;
+        return true;
     const int e = errno;
     // A file system without locks (some network disks) still takes the append.
     if (e == ENOLCK || e == EOPNOTSUPP || e == ENOSYS)
-        return;
+        return true;
     ::close(fd);
     if (e == EWOULDBLOCK)
-        throw RuntimeError(ErrorNumber::PathFileAccess,
-                           QStringLiteral("Cannot append to %1: another program is writing to it").arg(fileName));
+        return false;
     throw fileError(e, QStringLiteral("lock"), fileName);
 }
 
@@ -114,7 +112,7 @@ void createEmptyLog(const QString& fileName)
     closeChecked(openLog(fileName, O_WRONLY | O_CREAT), fileName);
 }
 
-void appendRecord(const QString& fileName, const QByteArray& record)
+bool appendRecord(const QString& fileName, const QByteArray& record)
 {
     bool canRead = true;
     int error = 0;
@@ -126,7 +124,8 @@ void appendRecord(const QString& fileName, const QByteArray& record)
     }
     if (fd < 0)
         throw openError(error, fileName);
-    lockForAppend(fd, fileName);
+    if (!lockForAppend(fd, fileName))
+        return false;
 
     struct stat st {};
     if (::fstat(fd, &st) != 0) {
@@ -157,6 +156,7 @@ void appendRecord(const QString& fileName, const QByteArray& record)
         throw fileError(e, QStringLiteral("write"), fileName);
     }
     closeChecked(fd, fileName);
+    return true;
 }
 
 } // namespace corvane

@@ -29,8 +29,10 @@ void createEmptyLog(const QString& fileName);
 // is closed first so the new record stands on a line of its own; a write that fails
 // part-way is undone so no half record is left. The look at the last line and the write
 // are made under a lock on the log, so two programs appending to one log never take each
-// other's records for torn ones; a log another program is writing to at that instant is
-// a failure (75) to try again, never a wait. Throws RuntimeError.
-void appendRecord(const QString& fileName, const QByteArray& record);
+// other's records for torn ones. A log another program holds locked is never waited on
+// here: false is returned, nothing written, and the caller tries again later (a writer holds
+// the lock for one write, but any program may hold it for as long as it likes). Throws
+// RuntimeError for every other failure.
+[[nodiscard]] bool appendRecord(const QString& fileName, const QByteArray& record);
 
 } // namespace corvane

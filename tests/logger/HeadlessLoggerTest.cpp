@@ -1,5 +1,6 @@
 // The logger's event lines, in-process with a scripted line and a clock the test moves.
 #include "support/PseudoTerminal.h"
+#include "support/TestData.h"
 #include "support/TestFolder.h"
 #include "support/WaitUntil.h"
 
@@ -16,7 +17,13 @@
 #include "logger/HeadlessLogger.h"
 #include "settings/Startup.h"
 
+#include <QFile>
 #include <gtest/gtest.h>
+#include <memory>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 using namespace corvane;
 using namespace corvane::test;
@@ -136,4 +143,99 @@ TEST(HeadlessLogger, EachEventIsOneLineWhateverThePathHolds)
     }
     EXPECT_TRUE(lines.join('\n').contains("/x\\x0a12-18-2007 14:05:33 Logging")) << lines.join('\n').toStdString();
     logger.finish();
+}
+
+namespace {
+
+// Another program's lock on a log, as flock(1) takes one: a descriptor of its own.
+class HeldLog {
+public:
+    explicit HeldLog(const QString& path)
+        : m_fd(::open(QFile::encodeName(path).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0644))
+    {
+        m_held = m_fd >= 0 && ::flock(m_fd, LOCK_EX) == 0;
+    }
+    ~HeldLog() { release(); }
+    bool held() const { return m_held; }
+    void release()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+        m_fd = -1;
+    }
+
+private:
+    int m_fd = -1;
+    bool m_held = false;
+};
+
+} // namespace
+
+// A lock held on today's log, from a twentieth of a second to as long as the program likes,
+// is waited out: the logger keeps running, says it once, and logs every reading in order once
+// the log is free. The long end is shown by retries: 150 retries are 30 s at the usual 200 ms.
+TEST(HeadlessLogger, ALogHeldByAnotherProgramIsWaitedOutAndEveryReadingLoggedInOrder)
+{
+    struct Hold {
+        const char* name;
+        int heldMs;      // a real hold of this length, or
+        int heldRetries; // a hold for this many retries of the record in hand
+        int said;        // lines about it: a writer's moment is not worth one
+    };
+    const Hold holds[] = {
+        {"a twentieth of a second", 50, 0, 0}, {"a second", 1000, 0, 1}, {"30 s in retries", 0, 150, 1}};
+    for (const Hold& hold : holds) {
+        TestFolder folder;
+        ScriptedSerialLink link;
+        ManualClock clock(QDateTime(QDate(2007, 12, 18), QTime(14, 5, 33)));
+        CorvaneModule module;
+        prepareErrorTexts(module);
+        module.DayNames = standardDayNames();
+        QStringList lines;
+        HeadlessLogger logger(module, link, clock, [&](const QString& line) { lines << line; });
+        int finished = -1;
+        QObject::connect(&logger, &HeadlessLogger::finished, [&](int status) { finished = status; });
+        AcquisitionTiming timing = logger.acquisition().timing();
+        timing.retryIntervalMs = hold.heldMs > 0 ? 20 : 2;
+        logger.acquisition().setTiming(timing);
+        int retries = 0;
+        QObject::connect(&logger.acquisition(), &Acquisition::phaseChanged, [&](Acquisition::Phase phase) {
+            retries += phase == Acquisition::Phase::Retrying;
+        });
+        logger.start();
+        ASSERT_TRUE(link.isOpen()) << hold.name;
+
+        auto held = std::make_unique<HeldLog>(folder.path() + "/Mains12-18-2007.txt");
+        ASSERT_TRUE(held->held());
+        QByteArray stream;
+        QList<QByteArray> expected;
+        for (int n = 1; n <= 40; ++n) {
+            const int unit = 1 + n % 15;
+            const quint32 samples = quint32(100 * n);
+            stream += encodeReadingPacket(unit, samples * 500, samples);
+            expected << QByteArray::number(samples * 500) + '\\' + QByteArray::number(samples) + '\\'
+                            + QByteArray::number(unit) + '\\';
+        }
+        link.deliver(stream);
+        if (hold.heldMs > 0)
+            runEventLoopFor(hold.heldMs);
+        else
+            ASSERT_TRUE(waitUntil([&] { return retries >= hold.heldRetries; })) << hold.name;
+        EXPECT_EQ(finished, -1) << hold.name << ": logging goes on";
+        held.reset();
+
+        ASSERT_TRUE(waitUntil([&] { return folder.read("Mains12-18-2007.txt").count('\n') == expected.size(); }))
+            << hold.name << "\n" << lines.join('\n').toStdString();
+        QList<QByteArray> logged;
+        for (const QByteArray& line : folder.read("Mains12-18-2007.txt").split('\n'))
+            if (!line.isEmpty())
+                logged << line.mid(20).chopped(1); // past date and time, before the CR
+        EXPECT_EQ(asText(logged), asText(expected)) << hold.name << ": every reading, in order";
+        const QString said = lines.join('\n');
+        EXPECT_EQ(said.count("is locked by another program"), hold.said) << hold.name << "\n" << said.toStdString();
+        EXPECT_EQ(said.count("is free again"), hold.said) << hold.name << "\n" << said.toStdString();
+        EXPECT_FALSE(said.contains("Error number")) << hold.name << "\n" << said.toStdString();
+        EXPECT_EQ(finished, -1) << hold.name;
+        logger.finish();
+    }
 }
