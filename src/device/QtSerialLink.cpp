@@ -105,6 +105,7 @@ void QtSerialLink::setOpen(bool open)
     m_port.setParity(QSerialPort::NoParity);
     m_port.setStopBits(QSerialPort::OneStop);
     m_port.setFlowControl(QSerialPort::NoFlowControl);
+    m_port.setReadBufferSize(kReadBufferBytes);
     // Read only: the device is never sent anything.
     if (!m_port.open(QIODevice::ReadOnly)) {
         const QSerialPort::SerialPortError error = m_port.error();
@@ -125,6 +126,8 @@ QByteArray QtSerialLink::read()
 }
 
 QString QtSerialLink::deviceName() const { return portInUse().device; }
+
+bool QtSerialLink::isBackedUp() const { return m_port.isOpen() && m_port.bytesAvailable() >= kReadBufferBytes; }
 
 void QtSerialLink::onError(QSerialPort::SerialPortError error)
 {

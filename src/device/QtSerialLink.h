@@ -44,6 +44,12 @@ public:
     bool isOpen() const override;
     QByteArray read() override;
     QString deviceName() const override;
+    bool isBackedUp() const override;
+    // The characters read from the device and not yet taken: never more than kReadBufferBytes.
+    qint64 bufferedBytes() const { return m_port.isOpen() ? m_port.bytesAvailable() : 0; }
+    // Past this the port is not read until some of it has been taken, so a line faster than
+    // its reader costs a bounded amount of memory (64 KiB: over five seconds at 115200 baud).
+    static constexpr qint64 kReadBufferBytes = 64 * 1024;
 
     int portNumber() const { return m_portNumber; }
     qint32 baudRate() const { return m_baudRate; }

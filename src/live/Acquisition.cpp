@@ -60,6 +60,7 @@ Acquisition::Acquisition(CorvaneModule& module, SerialLink& link, const Clock& c
     connect(&m_continue, &QTimer::timeout, this, &Acquisition::turn);
     connect(&m_retryWait, &QTimer::timeout, this, &Acquisition::retryWaitOver);
     connect(&m_reader, &PacketReader::packetsReady, this, &Acquisition::packetsArrived);
+    connect(&m_reader, &PacketReader::lineOutruns, this, &Acquisition::lineOutruns);
     connect(&m_link, &SerialLink::failed, this, &Acquisition::lineFailed);
 }
 

@@ -101,6 +101,9 @@ signals:
     // Said once a hold; logFree() follows when the record has gone in.
     void logHeld(const QString& fileName);
     void logFree(const QString& fileName);
+    // The line brings packets faster than they are handled: the port is read only as fast as
+    // they are taken. Once a run.
+    void lineOutruns();
 
 private:
     enum class Mode { Retry, Report };

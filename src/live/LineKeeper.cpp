@@ -31,6 +31,11 @@ LineKeeper::LineKeeper(CorvaneModule& module, SerialLink& link, const Clock& clo
     });
     connect(&m_acquisition, &Acquisition::logHeld, this, &LineKeeper::logHeld);
     connect(&m_acquisition, &Acquisition::logFree, this, &LineKeeper::logFree);
+    connect(&m_acquisition, &Acquisition::lineOutruns, this, [this] {
+        emit lineEvent({LineEvent::Kind::Outrun,
+                        QStringLiteral("The line brings readings faster than they can be logged: the port is read "
+                                       "only as fast as they are logged, and the rest wait on the line")});
+    });
     connect(&m_acquisition, &Acquisition::packetTaken, this, [this] {
         m_watch.packetSeen(m_clock.now());
         publish();

@@ -19,7 +19,10 @@
 
 #include <QFile>
 #include <gtest/gtest.h>
+#include <algorithm>
+#include <atomic>
 #include <memory>
+#include <thread>
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -238,4 +241,66 @@ TEST(HeadlessLogger, ALogHeldByAnotherProgramIsWaitedOutAndEveryReadingLoggedInO
         EXPECT_EQ(finished, -1) << hold.name;
         logger.finish();
     }
+}
+
+// A line that outruns the log (a pseudo-terminal written as fast as it takes bytes) is read
+// only as fast as the log takes its readings: what the port holds stays within its bound, the
+// writer is held back by the line, every reading is logged in order, and it is said once.
+TEST(HeadlessLogger, ALineFasterThanTheLogIsHeldBackAndNothingIsLost)
+{
+    TestFolder folder;
+    PseudoTerminal device;
+    ASSERT_TRUE(device.isValid());
+    QtSerialLink link;
+    link.setDeviceChoice({device.slavePath(), 115200});
+    ManualClock clock(QDateTime(QDate(2007, 12, 18), QTime(14, 5, 33)));
+    CorvaneModule module;
+    prepareErrorTexts(module);
+    module.DayNames = standardDayNames();
+    QStringList lines;
+    HeadlessLogger logger(module, link, clock, [&](const QString& line) { lines << line; });
+    logger.setChosenByPath(true);
+    logger.start();
+    ASSERT_TRUE(waitUntil([&] { return device.openedAsPort(); }));
+
+    // Fifteen units, a reading each a round, far more bytes than the port's bound.
+    constexpr int kRounds = 1600;
+    QByteArray stream;
+    for (int round = 1; round <= kRounds; ++round)
+        for (int unit = 1; unit <= 15; ++unit)
+            stream += encodeReadingPacket(unit, quint32(round) * 500u * quint32(unit), quint32(round) * 1000u);
+    ASSERT_GT(stream.size(), 4 * QtSerialLink::kReadBufferBytes);
+    // The log is slower than the line for a while: another program holds it.
+    auto held = std::make_unique<HeldLog>(folder.path() + "/Mains12-18-2007.txt");
+    ASSERT_TRUE(held->held());
+    std::atomic<bool> written{false};
+    std::thread writer([&] { written = device.write(stream); }); // blocks while the line is full
+    qint64 mostHeld = 0;
+    QObject::connect(&link, &SerialLink::readyRead, [&] { mostHeld = std::max(mostHeld, link.bufferedBytes()); });
+    runEventLoopFor(500);
+    EXPECT_FALSE(written) << "the writer was never held back";
+    held.reset();
+    const bool allLogged = waitUntil([&] { return folder.read("Mains12-18-2007.txt").count('\n') >= 15 * kRounds; }, 60000);
+    writer.join();
+    ASSERT_TRUE(written);
+    ASSERT_TRUE(allLogged) << folder.read("Mains12-18-2007.txt").count('\n') << " of " << 15 * kRounds;
+
+    EXPECT_GE(mostHeld, QtSerialLink::kReadBufferBytes / 2) << "the port's bound was never reached";
+    EXPECT_LE(mostHeld, QtSerialLink::kReadBufferBytes) << "the port was read past its bound";
+    const QList<QByteArray> logged = folder.read("Mains12-18-2007.txt").split('\n');
+    int round = 1, unit = 1, wrong = 0;
+    for (const QByteArray& line : logged) {
+        if (line.isEmpty())
+            continue;
+        const QByteArray wanted = "\\" + QByteArray::number(quint32(round) * 500u * quint32(unit)) + "\\"
+            + QByteArray::number(quint32(round) * 1000u) + "\\" + QByteArray::number(unit) + "\\\r";
+        wrong += !line.endsWith(wanted);
+        if (++unit > 15) {
+            unit = 1;
+            ++round;
+        }
+    }
+    EXPECT_EQ(wrong, 0) << "readings lost or out of order";
+    EXPECT_EQ(lines.join('\n').count("faster than they can be logged"), 1) << lines.join('\n').toStdString();
+    logger.finish();
 }
