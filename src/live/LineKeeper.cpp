@@ -95,6 +95,12 @@ void LineKeeper::stop()
     m_folderHolder.clear();
 }
 
+void LineKeeper::releaseFolderLock()
+{
+    m_lock.reset();
+    m_folderHolder.clear();
+}
+
 void LineKeeper::lineFailed()
 {
     // While waiting, a reopened port that dies before it has said anything is the same outage.

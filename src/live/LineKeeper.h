@@ -59,6 +59,9 @@ public:
     // Stop: back to Idle from any phase. A port the keeper opened while waiting is closed; the
     // routine, if it runs, closes its own at its next Stop test.
     void stop();
+    // The program ends at once (Quit, or SIGTERM at a desktop's logout): the folder's lock is
+    // let go, its file saying so, and nothing else is touched.
+    void releaseFolderLock();
 
     bool isActive() const { return m_active; }
     bool isWaiting() const { return m_waiting; }

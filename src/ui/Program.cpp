@@ -193,7 +193,12 @@ void Program::wireRecallWindow()
     connect(m_recall.get(), &RecallWindow::dateModeClicked, this, &Program::showFirstFileName);
 }
 
-void Program::endProgram() { m_desktop.endProgram(); }
+void Program::endProgram()
+{
+    // The desktop may end the process at once: the folder's lock file says it is free first.
+    m_keeper->releaseFolderLock();
+    m_desktop.endProgram();
+}
 
 void Program::report(const RuntimeError& error)
 {

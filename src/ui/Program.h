@@ -60,6 +60,9 @@ public:
     // Shows a failure in the message window, naming the program that holds the folder's
     // logging lock where that is the cause.
     void report(const RuntimeError& error);
+    // Ends the program as Quit does, at once between two steps of the routine: for SIGTERM
+    // and SIGHUP (a desktop's logout), which would otherwise end it anywhere.
+    void quit() { endProgram(); }
 
 private:
     void stage2FirstRunAndDefaults();
