@@ -8,6 +8,7 @@
 
 #include <cerrno>
 #include <fcntl.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 namespace corvane {
@@ -126,6 +127,16 @@ QByteArray QtSerialLink::read()
 }
 
 QString QtSerialLink::deviceName() const { return portInUse().device; }
+
+bool QtSerialLink::hasWaiting() const
+{
+    if (!m_port.isOpen())
+        return false;
+    if (m_port.bytesAvailable() > 0)
+        return true;
+    int pending = 0; // in the system's buffer, not yet read by the port
+    return ::ioctl(int(m_port.handle()), FIONREAD, &pending) == 0 && pending > 0;
+}
 
 bool QtSerialLink::isBackedUp() const { return m_port.isOpen() && m_port.bytesAvailable() >= kReadBufferBytes; }
 

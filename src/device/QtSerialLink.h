@@ -45,6 +45,7 @@ public:
     QByteArray read() override;
     QString deviceName() const override;
     bool isBackedUp() const override;
+    bool hasWaiting() const override;
     // The characters read from the device and not yet taken: never more than kReadBufferBytes.
     qint64 bufferedBytes() const { return m_port.isOpen() ? m_port.bytesAvailable() : 0; }
     // Past this the port is not read until some of it has been taken, so a line faster than

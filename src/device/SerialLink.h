@@ -33,6 +33,8 @@ public:
     // faster than they are taken, and the rest wait in the system's buffer and the device's
     // flow control until some are read. False for a link without a bound.
     virtual bool isBackedUp() const { return false; }
+    // Characters have come that are not read yet, in the link or in the system's buffer.
+    virtual bool hasWaiting() const { return false; }
 
 signals:
     // Characters have arrived.

@@ -55,6 +55,8 @@ Acquisition::Acquisition(CorvaneModule& module, SerialLink& link, const Clock& c
 {
     m_continue.setSingleShot(true);
     m_retryWait.setSingleShot(true);
+    m_drainLimit.setSingleShot(true);
+    connect(&m_drainLimit, &QTimer::timeout, this, &Acquisition::finishDrain);
     m_reader.setPaused(true);
     connect(&m_tick, &QTimer::timeout, this, &Acquisition::turn);
     connect(&m_continue, &QTimer::timeout, this, &Acquisition::turn);
@@ -91,8 +93,11 @@ void Acquisition::enter(Phase next)
         m_retryWait.start(m_timing.retryIntervalMs);
     else
         m_retryWait.stop();
-    if (!isRunning())
+    if (!isRunning()) {
         m_inHand = std::monostate{};
+        if (m_draining)
+            QTimer::singleShot(0, this, &Acquisition::finishDrain); // ended meanwhile: nothing more comes
+    }
     if (next != Phase::EndedAfterError)
         m_endingError.reset();
     // Last, since resuming may announce what came meanwhile.
@@ -186,6 +191,25 @@ void Acquisition::openThePort()
 
 // ---- Poll passes --------------------------------------------------------------------------
 
+void Acquisition::drain()
+{
+    if (m_phase != Phase::Polling && m_phase != Phase::Retrying) {
+        emit drained();
+        return;
+    }
+    m_draining = true;
+    m_drainLimit.start(m_timing.drainMs);
+    scheduleBatch();
+}
+
+void Acquisition::finishDrain()
+{
+    if (!std::exchange(m_draining, false))
+        return;
+    m_drainLimit.stop();
+    emit drained();
+}
+
 void Acquisition::checkNow()
 {
     if (m_phase == Phase::EndedAfterError && !m_view.stopButtonVisible()) {
@@ -245,8 +269,12 @@ void Acquisition::runBatch()
             return;
         }
         m_tries = 0;
-        if (!m_reader.hasPacket())
-            return; // the line or the tick brings the next pass
+        if (!m_reader.hasPacket()) {
+            // The line or the tick brings the next pass; a drain is over once nothing waits.
+            if (m_draining && !m_link.hasWaiting())
+                finishDrain();
+            return;
+        }
         takePacket(m_reader.take());
     }
 }

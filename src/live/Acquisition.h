@@ -46,6 +46,7 @@ struct AcquisitionTiming {
     int retryIntervalMs = 200;  // wait between two tries of a failed step
     int minBlockWaitMs = 100;   // a block whose rest has not come within this (or four times its
                                 // time on the line, if longer) is dropped
+    int drainMs = 500;          // longest a drain() goes on while the line keeps bringing more
 };
 
 class Acquisition : public QObject {
@@ -83,6 +84,12 @@ public:
     // and nothing done, in any other phase.
     bool resumeAfterError();
 
+    // Before a Stop that must lose nothing already come (SIGTERM, SIGHUP): handles every
+    // packet queued and every character the line holds already, in the usual batches, then
+    // emits drained(). At once when not polling; after timing().drainMs at the most, for a
+    // line that keeps bringing more (the record in hand is finished, the rest stays).
+    void drain();
+
 public slots:
     // Runs the Stop test (and whatever has arrived) at the next turn of the event loop, so a
     // Stop click takes effect without waiting for the next tick.
@@ -104,6 +111,8 @@ signals:
     // The line brings packets faster than they are handled: the port is read only as fast as
     // they are taken. Once a run.
     void lineOutruns();
+    // A drain() is over.
+    void drained();
 
 private:
     enum class Mode { Retry, Report };
@@ -152,6 +161,7 @@ private:
     bool endOfPacketCheck();
     bool stopTest();
     bool waitForTheLog();
+    void finishDrain();
 
     // Failures.
     AfterFailure fail(const RuntimeError& error);
@@ -178,6 +188,8 @@ private:
     QTimer m_tick;       // active while Polling
     QTimer m_continue;   // the next batch, while Polling
     QTimer m_retryWait;  // active while Retrying
+    QTimer m_drainLimit; // the longest a drain() goes on
+    bool m_draining = false;
     QElapsedTimer m_sinceBatch;
 
     // What the poll head last wrote, so an idle pass does not repaint the same texts.

@@ -77,6 +77,7 @@ HeadlessLogger::HeadlessLogger(CorvaneModule& module, SerialLink& link, const Cl
             + QStringLiteral(" (CorvaneLogging.lock); each record stays whole"));
     });
     connect(m_acquisition.get(), &Acquisition::ended, this, &HeadlessLogger::acquisitionEnded);
+    connect(m_acquisition.get(), &Acquisition::drained, this, &HeadlessLogger::afterDrain);
     connect(m_acquisition.get(), &Acquisition::packetTaken, this, &HeadlessLogger::noteDayFile);
 }
 
@@ -97,6 +98,25 @@ void HeadlessLogger::finish()
     if (m_finishing || m_finished)
         return;
     m_finishing = true;
+    if (!m_draining) { // else a reopen's drain is under way: afterDrain finishes instead
+        m_draining = true;
+        m_acquisition->drain();
+    }
+}
+
+void HeadlessLogger::afterDrain()
+{
+    m_draining = false;
+    if (m_finished)
+        return;
+    if (m_finishing)
+        stopForGood();
+    else if (m_reopening)
+        restartPort();
+}
+
+void HeadlessLogger::stopForGood()
+{
     m_view->stopShown = false;
     m_keeper->stop();
     if (m_acquisition->isRunning()) {
@@ -111,21 +131,32 @@ void HeadlessLogger::finish()
 
 void HeadlessLogger::reopen()
 {
-    if (m_finishing || m_finished)
+    if (m_finishing || m_finished || m_reopening)
         return;
+    m_reopening = true;
+    if (!m_draining) {
+        m_draining = true;
+        m_acquisition->drain();
+    }
+}
+
+void HeadlessLogger::restartPort()
+{
     say(QStringLiteral("Reopening the port"));
     m_keeper->stop();
     if (m_acquisition->isRunning()) {
-        m_reopening = true;
         m_view->stopShown = false;
         m_acquisition->checkNow();
         return;
     }
+    m_reopening = false;
     start();
 }
 
 void HeadlessLogger::acquisitionEnded()
 {
+    if (m_draining)
+        return; // the routine ended while draining (a line lost): afterDrain goes on
     if (m_finishing && !m_finished) {
         m_finished = true;
         emit finished(0);

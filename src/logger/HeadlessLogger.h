@@ -36,9 +36,12 @@ public:
 
     // Start, as the window's Start command starts the routine.
     void start();
-    // SIGTERM, SIGINT: end after the record in hand; finished(0) once the port is closed.
+    // SIGTERM, SIGINT: end once what has come already is logged (the packets read and queued,
+    // and what waits in the port, within the routine's drain bound); finished(0) once the
+    // port is closed.
     void finish();
-    // SIGHUP: close the port and start again, as Stop and Start would.
+    // SIGHUP: log what has come already the same way, then close the port and start again,
+    // as Stop and Start would.
     void reopen();
 
     Acquisition& acquisition() { return *m_acquisition; }
@@ -53,6 +56,9 @@ private:
 
     void say(const QString& text);
     void acquisitionEnded();
+    void afterDrain();
+    void stopForGood();
+    void restartPort();
     void noteDayFile();
 
     CorvaneModule& m_module;
@@ -63,6 +69,7 @@ private:
     std::unique_ptr<Acquisition> m_acquisition;
     std::unique_ptr<LineKeeper> m_keeper;
     QString m_dayFile;
+    bool m_draining = false;   // a finish() or reopen() waits for the drain
     bool m_finishing = false;
     bool m_reopening = false;
     bool m_finished = false;

@@ -304,3 +304,66 @@ TEST(HeadlessLogger, ALineFasterThanTheLogIsHeldBackAndNothingIsLost)
     EXPECT_EQ(lines.join('\n').count("faster than they can be logged"), 1) << lines.join('\n').toStdString();
     logger.finish();
 }
+
+// SIGTERM and SIGHUP come while packets are queued and more wait in the port: what was
+// written to the line before the signal is logged, every packet, before the port is closed.
+TEST(HeadlessLogger, NoPacketWrittenBeforeAnEndOrAReopenIsLost)
+{
+    for (const bool reopen : {false, true}) {
+        TestFolder folder;
+        PseudoTerminal device;
+        ASSERT_TRUE(device.isValid());
+        QtSerialLink link;
+        link.setDeviceChoice({device.slavePath(), 115200});
+        ManualClock clock(QDateTime(QDate(2007, 12, 18), QTime(14, 5, 33)));
+        CorvaneModule module;
+        prepareErrorTexts(module);
+        module.DayNames = standardDayNames();
+        QStringList lines;
+        HeadlessLogger logger(module, link, clock, [&](const QString& line) { lines << line; });
+        logger.setChosenByPath(true);
+        int finished = -1;
+        QObject::connect(&logger, &HeadlessLogger::finished, [&](int status) { finished = status; });
+        logger.start();
+        ASSERT_TRUE(waitUntil([&] { return device.openedAsPort(); }));
+
+        QList<QByteArray> sent;
+        auto send = [&](int from, int to) {
+            QByteArray bytes;
+            for (int n = from; n <= to; ++n) {
+                const int unit = 1 + n % 15;
+                const quint32 samples = quint32(1000 * n);
+                bytes += encodeReadingPacket(unit, samples * 700, samples);
+                sent << QByteArray::number(samples * 700) + '\\' + QByteArray::number(samples) + '\\'
+                            + QByteArray::number(unit) + '\\';
+            }
+            return device.write(bytes);
+        };
+        ASSERT_TRUE(send(1, 50));
+        runEventLoopFor(30); // some are read and queued
+        ASSERT_TRUE(send(51, 300)); // and these wait in the port when the signal comes
+        if (reopen)
+            logger.reopen();
+        else
+            logger.finish();
+        auto logged = [&] {
+            QList<QByteArray> out;
+            for (const QByteArray& line : folder.read("Mains12-18-2007.txt").split('\n'))
+                if (!line.isEmpty())
+                    out << line.mid(20).chopped(1);
+            return out;
+        };
+        if (reopen) {
+            ASSERT_TRUE(waitUntil([&] { return lines.join('\n').count("Logging ") == 2; })) << lines.join('\n').toStdString();
+            ASSERT_TRUE(waitUntil([&] { return device.openedAsPort(); }));
+            runEventLoopFor(50);
+            ASSERT_TRUE(send(301, 301));
+            ASSERT_TRUE(waitUntil([&] { return logged().size() >= sent.size(); })) << logged().size();
+        } else {
+            ASSERT_TRUE(waitUntil([&] { return finished >= 0; }));
+            EXPECT_EQ(finished, 0);
+        }
+        EXPECT_EQ(asText(logged()), asText(sent)) << (reopen ? "SIGHUP" : "SIGTERM") << ": each packet once, in order";
+        logger.finish();
+    }
+}

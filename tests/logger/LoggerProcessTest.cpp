@@ -160,6 +160,8 @@ TEST(LoggerProcess, LogsThroughADeviceThatGoesAndComesBackAndEndsCleanlyOnSigter
     ASSERT_GE(result.records.size(), expected.size());
     EXPECT_EQ(asText(result.records.mid(0, expected.size())), asText(expected));
     EXPECT_EQ(asText(result.records), asText(streamed.mid(0, result.records.size()))) << "each record once, in order";
+    const qsizetype beforeTheSignal = (third.size() / 2) / encodeReadingPacket(5, 1, 1).size();
+    EXPECT_GE(result.records.size(), expected.size() + beforeTheSignal) << "a packet written before SIGTERM was lost";
     EXPECT_FALSE(QFile::exists(folder.path() + QStringLiteral("/CorvaneSettings.txt"))) << "the settings are never written";
 }
 
