@@ -153,7 +153,10 @@ int main(int argc, char** argv)
     parser.process(app);
 
     if (parser.isSet(listOption)) {
-        const QStringList lines = portListing(listedSerialPorts(), readDeviceChoice().value_or(DeviceChoice{}));
+        const DeviceChoiceFile read = readDeviceChoiceFile();
+        if (!read.passedOver.isEmpty())
+            complain(read.passedOver);
+        const QStringList lines = portListing(listedSerialPorts(), read.choice.value_or(DeviceChoice{}));
         for (const QString& line : lines)
             std::printf("%s\n", line.toLocal8Bit().constData());
         return Ok;

@@ -88,8 +88,12 @@ int main(int argc, char** argv)
     DeviceChoice choice;
     if (!options.device.isEmpty())
         choice.device = options.device;
-    else if (!options.port)
-        choice = readDeviceChoice().value_or(DeviceChoice());
+    else if (!options.port) {
+        const DeviceChoiceFile read = readDeviceChoiceFile();
+        choice = read.choice.value_or(DeviceChoice());
+        if (!read.passedOver.isEmpty())
+            complain(read.passedOver);
+    }
     if (options.baud)
         choice.baudRate = options.baud;
     link.setDeviceChoice(choice);

@@ -236,11 +236,19 @@ void LineKeeper::takeFolderLock()
                                            &m_clock);
     // A lock that cannot be had (a read-only folder) is no reason not to log: the routine
     // reports what it cannot write itself.
-    if (m_lock->take() == LoggingLock::Taken::HeldByOther) {
+    const LoggingLock::Taken taken = m_lock->take();
+    if (taken == LoggingLock::Taken::HeldByOther) {
         m_folderHolder = m_lock->otherHolder();
         if (m_folderHolder.isEmpty())
             m_folderHolder = QStringLiteral("another program");
         emit folderShared(m_folderHolder);
+    } else if (taken == LoggingLock::Taken::Failed && !m_lockRefusalSaid) {
+        // A lock file that is not a file of its own is left alone; that is worth a word,
+        // since another program starting here is then not told of this one.
+        if (const auto why = lockFileRefusal(m_lock->errorNumber())) {
+            m_lockRefusalSaid = true;
+            emit folderLockRefused(*why);
+        }
     }
 }
 

@@ -81,6 +81,9 @@ signals:
     // This Start found another program logging in the folder (folderHolder() names it). Both
     // log: each append locks the day's file, so records stay whole.
     void folderShared(const QString& holder);
+    // The folder's lock file is a link, a folder or a second name of another file: this
+    // program logs without the lock, and says so once (why tells which it is).
+    void folderLockRefused(const corvane::RuntimeError& why);
 
 private:
     void lineFailed();
@@ -118,6 +121,7 @@ private:
     std::optional<LineEvent> m_heldStart; // "Logging ...", kept back until the port is open
     bool m_byPath = false;
     bool m_serviceNames = false;
+    bool m_lockRefusalSaid = false;
     bool m_active = false;
     bool m_waiting = false;
 };

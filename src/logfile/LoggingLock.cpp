@@ -79,6 +79,23 @@ RuntimeError otherLoggerNotice(const QString& holder)
                                        "own."));
 }
 
+std::optional<RuntimeError> lockFileRefusal(int errorNumber)
+{
+    QString what;
+    if (errorNumber == kNotARegularFile)
+        what = QStringLiteral("is a link or not a plain file");
+    else if (errorNumber == EISDIR)
+        what = QStringLiteral("is a folder");
+    else if (errorNumber == EMLINK)
+        what = QStringLiteral("is a second name of another file (a hard link)");
+    else
+        return std::nullopt;
+    return RuntimeError(ErrorNumber::PathFileAccess, LoggingLock::fileName() + QLatin1Char(' ') + what,
+                        QStringLiteral("It is left as it is, and this program logs without the folder's lock, so "
+                                       "another program that starts logging here is not told of it. Remove it to "
+                                       "have the lock again."));
+}
+
 QString freeSinceLine(const QDateTime& at)
 {
     return QStringLiteral("free since ") + dateText(at) + QLatin1Char(' ') + timeText(at);

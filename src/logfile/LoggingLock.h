@@ -12,6 +12,7 @@
 #include "core/RuntimeError.h"
 
 #include <QString>
+#include <optional>
 
 namespace corvane {
 
@@ -60,6 +61,11 @@ private:
 // program logs there already (holder as otherHolder() gave it, empty when unknown) and why
 // this one goes on.
 RuntimeError otherLoggerNotice(const QString& holder);
+
+// What a program that cannot take the lock because of what stands in the folder under its
+// name (a link, a folder, a second name of another file: errorNumber() tells) is told, once;
+// nothing for other failures (a read-only folder), which the logging itself reports.
+std::optional<RuntimeError> lockFileRefusal(int errorNumber);
 
 // The line a lock let go leaves: "free since 12-18-2007 14:05:33".
 QString freeSinceLine(const QDateTime& at);

@@ -76,6 +76,9 @@ HeadlessLogger::HeadlessLogger(CorvaneModule& module, SerialLink& link, const Cl
         say(QStringLiteral("Another program is logging in this folder too: ") + holder
             + QStringLiteral(" (CorvaneLogging.lock); each record stays whole"));
     });
+    connect(m_keeper.get(), &LineKeeper::folderLockRefused, this, [this](const RuntimeError& why) {
+        say(why.description() + QStringLiteral(". ") + why.explanation());
+    });
     connect(m_acquisition.get(), &Acquisition::ended, this, &HeadlessLogger::acquisitionEnded);
     connect(m_acquisition.get(), &Acquisition::drained, this, &HeadlessLogger::afterDrain);
     connect(m_acquisition.get(), &Acquisition::packetTaken, this, &HeadlessLogger::noteDayFile);

@@ -184,7 +184,13 @@ bool PortChoiceMenu::eventFilter(QObject* watched, QEvent* event)
 
 PortChoiceMenu* installPortChoice(Program& program, QtSerialLink& link, const QString& folder)
 {
-    const DeviceChoice choice = readDeviceChoice(folder).value_or(DeviceChoice{});
+    const DeviceChoiceFile read = readDeviceChoiceFile(folder);
+    const DeviceChoice choice = read.choice.value_or(DeviceChoice{});
+    if (!read.passedOver.isEmpty()) {
+        // Said once, at start-up: a pipe, a device or a huge file of that name is no choice.
+        program.module().ErrorContext = kDeviceChoiceFileName;
+        program.report(RuntimeError(ErrorNumber::PathFileAccess, read.passedOver));
+    }
     link.setDeviceChoice(choice);
     PortChoiceMenu::Hooks hooks;
     hooks.numberedDevice = [&link](int comPort) { return link.numberedDevice(comPort); };

@@ -43,6 +43,12 @@ Program::Program(SerialLink& link, const Clock& clock, DesktopServices& desktop,
         if (phase == Acquisition::Phase::Polling)
             tellOfOtherLogger();
     });
+    connect(m_keeper.get(), &LineKeeper::folderLockRefused, this, [this](const RuntimeError& why) {
+        const QString routineNote = m_module.ErrorContext;
+        m_module.ErrorContext = LoggingLock::fileName();
+        report(why);
+        m_module.ErrorContext = routineNote;
+    });
     wireMainWindow();
     wireRecallWindow();
 }

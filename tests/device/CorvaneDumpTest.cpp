@@ -170,17 +170,18 @@ TEST(CorvaneDump, AChoiceFileThatIsNotWhatItSeemsListsTheNumberedPortsAtOnce)
     const struct {
         const char* what;
         std::function<bool(const QString&)> make;
+        bool passedOver; // said once on standard error, rather than silently ignored
     } files[] = {
-        {"a pipe", [](const QString& n) { return makeHostile(n, Hostile::Fifo); }},
-        {"a link to /dev/zero", [](const QString& n) { return makeHostile(n, Hostile::LinkToZero); }},
-        {"a link to /dev/urandom", [](const QString& n) { return makeHostile(n, Hostile::LinkToRandom); }},
-        {"a folder", [](const QString& n) { return QDir().mkdir(n); }},
-        {"a sparse 1 GB file", [](const QString& n) { return makeSparseFile(n, qint64(1) << 30, QByteArray(), "\n"); }},
-        {"one enormous line", [](const QString& n) { return makeSparseFile(n, qint64(64) << 20, "/dev/tty", "x"); }},
+        {"a pipe", [](const QString& n) { return makeHostile(n, Hostile::Fifo); }, true},
+        {"a link to /dev/zero", [](const QString& n) { return makeHostile(n, Hostile::LinkToZero); }, true},
+        {"a link to /dev/urandom", [](const QString& n) { return makeHostile(n, Hostile::LinkToRandom); }, true},
+        {"a folder", [](const QString& n) { return QDir().mkdir(n); }, true},
+        {"a sparse 1 GB file", [](const QString& n) { return makeSparseFile(n, qint64(1) << 30, QByteArray(), "\n"); }, true},
+        {"one enormous line", [](const QString& n) { return makeSparseFile(n, qint64(64) << 20, "/dev/tty", "x"); }, true},
         {"NUL and broken bytes", [](const QString& n) {
              QFile file(n);
              return file.open(QIODevice::WriteOnly) && file.write(QByteArray("/dev/tty\0\xff\x93\n", 12)) == 12;
-         }},
+         }, false},
     };
     for (const auto& f : files) {
         TestFolder folder;
@@ -189,6 +190,9 @@ TEST(CorvaneDump, AChoiceFileThatIsNotWhatItSeemsListsTheNumberedPortsAtOnce)
         EXPECT_EQ(run.exitCode, 0) << f.what;
         EXPECT_TRUE(run.out.startsWith("Com 1  /dev/")) << f.what << ": " << run.out.toStdString();
         EXPECT_FALSE(run.out.contains("Chosen in")) << f.what << ": " << run.out.toStdString();
-        EXPECT_TRUE(run.err.isEmpty()) << f.what << ": " << run.err.toStdString();
+        if (f.passedOver)
+            EXPECT_EQ(run.err.count("corvane-dump: CorvaneDevice.txt is passed over ("), 1) << f.what << ": " << run.err.toStdString();
+        else
+            EXPECT_TRUE(run.err.isEmpty()) << f.what << ": " << run.err.toStdString();
     }
 }

@@ -2,6 +2,7 @@
 // Com 1; one that is not plugged in at Start is said once and waited for, never stood in for by
 // Com 1, and logged from the moment it appears.
 #include "ProgramHarness.h"
+#include "support/HostileFiles.h"
 #include "support/PseudoTerminal.h"
 #include "support/TestFolder.h"
 
@@ -14,6 +15,7 @@
 #include "ui/MainWindow.h"
 #include "ui/PortChoiceMenu.h"
 
+#include <QFileInfo>
 #include <QLabel>
 #include <gtest/gtest.h>
 #include <memory>
@@ -138,4 +140,30 @@ TEST(DeviceChoiceFaults, AChosenAdapterIsListenedToInPlaceOfCom1UntilTheNumbered
     h.clickMain(QStringLiteral("StopIt"));
     ASSERT_TRUE(waitUntil([&] { return !link.isOpen(); }));
     EXPECT_TRUE(h.reports.empty());
+}
+
+// A device-choice file that is a pipe, a device or far too big is no choice, and it is said
+// once at start-up rather than passed over in silence; the file stays as it is.
+TEST(DeviceChoiceFaults, AChoiceFileThatIsNoFileOfChoicesIsSaidOnceAtStartUp)
+{
+    TestFolder folder;
+    ASSERT_TRUE(makeSparseFile(kDeviceChoiceFileName, qint64(64) << 20, "/dev/ttyUSB0\n", "x"));
+    PseudoTerminal com1;
+    ASSERT_TRUE(com1.isValid());
+    QtSerialLink link;
+    link.setDeviceResolver([&](int comPort) { return comPort == 1 ? com1.slavePath() : QString(); });
+    ManualClock clock(kAfternoon);
+    ProgramHarness h(link, clock);
+    ASSERT_TRUE(h.startUp());
+    installPortChoice(h.program, link);
+    ASSERT_EQ(h.reports.size(), 1u);
+    EXPECT_TRUE(h.reports.front().description.startsWith("CorvaneDevice.txt is passed over (larger than 4096 bytes)"))
+        << h.reports.front().description.toStdString();
+    EXPECT_EQ(h.reports.front().context.toStdString(), "CorvaneDevice.txt");
+    EXPECT_TRUE(link.deviceChoice().isEmpty());
+    h.clickMain(QStringLiteral("StartIt"));
+    EXPECT_TRUE(readingLogged(com1, folder, 1000)) << "the numbered port serves, as without the file";
+    EXPECT_EQ(h.reports.size(), 1u);
+    h.clickMain(QStringLiteral("StopIt"));
+    EXPECT_EQ(QFileInfo(kDeviceChoiceFileName).size(), qint64(64) << 20) << "left as it is";
 }

@@ -17,6 +17,7 @@
 #include "logger/HeadlessLogger.h"
 #include "settings/Startup.h"
 
+#include <QDir>
 #include <QFile>
 #include <gtest/gtest.h>
 #include <algorithm>
@@ -366,4 +367,25 @@ TEST(HeadlessLogger, NoPacketWrittenBeforeAnEndOrAReopenIsLost)
         EXPECT_EQ(asText(logged()), asText(sent)) << (reopen ? "SIGHUP" : "SIGTERM") << ": each packet once, in order";
         logger.finish();
     }
+}
+
+// A lock file that is a folder is left alone, the logger logs on without it and says so once.
+TEST(HeadlessLogger, ALockFileThatIsAFolderIsSaidOnceAndLoggingGoesOn)
+{
+    TestFolder folder;
+    ASSERT_TRUE(QDir().mkdir(QStringLiteral("CorvaneLogging.lock")));
+    ScriptedSerialLink link;
+    ManualClock clock(QDateTime(QDate(2007, 12, 18), QTime(14, 5, 33)));
+    CorvaneModule module;
+    prepareErrorTexts(module);
+    module.DayNames = standardDayNames();
+    QStringList lines;
+    HeadlessLogger logger(module, link, clock, [&](const QString& line) { lines << line; });
+    logger.start();
+    logger.reopen(); // a second start: not said again
+    ASSERT_TRUE(waitUntil([&] { return lines.join('\n').count("Logging ") == 2; })) << lines.join('\n').toStdString();
+    link.deliver(encodeReadingPacket(2, 500000, 1000));
+    ASSERT_TRUE(waitUntil([&] { return folder.read("Mains12-18-2007.txt").contains("\\500000\\1000\\2\\"); }));
+    EXPECT_EQ(lines.join('\n').count("CorvaneLogging.lock is a folder. It is left as it is"), 1) << lines.join('\n').toStdString();
+    logger.finish();
 }
