@@ -3,6 +3,7 @@
 #include "core/NumberText.h"
 #include "core/RuntimeError.h"
 #include "device/QtSerialLink.h"
+#include "live/LineKeeper.h"
 #include "device/SerialLink.h"
 #include "device/SerialPortErrors.h"
 #include "ui/Controls.h"
@@ -194,7 +195,12 @@ PortChoiceMenu* installPortChoice(Program& program, QtSerialLink& link, const QS
     link.setDeviceChoice(choice);
     PortChoiceMenu::Hooks hooks;
     hooks.numberedDevice = [&link](int comPort) { return link.numberedDevice(comPort); };
-    hooks.apply = [&link](const DeviceChoice& chosen) { link.setDeviceChoice(chosen); };
+    // The strip names a chosen device by its path, as the line opens it, not as COM1.
+    program.lineKeeper().setChosenByPath(!choice.device.isEmpty());
+    hooks.apply = [&link, &program](const DeviceChoice& chosen) {
+        link.setDeviceChoice(chosen);
+        program.lineKeeper().setChosenByPath(!chosen.device.isEmpty());
+    };
     hooks.report = [&program](const RuntimeError& error) {
         program.report(error);
     };

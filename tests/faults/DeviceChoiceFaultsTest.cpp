@@ -128,6 +128,11 @@ TEST(DeviceChoiceFaults, AChosenAdapterIsListenedToInPlaceOfCom1UntilTheNumbered
     ASSERT_TRUE(h.program.acquisition().isRunning());
     EXPECT_EQ(link.deviceName(), adapter.slavePath());
     EXPECT_TRUE(readingLogged(adapter, folder, 1000));
+    // The strip names the chosen device by its path, as it was chosen.
+    clock.advanceMs(121'000);
+    auto strip = [&]() -> QString { return h.program.mainWindow().label(QStringLiteral("Label3"))->toolTip(); };
+    EXPECT_TRUE(waitUntil([&] { return strip().startsWith("No data from " + adapter.slavePath() + " for 2 minutes"); }))
+        << strip().toStdString();
     h.clickMain(QStringLiteral("StopIt"));
     ASSERT_TRUE(waitUntil([&] { return !link.isOpen(); }));
 
