@@ -200,7 +200,7 @@ TEST(HeadlessLogger, ALogHeldByAnotherProgramIsWaitedOutAndEveryReadingLoggedInO
         int finished = -1;
         QObject::connect(&logger, &HeadlessLogger::finished, [&](int status) { finished = status; });
         AcquisitionTiming timing = logger.acquisition().timing();
-        timing.retryIntervalMs = hold.heldMs > 0 ? 20 : 2;
+        timing.retryIntervalMs = hold.heldMs > 0 ? 40 : 2; // said after 5 tries: 200 ms, or 10 ms
         logger.acquisition().setTiming(timing);
         int retries = 0;
         QObject::connect(&logger.acquisition(), &Acquisition::phaseChanged, [&](Acquisition::Phase phase) {
