@@ -7,7 +7,9 @@
 //      packets offered and logged a second and the peak memory (VmHWM) after it against
 //      before it, which stays flat as the port is read only as fast as the log takes it;
 //  (d) CPU while it waits for the device to come back after its line went away;
-//  (e) its peak resident memory (VmHWM).
+//  (e) its peak resident memory (VmHWM);
+//  (f) a second logger ended by SIGTERM in the middle of a 115200-baud stream: the packets
+//      written whole before the signal against the records it logged.
 #include "device/PacketEncoder.h"
 #include "support/PseudoTerminal.h"
 
@@ -185,6 +187,47 @@ int main()
     if (!logger.waitForFinished(5000))
         fail("the logger did not end on SIGTERM");
 
+    // (f) SIGTERM while packets come at 115200 baud.
+    test::PseudoTerminal second;
+    if (!second.isValid())
+        fail("no second pseudo-terminal");
+    QTemporaryDir secondFolder;
+    QProcess ended;
+    ended.setProcessChannelMode(QProcess::ForwardedOutputChannel);
+    ended.setStandardErrorFile(QProcess::nullDevice());
+    ended.start(QStringLiteral(CORVANE_LOGGER_PATH), {QStringLiteral("--data"), secondFolder.path(), QStringLiteral("--device"),
+                                                      second.slavePath(), QStringLiteral("--baud"), QStringLiteral("115200")});
+    if (!ended.waitForStarted(5000))
+        fail("the second logger did not start");
+    waited.restart();
+    while (!second.openedAsPort()) {
+        if (waited.elapsed() > 5000)
+            fail("the second logger never opened the line");
+        QThread::msleep(10);
+    }
+    QThread::msleep(300);
+    qint64 beforeSignal = 0;
+    wall.restart();
+    for (qint64 next = 0; wall.elapsed() < 2000; next += 20) {
+        QByteArray piece;
+        for (int i = 0; i < charsPerPiece / 17; ++i) {
+            ++round;
+            const int unit = int(round % 15) + 1;
+            const quint32 samples = 1000 * (round / 15 + 1);
+            piece += encodeReadingPacket(unit, samples * quint32(400 + unit), samples);
+        }
+        const qint64 wait = next - wall.elapsed();
+        if (wait > 0)
+            QThread::msleep(quint64(wait));
+        if (!second.write(piece))
+            fail("the second line would not take the stream");
+        beforeSignal += piece.size() / 17;
+    }
+    ::kill(pid_t(ended.processId()), SIGTERM);
+    if (!ended.waitForFinished(5000))
+        fail("the second logger did not end on SIGTERM");
+    const qsizetype loggedBeforeEnd = loggedLines(secondFolder.path());
+
     std::printf("corvane-logger on a pseudo-terminal, one run\n");
     std::printf("  idle, line open and silent (%d s): CPU %.5f of one core\n", idleMs / 1000, idleCpu);
     std::printf("  115200 baud stream (%d s, %.0f packets/s): CPU %.4f of one core; records logged / packets sent = %lld / %lld = %.4f\n",
@@ -198,5 +241,9 @@ int main()
     std::printf("  waiting for a lost device (%d s): CPU %.5f of one core\n", waitMs / 1000, waitingCpu);
     std::printf("  peak memory (VmHWM): %.1f MiB\n", peak);
     std::printf("  exit status on SIGTERM: %d\n", logger.exitCode());
-    return logger.exitCode() == 0 ? 0 : 1;
+    std::printf("  SIGTERM in a 115200 baud stream: records logged / packets written before it = %lld / %lld = %.4f; "
+                "exit status %d\n",
+                (long long)loggedBeforeEnd, (long long)beforeSignal,
+                beforeSignal ? double(loggedBeforeEnd) / double(beforeSignal) : 0.0, ended.exitCode());
+    return logger.exitCode() == 0 && ended.exitCode() == 0 ? 0 : 1;
 }
