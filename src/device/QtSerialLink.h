@@ -1,6 +1,7 @@
 #pragma once
 // The serial line on the machine's serial ports, receive only.
 #include "device/DeviceChoice.h"
+#include "device/PortChooser.h"
 #include "device/SerialLink.h"
 #include "device/SerialPortErrors.h"
 
@@ -9,7 +10,7 @@
 
 namespace corvane {
 
-class QtSerialLink : public SerialLink {
+class QtSerialLink : public SerialLink, public PortChooser {
     Q_OBJECT
 public:
     // From a port number to the device file it names; an empty text when it names none.
@@ -24,14 +25,16 @@ public:
     // open while it is absent fails as for any absent device); its speed, when it names one, is
     // used whatever setBaudRate is given. The next open takes it; an empty choice goes back to
     // the numbered port at the given rate.
-    void setDeviceChoice(const DeviceChoice& choice);
+    void setDeviceChoice(const DeviceChoice& choice) override;
     DeviceChoice deviceChoice() const { return m_choice; }
     // How the errors say what to do: with the window's buttons, or with commands to run.
     void setAdvice(PortAdvice advice) { m_advice = advice; }
     // The port the next open takes, or the one open: its name as the user knows it and its device.
     PortIdentity portInUse() const;
+    QString openDevice() const override { return m_port.isOpen() ? m_openPort.device : QString(); }
     // The device a port number names, whatever the choice.
-    QString numberedDevice(int comPort) const { return m_resolver ? m_resolver(comPort) : QString(); }
+    std::vector<SerialPortEntry> listPorts() const override { return listedSerialPorts(); }
+    QString numberedDevice(int comPort) const override { return m_resolver ? m_resolver(comPort) : QString(); }
     // The speed the line is opened at.
     qint32 lineSpeed() const override { return m_choice.baudRate != 0 ? m_choice.baudRate : m_baudRate; }
 

@@ -7,10 +7,10 @@
 #include "core/Clock.h"
 #include "core/CorvaneModule.h"
 #include "core/RuntimeError.h"
+#include "core/Timers.h"
 #include "settings/SettingsFile.h"
 
 #include <QObject>
-#include <functional>
 #include <memory>
 #include <optional>
 
@@ -21,6 +21,8 @@ class DesktopServices;
 class LineKeeper;
 class MessageWindowReporter;
 class MainWindow;
+class PortChoiceMenu;
+class PortChooser;
 class RecallExport;
 class RecallPass;
 class RecallWindow;
@@ -30,14 +32,13 @@ class SerialLink;
 class Program : public QObject {
     Q_OBJECT
 public:
-    Program(SerialLink& link, const Clock& clock, DesktopServices& desktop, QObject* parent = nullptr);
+    // settings: where every save goes, the start-up recovery included. timers: those of the
+    // acquisition routine and the line keeper.
+    Program(SerialLink& link, const Clock& clock, DesktopServices& desktop,
+            SettingsStore& settings = settingsFileStore(), TimerSource& timers = eventLoopTimers(),
+            QObject* parent = nullptr);
     ~Program() override;
 
-    // Writes the whole settings file; throws RuntimeError when it cannot. Every save goes
-    // through it, the start-up recovery included. Default: writeSettingsFile.
-    using SettingsWriter = std::function<void(const SettingsValues&)>;
-    void setSettingsWriter(SettingsWriter writer) { m_settingsWriter = std::move(writer); }
-    const SettingsWriter& settingsWriter() const { return m_settingsWriter; }
 
     // The load handler of the main window. False when loading failed: the failure box
     // has been shown and the program must end.
@@ -63,6 +64,12 @@ public:
     // Ends the program as Quit does, at once between two steps of the routine: for SIGTERM
     // and SIGHUP (a desktop's logout), which would otherwise end it anywhere.
     void quit() { endProgram(); }
+    // Puts a line with ports to choose under the device-choice file in folder: the line takes
+    // the file's choice and the port buttons get their tooltips and menu. A choice file that is
+    // no file of choices (a pipe, a device, far too big) is said in the message window; a
+    // chosen device that is not plugged in is the Start's to say, once, and to wait for. After
+    // the main window is shown, so that a message stands in front of it.
+    PortChoiceMenu* offerPortChoice(PortChooser& chooser, const QString& folder = QStringLiteral("."));
 
 private:
     void stage2FirstRunAndDefaults();
@@ -90,7 +97,7 @@ private:
     SerialLink& m_link;
     const Clock& m_clock;
     DesktopServices& m_desktop;
-    SettingsWriter m_settingsWriter;
+    SettingsStore& m_settings;
     std::unique_ptr<MainWindow> m_main;
     std::unique_ptr<RecallWindow> m_recall;
     std::unique_ptr<RecallWindowView> m_recallView;

@@ -1,12 +1,12 @@
 // The device-choice file in the working folder: a chosen adapter is listened to in place of
 // Com 1; one that is not plugged in at Start is said once and waited for, never stood in for by
 // Com 1, and logged from the moment it appears.
-#include "ProgramHarness.h"
 #include "support/HostileFiles.h"
+#include "support/ProgramHarness.h"
 #include "support/PseudoTerminal.h"
 #include "support/TestFolder.h"
 
-#include "live/LineState.h"
+#include "live/LineWatch.h"
 
 #include "device/DeviceChoice.h"
 #include "device/PacketEncoder.h"
@@ -53,7 +53,7 @@ TEST(DeviceChoiceFaults, AChosenAdapterAbsentAtStartIsSaidOnceWaitedForAndLogged
     ManualClock clock(kAfternoon);
     ProgramHarness h(link, clock);
     ASSERT_TRUE(h.startUp());
-    installPortChoice(h.program, link);
+    h.program.offerPortChoice(link);
     EXPECT_TRUE(h.reports.empty()) << "nothing to say before Start";
 
     h.quickRetries();
@@ -93,7 +93,7 @@ TEST(DeviceChoiceFaults, AnotherDeviceAtTheNumberedPortIsNeverOpenedWhileTheChos
     ManualClock clock(kAfternoon);
     ProgramHarness h(link, clock);
     ASSERT_TRUE(h.startUp());
-    installPortChoice(h.program, link);
+    h.program.offerPortChoice(link);
     h.quickRetries();
     h.clickMain(QStringLiteral("StartIt"));
     ASSERT_TRUE(waitUntil([&] { return h.reports.size() == 1; }));
@@ -120,7 +120,7 @@ TEST(DeviceChoiceFaults, AChosenAdapterIsListenedToInPlaceOfCom1UntilTheNumbered
     ManualClock clock(kAfternoon);
     ProgramHarness h(link, clock);
     ASSERT_TRUE(h.startUp());
-    PortChoiceMenu* menu = installPortChoice(h.program, link);
+    PortChoiceMenu* menu = h.program.offerPortChoice(link);
     EXPECT_TRUE(h.reports.empty());
     EXPECT_TRUE(menu->tooltipText(0).contains("Opens " + adapter.slavePath())) << menu->tooltipText(0).toStdString();
 
@@ -160,7 +160,7 @@ TEST(DeviceChoiceFaults, AChoiceFileThatIsNoFileOfChoicesIsSaidOnceAtStartUp)
     ManualClock clock(kAfternoon);
     ProgramHarness h(link, clock);
     ASSERT_TRUE(h.startUp());
-    installPortChoice(h.program, link);
+    h.program.offerPortChoice(link);
     ASSERT_EQ(h.reports.size(), 1u);
     EXPECT_TRUE(h.reports.front().description.startsWith("CorvaneDevice.txt is passed over (larger than 4096 bytes)"))
         << h.reports.front().description.toStdString();

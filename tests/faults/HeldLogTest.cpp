@@ -1,6 +1,6 @@
 // Another program holds today's log locked (flock) while the window program logs: the
 // readings wait, in order, the strip says so, and logging goes on when the log is free.
-#include "ProgramHarness.h"
+#include "support/ProgramHarness.h"
 #include "support/TestFolder.h"
 
 #include "device/PacketEncoder.h"
