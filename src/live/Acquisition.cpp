@@ -54,7 +54,8 @@ Acquisition::Acquisition(CorvaneModule& module, SerialLink& link, const Clock& c
     : QObject(parent), m_module(module), m_link(link), m_clock(clock), m_view(view), m_reader(link),
       m_tick(timers.makeTimer(true, [this] { turn(); })), m_continue(timers.makeTimer(false, [this] { turn(); })),
       m_retryWait(timers.makeTimer(false, [this] { retryWaitOver(); })),
-      m_drainLimit(timers.makeTimer(false, [this] { finishDrain(); }))
+      m_drainLimit(timers.makeTimer(false, [this] { finishDrain(); })),
+      m_drainQuiet(timers.makeTimer(false, [this] { drainQuietOver(); }))
 {
     m_reader.setPaused(true);
     connect(&m_reader, &PacketReader::packetsReady, this, &Acquisition::packetsArrived);
@@ -206,7 +207,18 @@ void Acquisition::finishDrain()
     if (!std::exchange(m_draining, false))
         return;
     m_drainLimit->stop();
+    m_drainQuiet->stop();
     emit drained();
+}
+
+void Acquisition::drainQuietOver()
+{
+    // Anything that came meanwhile is taken first, and the quiet counted again after it; a
+    // record waiting for a held log keeps the drain going, up to its limit.
+    if (!isRunning() || !(hasUnhandledPackets() || m_link.hasWaiting()))
+        finishDrain();
+    else if (m_phase == Phase::Polling)
+        scheduleBatch();
 }
 
 void Acquisition::checkNow() { scheduleBatch(); }
@@ -262,8 +274,8 @@ void Acquisition::runBatch()
         m_tries = 0;
         if (!m_reader.hasPacket()) {
             // The line or the tick brings the next pass; a drain is over once nothing waits.
-            if (m_draining && !m_link.hasWaiting())
-                finishDrain();
+            if (m_draining && !m_link.hasWaiting() && !m_drainQuiet->isActive())
+                m_drainQuiet->start(m_timing.drainQuietMs);
             return;
         }
         takePacket(m_reader.take());

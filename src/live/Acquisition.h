@@ -51,6 +51,8 @@ struct AcquisitionTiming {
     int minBlockWaitMs = 100;   // a block whose rest has not come within this (or four times its
                                 // time on the line, if longer) is dropped
     int drainMs = 500;          // longest a drain() goes on while the line keeps bringing more
+    int drainQuietMs = 50;      // a drain() ends once the line has had nothing for this long (the
+                                // system hands characters on from the port a moment after they come)
 };
 
 class Acquisition : public QObject {
@@ -97,8 +99,9 @@ public:
 
     // Before a Stop that must lose nothing already come (SIGTERM, SIGHUP): handles every
     // packet queued and every character the line holds already, in the usual batches, then
-    // emits drained(). At once when not polling; after timing().drainMs at the most, for a
-    // line that keeps bringing more (the record in hand is finished, the rest stays).
+    // emits drained() once the line has been quiet for timing().drainQuietMs. At once when not
+    // polling; after timing().drainMs at the most, for a line that keeps bringing more (the
+    // record in hand is finished, the rest stays).
     void drain();
 
 public slots:
@@ -172,6 +175,7 @@ private:
     bool endOfPacketCheck();
     bool waitForTheLog();
     void finishDrain();
+    void drainQuietOver();
 
     // Failures.
     AfterFailure fail(const RuntimeError& error);
@@ -200,6 +204,7 @@ private:
     std::unique_ptr<Timer> m_continue;   // the next batch, while Polling
     std::unique_ptr<Timer> m_retryWait;  // active while Retrying
     std::unique_ptr<Timer> m_drainLimit; // the longest a drain() goes on
+    std::unique_ptr<Timer> m_drainQuiet; // how long the line has had nothing, while draining
     bool m_draining = false;
     QElapsedTimer m_sinceBatch;
 
