@@ -3,7 +3,7 @@
 #include "core/Clock.h"
 #include "device/QtSerialLink.h"
 #include "device/SimulatedMonitor.h"
-#include "logger/ProcessSignals.h"
+#include "core/ProcessSignals.h"
 #include "ui/MainWindow.h"
 #include "ui/DesktopServices.h"
 #include "ui/Program.h"
