@@ -1,7 +1,8 @@
 #include "serve/ServeProgram.h"
 
 #include "mqtt/Topics.h"
-#include "serve/PasswordFile.h"
+#include "core/PasswordFile.h"
+#include "web/WebStart.h"
 
 #include <QCoreApplication>
 
@@ -20,17 +21,13 @@ ServeProgram::ServeProgram(ServeOptions options, const Clock& clock, std::functi
 
 ServeProgram::~ServeProgram()
 {
+    m_web.reset(); // before the follower it reads
     m_publisher.reset();
     m_client.reset(); // stops its network thread
 }
 
 bool ServeProgram::start(QString* error)
 {
-    if (!m_options.http.isEmpty()) {
-        // The web side attaches to *m_follower here, once it is part of this program.
-        *error = QStringLiteral("--http: this corvane-serve serves no HTTP yet");
-        return false;
-    }
     MqttConnection connection;
     connection.host = m_options.mqtt.host;
     connection.port = m_options.mqtt.port;
@@ -54,6 +51,17 @@ bool ServeProgram::start(QString* error)
     m_publisher = std::make_unique<MqttPublisher>(*m_follower, *m_client, m_options.haPrefix,
                                                   QCoreApplication::applicationVersion(), broker);
     connect(m_publisher.get(), &MqttPublisher::said, this, [this](const QString& text) { m_say(text); });
+    if (!m_options.http.isEmpty()) {
+        // The web side reads the follower's state as the MQTT publisher does, from its signals.
+        WebStart web = startWebServer(m_options.dataDir, *m_follower, m_options.http, m_options.httpPasswordFile,
+                                      QCoreApplication::applicationVersion());
+        if (!web.server) {
+            *error = web.problem;
+            return false;
+        }
+        m_web = std::move(web.server);
+        m_say(web.note);
+    }
     if (!m_client->start(error))
         return false;
     m_say(QStringLiteral("Following %1 as corvane/%2 on %3").arg(m_options.dataDir, m_options.monitor, broker));

@@ -10,6 +10,7 @@
 #include "mqtt/MqttClient.h"
 #include "mqtt/MqttPublisher.h"
 #include "serve/ServeOptions.h"
+#include "web/WebServer.h"
 
 #include <functional>
 #include <memory>
@@ -43,6 +44,7 @@ private:
     std::unique_ptr<FolderFollower> m_follower;
     std::unique_ptr<MqttClient> m_client;
     std::unique_ptr<MqttPublisher> m_publisher;
+    std::unique_ptr<WebServer> m_web;
 };
 
 QString brokerNameOf(const MqttUrl& url);
