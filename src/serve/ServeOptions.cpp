@@ -82,7 +82,14 @@ ServeCommandLine parseServeCommandLine(const QStringList& arguments, const QStri
         QStringLiteral("A file whose first line is the password the web side asks for (HTTP Basic, any user name); "
                        "no other user may read it. Without it the web side is for a trusted network."),
         QStringLiteral("file"));
-    if (auto exit = readProgramCommandLine(parser, {data, monitor, mqtt, passwordFile, ca, prefix, http, httpPasswordFile},
+    const QCommandLineOption alertCommand(
+        QStringLiteral("alert-command"),
+        QStringLiteral("A program to run for every alert of CorvaneAlerts.txt fired and cleared, with its arguments "
+                       "(double quotes keep words together); run without a shell, the alert in its environment "
+                       "(CORVANE_ALERT_NAME, _STATE, _CIRCUIT, _FIGURE, _UNIT, _TIME, _TEXT, ...), one at a time, "
+                       "killed after 30 s."),
+        QStringLiteral("cmd"));
+    if (auto exit = readProgramCommandLine(parser, {data, monitor, mqtt, passwordFile, ca, prefix, http, httpPasswordFile, alertCommand},
                                            arguments, kProgram)) {
         ServeCommandLine line;
         line.exit = *exit;
@@ -134,6 +141,11 @@ ServeCommandLine parseServeCommandLine(const QStringList& arguments, const QStri
         options.httpPasswordFile = QDir(workingFolder).absoluteFilePath(parser.value(httpPasswordFile));
         if (options.http.isEmpty())
             return refused(QStringLiteral("--http-password-file is for the web side: --http ADDR:PORT"));
+    }
+    if (parser.isSet(alertCommand)) {
+        options.alertCommand = parser.value(alertCommand);
+        if (options.alertCommand.trimmed().isEmpty())
+            return refused(QStringLiteral("--alert-command needs a program to run"));
     }
     return ServeCommandLine{options, ProgramExit{}};
 }

@@ -2,7 +2,7 @@
 // corvane-serve's command line:
 //   corvane-serve [--data DIR] [--monitor ID] [--mqtt URL] [--mqtt-password-file FILE]
 //                 [--mqtt-ca FILE] [--ha-prefix P] [--http ADDR:PORT]
-//                 [--http-password-file FILE]
+//                 [--http-password-file FILE] [--alert-command CMD]
 #include "core/ProgramCommandLine.h"
 #include "mqtt/MqttUrl.h"
 
@@ -22,6 +22,7 @@ struct ServeOptions {
     QString haPrefix = QStringLiteral("homeassistant");
     QString http;             // ADDR:PORT for the web side; empty: none
     QString httpPasswordFile; // HTTP Basic password for the web side; empty: none
+    QString alertCommand;     // run for every alert, without a shell; empty: none
 };
 
 struct ServeCommandLine {
