@@ -10,7 +10,9 @@
 // Stop ends the waiting at any moment.
 //
 // From Start to Stop it holds the folder's logging lock (CorvaneLogging.lock), which names
-// this program to another that starts logging in the same folder.
+// this program to another that starts logging in the same folder, and says there, whenever
+// it changes, what the line is doing (up, no data, waiting for the device), so a follower of
+// the folder can say what the strip says.
 //
 // Its state, changed only in enter():
 //
@@ -28,9 +30,11 @@
 #include "device/SerialLink.h"
 #include "live/LineWatch.h"
 #include "live/LiveView.h"
+#include "logfile/LockText.h"
 
 #include <QObject>
 #include <memory>
+#include <optional>
 
 namespace corvane {
 
@@ -97,6 +101,7 @@ private:
     void charactersArrived();
     void tick();
     void publish();
+    void sayLineInLock();
     void rememberDevice();
     qint32 lineBaud() const;
     void takeFolderLock();
@@ -115,6 +120,7 @@ private:
     QString m_shownText;
     QString m_folderHolder;
     std::unique_ptr<LoggingLock> m_lock; // held from Start to Stop
+    std::optional<HeldLineState> m_saidInLock; // the line state the lock file says now
     bool m_byPath = false;
     State m_state = State::Stopped;
 };
