@@ -363,7 +363,9 @@ void FolderFollower::reviewLine()
         return;
     }
     startLineTimer(60 * 1000); // the minutes of the text go on counting
-    setLine(FolderLine::NoData, noDataText(holder.holderLine, quiet / 60000));
+    // A holder says so once no packet came for two minutes by its own count.
+    const qint64 minutes = saysNoData ? std::max(quiet, kNoDataAfterMs) / 60000 : quiet / 60000;
+    setLine(FolderLine::NoData, noDataText(holder.holderLine, minutes));
 }
 
 void FolderFollower::startLineTimer(qint64 ms)

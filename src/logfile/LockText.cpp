@@ -78,7 +78,8 @@ LockText parseLockText(const char* text, qsizetype size)
     qsizetype end = start;
     while (end < size && !isLineEnd(text[end]))
         ++end;
-    if (end < size && text[end] == '\n')
+    const bool whole = end < size && (text[end] == '\n' || (text[end] == '\r' && end + 1 < size && text[end + 1] == '\n'));
+    if (whole)
         lock.line = parseStateLine(QByteArray(text + start, end - start));
     return lock;
 }
