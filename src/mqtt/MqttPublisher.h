@@ -31,7 +31,7 @@ class MqttPublisher : public QObject {
     Q_OBJECT
 public:
     static constexpr int kReadBackMs = 3000;
-    static constexpr int kGatherMs = 25;
+    static constexpr int kGatherMs = 40;
 
     MqttPublisher(FolderSource& source, MqttClient& client, const QString& prefix, const QString& version,
                   const QString& brokerName, TimerSource& timers = eventLoopTimers(), QObject* parent = nullptr);
