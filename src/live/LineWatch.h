@@ -28,7 +28,7 @@ enum class LinePhase {
 };
 
 struct LineEvent {
-    enum class Kind { Started, Lost, Waiting, Resumed, Silent };
+    enum class Kind { Started, Lost, Waiting, Resumed, Silent, LogHeld, LogFree, Outrun };
     Kind kind;
     QString text;
 };
