@@ -2,6 +2,7 @@
 
 #include "core/Clock.h"
 #include "core/RuntimeError.h"
+#include "ErrorNumberOf.h"
 #include "support/HostileFiles.h"
 #include "support/TestFolder.h"
 
@@ -20,21 +21,8 @@
 
 using namespace corvane;
 namespace test = corvane::test;
+using corvane::test::errorNumberOf;
 using corvane::test::TestFolder;
-
-namespace {
-
-int errorNumberOf(const std::function<void()>& step)
-{
-    try {
-        step();
-    } catch (const RuntimeError& e) {
-        return e.number();
-    }
-    return 0;
-}
-
-} // namespace
 
 TEST(DailyLog, ARecordIsAppendedAsOneExactLine)
 {

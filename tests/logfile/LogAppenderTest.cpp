@@ -4,6 +4,7 @@
 #include "logfile/DailyLog.h"
 
 #include "core/RuntimeError.h"
+#include "ErrorNumberOf.h"
 #include "support/HostileFiles.h"
 #include "support/TestFolder.h"
 
@@ -20,6 +21,7 @@
 
 using namespace corvane;
 namespace test = corvane::test;
+using corvane::test::errorNumberOf;
 using corvane::test::TestFolder;
 
 namespace {
@@ -28,16 +30,6 @@ const QString kLog = QStringLiteral("Mains12-18-2007.txt");
 
 QByteArray record(int n) { return recordText(QDateTime(QDate(2007, 12, 18), QTime(14, 5, 33)), 1000 + n, n, 5); }
 QByteArray line(int n) { return record(n) + "\r\n"; }
-
-int errorNumberOf(const std::function<void()>& step)
-{
-    try {
-        step();
-    } catch (const RuntimeError& e) {
-        return e.number();
-    }
-    return 0;
-}
 
 } // namespace
 
