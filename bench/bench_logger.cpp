@@ -5,13 +5,13 @@
 //      one core, with the records logged against the packets sent;
 //  (c) CPU while it waits for the device to come back after its line went away;
 //  (d) its peak resident memory (VmHWM).
+#include "BenchProcess.h"
+#include "LineStream.h"
 #include "device/PacketEncoder.h"
 #include "support/PseudoTerminal.h"
 
 #include <QByteArray>
-#include <QDir>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
@@ -21,45 +21,9 @@
 #include <cstdlib>
 
 using namespace corvane;
+using namespace corvane::bench;
 
 namespace {
-
-// CPU time of every thread of the process, to the nanosecond (the scheduler's own count;
-// /proc/PID/stat counts in ticks of 10 ms, too coarse for an idle process).
-double cpuSecondsOf(qint64 pid)
-{
-    double seconds = 0;
-    const QDir tasks(QStringLiteral("/proc/%1/task").arg(pid));
-    for (const QString& task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-        QFile schedstat(tasks.filePath(task) + QStringLiteral("/schedstat"));
-        if (schedstat.open(QIODevice::ReadOnly))
-            seconds += schedstat.readAll().split(' ').front().toDouble() / 1e9;
-    }
-    return seconds;
-}
-
-double peakMebibytesOf(qint64 pid)
-{
-    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').front().toDouble() / 1024.0;
-    }
-    return -1;
-}
-
-qsizetype loggedLines(const QString& folder)
-{
-    qsizetype lines = 0;
-    for (const QString& name : QDir(folder).entryList({QStringLiteral("Mains*.txt")}, QDir::Files)) {
-        QFile file(folder + u'/' + name);
-        if (file.open(QIODevice::ReadOnly))
-            lines += file.readAll().count('\n');
-    }
-    return lines;
-}
 
 [[noreturn]] void fail(const char* why)
 {
@@ -79,11 +43,7 @@ int main()
 
     QProcess logger;
     logger.setProcessChannelMode(QProcess::ForwardedOutputChannel);
-    logger.setStandardErrorFile(QProcess::nullDevice());
-    logger.start(QStringLiteral(CORVANE_LOGGER_PATH),
-                 {QStringLiteral("--data"), folder.path(), QStringLiteral("--device"), slave,
-                  QStringLiteral("--baud"), QStringLiteral("115200")});
-    if (!logger.waitForStarted(5000))
+    if (!startProgram(logger, QStringLiteral(CORVANE_LOGGER_PATH), loggerArguments(folder.path(), slave, kStreamBaud)))
         fail("the logger did not start");
     const qint64 pid = logger.processId();
     QElapsedTimer waited;
@@ -103,32 +63,22 @@ int main()
     QThread::msleep(idleMs);
     const double idleCpu = (cpuSecondsOf(pid) - cpu0) / (double(wall.elapsed()) / 1000.0);
 
-    // (b) 115200 baud: 11520 characters a second, in a piece every 20 ms.
+    // (b) 115200 baud, at the line's pace.
     const int streamMs = 5000;
-    const int charsPerPiece = 11520 / 50;
-    QByteArray pending;
-    qint64 sent = 0;
     quint32 round = 0;
     wall.restart();
     cpu0 = cpuSecondsOf(pid);
-    for (qint64 next = 0; wall.elapsed() < streamMs; next += 20) {
-        while (pending.size() < charsPerPiece) {
+    const qint64 sent = streamPackets(
+        device, streamMs,
+        [&] {
             ++round;
             const int unit = int(round % 15) + 1;
             const quint32 samples = 1000 * (round / 15 + 1);
-            pending += encodeReadingPacket(unit, samples * quint32(400 + unit), samples);
-            ++sent;
-        }
-        const qint64 wait = next - wall.elapsed();
-        if (wait > 0)
-            QThread::msleep(quint64(wait));
-        if (!device.write(pending.left(charsPerPiece)))
-            fail("the line would not take the stream");
-        pending.remove(0, charsPerPiece);
-    }
-    // What is still in the piece being built was never sent whole, and a packet cut short is
-    // dropped as the program drops one.
-    sent -= qint64((pending.size() + 16) / 17);
+            return encodeReadingPacket(unit, samples * quint32(400 + unit), samples);
+        },
+        [](int ms) { QThread::msleep(quint64(ms)); });
+    if (sent < 0)
+        fail("the line would not take the stream");
     // Until the log has caught up, or clearly will not.
     waited.restart();
     while (loggedLines(folder.path()) < sent && waited.elapsed() < 5000)
