@@ -3,6 +3,7 @@
 #include "core/Clock.h"
 #include "core/RuntimeError.h"
 #include "ErrorNumberOf.h"
+#include "WritersAtOnce.h"
 #include "support/HostileFiles.h"
 #include "support/TestFolder.h"
 
@@ -16,12 +17,13 @@
 #include <functional>
 #include <sys/file.h>
 #include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 using namespace corvane;
 namespace test = corvane::test;
+using corvane::test::appendRetrying;
 using corvane::test::errorNumberOf;
+using corvane::test::runWritersAtOnce;
 using corvane::test::TestFolder;
 
 TEST(DailyLog, ARecordIsAppendedAsOneExactLine)
@@ -226,33 +228,13 @@ TEST(DailyLog, ProgramsAppendingToOneLogKeepEveryRecordWholeWithNoEmptyLines)
     const QString name = QStringLiteral("Mains12-18-2007.txt");
     constexpr int kWriters = 4;
     constexpr int kRecords = 4000;
-    std::vector<pid_t> children;
-    for (int w = 1; w <= kWriters; ++w) {
-        const pid_t child = ::fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-            const QDateTime when(QDate(2007, 12, 18), QTime(14, 5, 33));
-            for (int i = 0; i < kRecords; ++i) {
-                const QByteArray record = recordText(when, 1000000 + i, i, w);
-                for (int tries = 0;; ++tries) {
-                    try {
-                        appendRecord(name, record);
-                        break;
-                    } catch (const RuntimeError&) {
-                        if (tries > 100000)
-                            ::_exit(2);
-                    }
-                }
-            }
-            ::_exit(0);
+    ASSERT_NO_FATAL_FAILURE(runWritersAtOnce(kWriters, [&](int w) {
+        const QDateTime when(QDate(2007, 12, 18), QTime(14, 5, 33));
+        for (int i = 0; i < kRecords; ++i) {
+            const QByteArray record = recordText(when, 1000000 + i, i, w);
+            appendRetrying([&] { appendRecord(name, record); });
         }
-        children.push_back(child);
-    }
-    for (const pid_t child : children) {
-        int status = 0;
-        ASSERT_EQ(::waitpid(child, &status, 0), child);
-        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-    }
+    }));
 
     const QByteArray log = folder.read(name);
     ASSERT_TRUE(log.endsWith("\r\n"));

@@ -5,6 +5,7 @@
 
 #include "core/RuntimeError.h"
 #include "ErrorNumberOf.h"
+#include "WritersAtOnce.h"
 #include "support/HostileFiles.h"
 #include "support/TestFolder.h"
 
@@ -16,12 +17,13 @@
 #include <functional>
 #include <sys/file.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 using namespace corvane;
 namespace test = corvane::test;
+using corvane::test::appendRetrying;
 using corvane::test::errorNumberOf;
+using corvane::test::runWritersAtOnce;
 using corvane::test::TestFolder;
 
 namespace {
@@ -201,33 +203,13 @@ TEST(LogAppender, TwoProgramsKeepingTheLogOpenKeepEveryRecordWhole)
 {
     TestFolder folder;
     constexpr int kRecords = 5000;
-    std::vector<pid_t> children;
-    for (int w = 1; w <= 2; ++w) {
-        const pid_t child = ::fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-            LogAppender appender;
-            for (int i = 0; i < kRecords; ++i) {
-                const QByteArray r = recordText(QDateTime(QDate(2007, 12, 18), QTime(14, 5, 33)), i, i, w);
-                for (int tries = 0;; ++tries) {
-                    try {
-                        appender.append(kLog, r);
-                        break;
-                    } catch (const RuntimeError&) {
-                        if (tries > 100000)
-                            ::_exit(2);
-                    }
-                }
-            }
-            ::_exit(0);
+    ASSERT_NO_FATAL_FAILURE(runWritersAtOnce(2, [&](int w) {
+        LogAppender appender;
+        for (int i = 0; i < kRecords; ++i) {
+            const QByteArray r = recordText(QDateTime(QDate(2007, 12, 18), QTime(14, 5, 33)), i, i, w);
+            appendRetrying([&] { appender.append(kLog, r); });
         }
-        children.push_back(child);
-    }
-    for (const pid_t child : children) {
-        int status = 0;
-        ASSERT_EQ(::waitpid(child, &status, 0), child);
-        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-    }
+    }));
     const QList<QByteArray> lines = folder.read(kLog).split('\n');
     ASSERT_EQ(lines.size(), 2 * kRecords + 1);
     EXPECT_TRUE(lines.back().isEmpty());
