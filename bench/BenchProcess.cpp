@@ -1,7 +1,9 @@
 #include "BenchProcess.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QThread>
 
 namespace corvane::bench {
 
@@ -57,6 +59,18 @@ bool startProgram(QProcess& process, const QString& path, const QStringList& arg
     process.setStandardErrorFile(QProcess::nullDevice());
     process.start(path, arguments);
     return process.waitForStarted(5000);
+}
+
+bool pollUntil(const std::function<bool()>& done, int timeoutMs)
+{
+    QElapsedTimer waited;
+    waited.start();
+    while (!done()) {
+        if (waited.elapsed() > timeoutMs)
+            return false;
+        QThread::msleep(10);
+    }
+    return true;
 }
 
 QStringList loggerArguments(const QString& folder, const QString& device, int baud)

@@ -3,6 +3,7 @@
 #include <QProcess>
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 namespace corvane::bench {
 
@@ -19,6 +20,9 @@ qsizetype loggedLines(const QString& folder);
 // Starts a built program with its standard error discarded (what the caller set for its
 // standard output stands); false when it has not started within 5 s.
 bool startProgram(QProcess& process, const QString& path, const QStringList& arguments);
+// Asks done() every 10 ms, sleeping between, until it holds (true) or timeoutMs has passed
+// (false): for a benchmark that has no event loop to run while a program gets ready.
+bool pollUntil(const std::function<bool()>& done, int timeoutMs);
 // corvane-logger's arguments to log the device's line at this speed into the folder.
 QStringList loggerArguments(const QString& folder, const QString& device, int baud);
 

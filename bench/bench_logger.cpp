@@ -46,13 +46,8 @@ int main()
     if (!startProgram(logger, QStringLiteral(CORVANE_LOGGER_PATH), loggerArguments(folder.path(), slave, kStreamBaud)))
         fail("the logger did not start");
     const qint64 pid = logger.processId();
-    QElapsedTimer waited;
-    waited.start();
-    while (!device.openedAsPort()) {
-        if (waited.elapsed() > 5000)
-            fail("the logger never opened the line");
-        QThread::msleep(10);
-    }
+    if (!pollUntil([&] { return device.openedAsPort(); }, 5000))
+        fail("the logger never opened the line");
     QThread::msleep(300); // past its start-up
 
     // (a) Open and silent.
@@ -80,7 +75,8 @@ int main()
     if (sent < 0)
         fail("the line would not take the stream");
     // Until the log has caught up, or clearly will not.
-    waited.restart();
+    QElapsedTimer waited;
+    waited.start();
     while (loggedLines(folder.path()) < sent && waited.elapsed() < 5000)
         QThread::msleep(20);
     const double streamSeconds = double(wall.elapsed()) / 1000.0;

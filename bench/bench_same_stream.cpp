@@ -37,18 +37,6 @@ using namespace corvane::bench;
 
 namespace {
 
-bool waitFor(const std::function<bool()>& done, int timeoutMs)
-{
-    QElapsedTimer waited;
-    waited.start();
-    while (!done()) {
-        if (waited.elapsed() > timeoutMs)
-            return false;
-        QThread::msleep(10);
-    }
-    return true;
-}
-
 [[noreturn]] void fail(const char* why, const QString& detail = {})
 {
     std::fprintf(stderr, "bench_same_stream: %s%s\n", why, qPrintable(detail));
@@ -96,7 +84,7 @@ Figures feed(test::PseudoTerminal& device, qint64 pid, const QString& folder, co
         if (!device.write(piece))
             fail("the line would not take the stream");
     }
-    waitFor([&] { return loggedLines(folder) - before >= figures.sent; }, 5000);
+    pollUntil([&] { return loggedLines(folder) - before >= figures.sent; }, 5000);
     figures.cpu = (cpuSecondsOf(pid) - cpu0) / (double(wall.elapsed()) / 1000.0);
     figures.logged = loggedLines(folder) - before;
     return figures;
@@ -115,7 +103,7 @@ Figures runLogger(const std::vector<QByteArray>& pieces)
     logger.setStandardOutputFile(QProcess::nullDevice());
     if (!startProgram(logger, loggerPath, loggerArguments(folder.path(), device.slavePath(), kStreamBaud)))
         fail("the logger did not start");
-    if (!waitFor([&] { return device.openedAsPort(); }, 10000))
+    if (!pollUntil([&] { return device.openedAsPort(); }, 10000))
         fail("the logger never opened the line");
     QThread::msleep(300); // past its start-up
     const Figures figures = feed(device, logger.processId(), folder.path(), pieces);
@@ -172,7 +160,7 @@ struct RunningWindowProgram {
         program.start(path, {QStringLiteral("--control"), socketPath, QStringLiteral("--pictures"), folder.path()});
         if (!program.waitForStarted(5000))
             fail("the window program did not start: ", path);
-        const bool connected = waitFor(
+        const bool connected = pollUntil(
             [&] {
                 if (!QFile::exists(socketPath))
                     return false;
@@ -188,10 +176,10 @@ struct RunningWindowProgram {
         const QString started = ask(channel, QStringLiteral("click CorvaneMain/StartIt"));
         if (!started.startsWith(QLatin1String("ok")))
             fail("Start was refused: ", started);
-        if (!waitFor([&] { return device.openedAsPort(); }, 10000))
+        if (!pollUntil([&] { return device.openedAsPort(); }, 10000))
             fail("the window program never opened the line");
         // Polling once the date line is written.
-        if (!waitFor([&] { return dateLine().size() > 3; }, 10000))
+        if (!pollUntil([&] { return dateLine().size() > 3; }, 10000))
             fail("the window program never began polling");
     }
     ~RunningWindowProgram()
@@ -232,7 +220,7 @@ bool sameLook(const QString& otherProgram, const std::vector<QByteArray>& pieces
     for (const QByteArray& piece : pieces)
         sent += piece.size();
     sent /= kPacketBytes;
-    waitFor([&] { return loggedLines(ours.folder.path()) >= sent && loggedLines(theirs.folder.path()) >= sent; }, 10000);
+    pollUntil([&] { return loggedLines(ours.folder.path()) >= sent && loggedLines(theirs.folder.path()) >= sent; }, 10000);
     QThread::msleep(200); // past the last frame
     for (int attempt = 0; attempt < 5; ++attempt) {
         const QString line = ours.dateLine();

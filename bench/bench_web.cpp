@@ -19,6 +19,7 @@
 #include "follow/FolderSource.h"
 #include "report/ReportProgram.h"
 #include "support/HttpClient.h"
+#include "support/WaitUntil.h"
 #include "web/WebServer.h"
 #ifdef CORVANE_SERVE_PATH
 #include "LineStream.h"
@@ -55,6 +56,7 @@
 
 using namespace corvane;
 using namespace corvane::bench;
+using corvane::test::runEventLoopFor;
 
 namespace {
 
@@ -236,13 +238,6 @@ private:
     std::atomic<bool> m_stop{false};
     std::thread m_reader;
 };
-
-void runEventLoopFor(int ms)
-{
-    QEventLoop loop;
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-    loop.exec();
-}
 
 StreamFigures streamWith(BenchSource& source, quint16 port, int listeners, int seconds)
 {
