@@ -12,14 +12,15 @@
 
 namespace corvane::test {
 
-// Appends, retrying while the log is busy (the append throws), as the acquisition's retry
-// mode does; a child that cannot append in 100000 tries ends with status 2.
-inline void appendRetrying(const std::function<void()>& append)
+// Appends, trying again while another program holds the log (the append gives false) or the
+// append fails (it throws), as the acquisition's retry mode does; a child whose append still
+// throws after 100000 tries ends with status 2.
+inline void appendRetrying(const std::function<bool()>& append)
 {
     for (int tries = 0;; ++tries) {
         try {
-            append();
-            return;
+            if (append())
+                return;
         } catch (const RuntimeError&) {
             if (tries > 100000)
                 ::_exit(2);
