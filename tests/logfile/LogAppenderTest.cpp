@@ -21,9 +21,6 @@
 
 using namespace corvane;
 namespace test = corvane::test;
-using corvane::test::appendRetrying;
-using corvane::test::errorNumberOf;
-using corvane::test::runWritersAtOnce;
 using corvane::test::TestFolder;
 
 namespace {
@@ -133,7 +130,7 @@ TEST(LogAppender, ANameTurnedIntoSomethingElseIsRefusedAndNotWritten)
         ASSERT_TRUE(appender.append(kLog, record(1)));
         ASSERT_EQ(::rename("Mains12-18-2007.txt", "Old.txt"), 0);
         ASSERT_TRUE(test::makeHostile(kLog, kind)) << test::hostileName(kind);
-        EXPECT_EQ(errorNumberOf([&] { (void)appender.append(kLog, record(2)); }), ErrorNumber::PathFileAccess)
+        EXPECT_EQ(test::errorNumberOf([&] { (void)appender.append(kLog, record(2)); }), ErrorNumber::PathFileAccess)
             << test::hostileName(kind);
         EXPECT_FALSE(appender.isOpen()) << test::hostileName(kind);
         EXPECT_EQ(folder.read(QStringLiteral("Old.txt")), line(1)) << test::hostileName(kind);
@@ -144,7 +141,7 @@ TEST(LogAppender, ANameTurnedIntoSomethingElseIsRefusedAndNotWritten)
         ASSERT_TRUE(appender.append(kLog, record(1)));
         ASSERT_EQ(::unlink("Mains12-18-2007.txt"), 0);
         ASSERT_EQ(::symlink("nowhere/Mains12-18-2007.txt", "Mains12-18-2007.txt"), 0);
-        EXPECT_NE(errorNumberOf([&] { (void)appender.append(kLog, record(2)); }), 0) << "a link that leads nowhere";
+        EXPECT_NE(test::errorNumberOf([&] { (void)appender.append(kLog, record(2)); }), 0) << "a link that leads nowhere";
         EXPECT_FALSE(QFileInfo::exists(QStringLiteral("nowhere"))) << "nothing made at the link's target";
     }
     {
@@ -153,7 +150,7 @@ TEST(LogAppender, ANameTurnedIntoSomethingElseIsRefusedAndNotWritten)
         ASSERT_TRUE(appender.append(kLog, record(1)));
         ASSERT_EQ(::unlink("Mains12-18-2007.txt"), 0);
         ASSERT_TRUE(QDir(folder.path()).mkdir(kLog));
-        EXPECT_NE(errorNumberOf([&] { (void)appender.append(kLog, record(2)); }), 0) << "a folder";
+        EXPECT_NE(test::errorNumberOf([&] { (void)appender.append(kLog, record(2)); }), 0) << "a folder";
     }
 }
 
@@ -166,8 +163,8 @@ TEST(LogAppender, RightsChangedUnderTheOpenLogAreMetAsAFreshOpenMeetsThem)
     ASSERT_TRUE(appender.append(kLog, record(1)));
     ASSERT_EQ(::chmod("Mains12-18-2007.txt", 0444), 0);
     const bool mayWriteAnyway = ::access("Mains12-18-2007.txt", W_OK) == 0; // root
-    const int error = errorNumberOf([&] { (void)appender.append(kLog, record(2)); });
-    const int fresh = errorNumberOf([&] { (void)appendRecord(kLog, record(3)); });
+    const int error = test::errorNumberOf([&] { (void)appender.append(kLog, record(2)); });
+    const int fresh = test::errorNumberOf([&] { (void)appendRecord(kLog, record(3)); });
     EXPECT_EQ(error, fresh);
     if (mayWriteAnyway) {
         EXPECT_EQ(error, 0);
@@ -205,11 +202,11 @@ TEST(LogAppender, TwoProgramsKeepingTheLogOpenKeepEveryRecordWhole)
 {
     TestFolder folder;
     constexpr int kRecords = 5000;
-    ASSERT_NO_FATAL_FAILURE(runWritersAtOnce(2, [&](int w) {
+    ASSERT_NO_FATAL_FAILURE(test::runWritersAtOnce(2, [&](int w) {
         LogAppender appender;
         for (int i = 0; i < kRecords; ++i) {
             const QByteArray r = recordText(QDateTime(QDate(2007, 12, 18), QTime(14, 5, 33)), i, i, w);
-            appendRetrying([&] { return appender.append(kLog, r); });
+            test::appendRetrying([&] { return appender.append(kLog, r); });
         }
     }));
     const QList<QByteArray> lines = folder.read(kLog).split('\n');
