@@ -64,11 +64,10 @@ CommandLine readCommandLine(int argc, char** argv, const QString& programName)
     const QCommandLineOption scale(QStringLiteral("scale"), QString(), QStringLiteral("N"));
     CommandLineForm form;
     form.qtOptions = true;
+    form.optionsOnly = true;
     form.helpText = usage(programName);
     if (auto exit = readProgramCommandLine(parser, {data, device, baud, scale}, argumentList(argc, argv), programName, form))
         return ending(*exit);
-    if (!parser.positionalArguments().isEmpty())
-        return refused(programName, QStringLiteral("unexpected argument: ") + parser.positionalArguments().join(u' '));
 
     CommandLine line;
     line.platformNamed = parser.isSet(QStringLiteral("platform"));
