@@ -26,14 +26,38 @@ Figures figuresOf(const UnitEnergy& e)
 
 QString unitText(const ReportRow& row) { return row.unit == 0 ? QString() : QString::number(row.unit); }
 
+// A spreadsheet takes a cell that begins with one of these as a formula.
+bool startsLikeFormula(QStringView text)
+{
+    return !text.isEmpty() && (text[0] == u'=' || text[0] == u'+' || text[0] == u'-' || text[0] == u'@');
+}
+
+// A text cell, quoted when it holds a separator, a quote or a line end. A cell that a
+// spreadsheet would run as a formula is quoted with a "'" in front, the usual mark of
+// text there; so that the mark reads back unambiguously, a cell that is such a cell behind
+// apostrophes of its own gets one more.
 QString csvField(const QString& text)
 {
-    if (!text.contains(QLatin1Char(',')) && !text.contains(QLatin1Char('"')) && !text.contains(QLatin1Char('\n'))
-        && !text.contains(QLatin1Char('\r')))
+    qsizetype apostrophes = 0;
+    while (apostrophes < text.size() && text[apostrophes] == u'\'')
+        ++apostrophes;
+    const bool formula = startsLikeFormula(QStringView(text).mid(apostrophes));
+    const bool quote = formula || text.contains(u',') || text.contains(u'"') || text.contains(u'\n')
+        || text.contains(u'\r');
+    if (!quote)
         return text;
-    QString quoted = text;
-    quoted.replace(QLatin1String("\""), QLatin1String("\"\""));
-    return QLatin1Char('"') + quoted + QLatin1Char('"');
+    QString quoted;
+    quoted.reserve(text.size() + 4);
+    quoted += u'"';
+    if (formula)
+        quoted += u'\'';
+    for (const QChar c : text) {
+        if (c == u'"')
+            quoted += u'"';
+        quoted += c;
+    }
+    quoted += u'"';
+    return quoted;
 }
 
 } // namespace
