@@ -186,15 +186,33 @@ PassFigures timePass(const QDate& first, const QDate& last)
     return figures;
 }
 
-// A pass of the counting view over whatever the boxes name, on the day `today`.
-double timeCountedPass(DateMode mode, const DateBoxes& boxes, const QDate& today, long long& lines)
+// A pass over whatever the boxes name, on the day `today`: into the counting view, or into
+// the real recall window with --window.
+double timeBoxesPass(DateMode mode, const DateBoxes& boxes, const QDate& today, long long& lines)
 {
     CorvaneModule module;
     ManualClock clock(QDateTime(today, QTime(23, 59, 59)));
-    CountingView view;
-    view.mode = mode;
-    view.boxes = boxes;
-    RecallPass pass(module, clock, view);
+    CountingView counting;
+    counting.mode = mode;
+    counting.boxes = boxes;
+    RecallView* view = &counting;
+    std::unique_ptr<RecallWindow> window;
+    std::unique_ptr<RecallWindowView> windowView;
+    if (drawInWindow) {
+        window = std::make_unique<RecallWindow>(module);
+        window->fillUnitList(unitListItems());
+        window->prepare(boxes.since.isEmpty() ? boxes.from : boxes.since);
+        window->setDateText(0, boxes.from);
+        window->setDateText(1, boxes.to);
+        window->setDateText(2, boxes.since);
+        window->setCostText(QStringLiteral("12"));
+        window->findChild<QRadioButton*>(QStringLiteral("Option1(%1)").arg(int(mode)))->setChecked(true);
+        window->show();
+        windowView = std::make_unique<RecallWindowView>(
+            *window, [](const RuntimeError& e) { std::fprintf(stderr, "error %d\n", e.number()); });
+        view = windowView.get();
+    }
+    RecallPass pass(module, clock, *view);
     QEventLoop loop;
     QObject::connect(&pass, &RecallPass::finished, &loop, &QEventLoop::quit);
     QElapsedTimer timer;
@@ -202,7 +220,7 @@ double timeCountedPass(DateMode mode, const DateBoxes& boxes, const QDate& today
     pass.Recall();
     if (pass.isRunning())
         loop.exec();
-    lines = view.lines;
+    lines = window ? window->traceBox()->linesSinceClear() : counting.lines;
     return double(timer.nsecsElapsed()) / 1e9;
 }
 
@@ -240,7 +258,7 @@ void longRangeWithFewLogs()
     long long lines = 0;
     DateBoxes justTwo;
     justTwo.since = firstText;
-    const double twoDays = timeCountedPass(DateMode::Since, justTwo, today, lines);
+    const double twoDays = timeBoxesPass(DateMode::Since, justTwo, today, lines);
     std::printf("Two logs in a folder, from %s to %s:\n", qPrintable(firstText), qPrintable(todayText));
     std::printf("  Since %s (the two days alone): %.4f s, %lld records drawn\n", qPrintable(firstText), twoDays, lines);
 
@@ -248,7 +266,7 @@ void longRangeWithFewLogs()
     since1900.since = QStringLiteral("01-01-1900");
     long long names = 0;
     const double stepping1900 = steppingSeconds(DateMode::Since, since1900, names);
-    const double pass1900 = timeCountedPass(DateMode::Since, since1900, today, lines);
+    const double pass1900 = timeBoxesPass(DateMode::Since, since1900, today, lines);
     std::printf("  Since 01-01-1900: %lld names, pass %.4f s (%lld records drawn), stepping alone %.4f s;"
                 " pass / two days alone = %.2f, pass / stepping = %.1f\n",
                 names, pass1900, lines, stepping1900, pass1900 / twoDays, pass1900 / stepping1900);
@@ -257,7 +275,7 @@ void longRangeWithFewLogs()
     fromYearOne.from = QStringLiteral("01-01-1");
     fromYearOne.to = todayText;
     const double steppingOdd = steppingSeconds(DateMode::FromTo, fromYearOne, names);
-    const double passOdd = timeCountedPass(DateMode::FromTo, fromYearOne, today, lines);
+    const double passOdd = timeBoxesPass(DateMode::FromTo, fromYearOne, today, lines);
     std::printf("  From 01-01-1 to %s: %lld names, pass %.3f s (%lld records drawn), stepping alone %.3f s;"
                 " pass / two days alone = %.1f, pass / stepping = %.1f\n",
                 qPrintable(todayText), names, passOdd, lines, steppingOdd, passOdd / twoDays, passOdd / steppingOdd);
@@ -298,8 +316,7 @@ int main(int argc, char** argv)
                              : "a counting view, every record taken on the window thread",
                 LogReadAhead::workersFor(std::thread::hardware_concurrency()), std::thread::hardware_concurrency());
     const int weekDays = std::min(7, days);
-    if (!drawInWindow)
-        longRangeWithFewLogs();
+    longRangeWithFewLogs();
 
     QTemporaryDir folder;
     if (!folder.isValid() || !QDir::setCurrent(folder.path())) {
