@@ -1,6 +1,7 @@
 #include "logfile/LoggingLock.h"
 
 #include "core/FolderFile.h"
+#include "logfile/HolderLine.h"
 
 #include <QFile>
 
@@ -13,9 +14,6 @@
 namespace corvane {
 
 namespace {
-
-// The holder's line is short; a bigger lock file is not one a holder wrote.
-constexpr int kHolderLineLimit = 256;
 
 int lockNow(int fd)
 {
@@ -35,24 +33,7 @@ QString firstLine(int fd)
     } while (got < 0 && errno == EINTR);
     if (got <= 0)
         return {};
-    qsizetype length = 0;
-    while (length < got && text[length] != '\n' && text[length] != '\r' && text[length] != '\0')
-        ++length;
-    // The line is shown in the message window and printed on a terminal: a control
-    // character of a file no holder wrote (an escape sequence) is shown as a mark.
-    QString line = QString::fromUtf8(text, length).trimmed();
-    for (QChar& c : line)
-        if (c.category() == QChar::Other_Control)
-            c = QChar::ReplacementCharacter;
-    return line;
-}
-
-QByteArray asOneLine(const QString& text)
-{
-    QString line = text;
-    line.replace(QLatin1Char('\r'), QLatin1Char(' '));
-    line.replace(QLatin1Char('\n'), QLatin1Char(' '));
-    return line.toUtf8().left(kHolderLineLimit - 1) + '\n';
+    return holderOf(QByteArray(text, got));
 }
 
 // The locked file is still the one the folder names.
@@ -117,7 +98,7 @@ LoggingLock::Taken LoggingLock::take()
             continue;
         }
         // Ours now: the line of a holder that ended without removing the file goes first.
-        const QByteArray line = asOneLine(m_holderLine);
+        const QByteArray line = holderLineText(m_holderLine);
         if (::ftruncate(fd, 0) == 0)
             (void)!::pwrite(fd, line.constData(), std::size_t(line.size()), 0);
         m_fd = fd;
