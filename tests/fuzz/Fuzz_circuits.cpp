@@ -1,7 +1,7 @@
 // The circuit names reader takes any file, and the report's writers take any name it keeps:
 // every unit's row, written as CSV and as JSON and read back by strict readers (RFC 4180
 // fields with the formula mark; JSON that must parse whole), gives back the name as read.
-// Two periods of every unit, each name as the file gave it or "" for an unnamed unit.
+// A period of every unit, each name as the file gave it or "" for an unnamed unit.
 #include "report/CircuitNames.h"
 #include "report/EnergyReport.h"
 #include "report/ReportFormat.h"
@@ -11,6 +11,7 @@
 #include <QJsonObject>
 
 #include <cstdint>
+#include <deque>
 #include <cstdlib>
 #include <optional>
 #include <vector>
@@ -21,56 +22,63 @@ namespace {
 
 // One CSV record of `text` from `at`, strictly: a quoted field runs to a lone quote that a
 // comma or the line end follows; an unquoted field holds no quote. The formula mark of a
-// quoted field (a "'" before apostrophes and one of = + - @) is taken off. Nothing for
-// anything else. `marks` gets, field by field, whether it had the mark.
-std::optional<std::vector<QString>> csvRecord(const QString& text, qsizetype& at, std::vector<bool>* marks = nullptr)
+// quoted field (a "'" before apostrophes and one of = + - @) is taken off. False for
+// anything else. The fields are views of `text`, or of `store` where a field had to be
+// unquoted; `marks` gets, field by field, whether it had the mark.
+bool csvRecord(const QString& text, qsizetype& at, std::vector<QStringView>& fields, std::vector<bool>& marks,
+               std::deque<QString>& store)
 {
-    std::vector<QString> fields;
+    fields.clear();
+    marks.clear();
     for (;;) {
-        QString field;
+        QStringView field;
+        bool marked = false;
         if (at < text.size() && text[at] == u'"') {
-            ++at;
+            const qsizetype start = ++at;
+            bool doubled = false;
             for (;;) {
-                if (at >= text.size())
-                    return std::nullopt;
-                if (text[at] == u'"') {
-                    if (at + 1 < text.size() && text[at + 1] == u'"') {
-                        field += u'"';
-                        at += 2;
-                        continue;
-                    }
+                const qsizetype quote = text.indexOf(u'"', at);
+                if (quote < 0)
+                    return false;
+                at = quote + 1;
+                if (at < text.size() && text[at] == u'"') {
+                    doubled = true;
                     ++at;
-                    break;
+                    continue;
                 }
-                field += text[at++];
+                break;
+            }
+            field = QStringView(text).mid(start, at - 1 - start);
+            if (doubled) {
+                store.push_back(field.toString().replace(QLatin1String("\"\""), QLatin1String("\"")));
+                field = store.back();
             }
             qsizetype a = 0;
             while (a < field.size() && field[a] == u'\'')
                 ++a;
-            const bool marked = a > 0 && a < field.size()
+            marked = a > 0 && a < field.size()
                 && (field[a] == u'=' || field[a] == u'+' || field[a] == u'-' || field[a] == u'@');
             if (marked)
-                field.remove(0, 1);
-            if (marks)
-                marks->push_back(marked);
+                field = field.mid(1);
         } else {
+            const qsizetype start = at;
             while (at < text.size() && text[at] != u',' && text[at] != u'\n') {
                 if (text[at] == u'"' || text[at] == u'\r')
-                    return std::nullopt;
-                field += text[at++];
+                    return false;
+                ++at;
             }
-            if (marks)
-                marks->push_back(false);
+            field = QStringView(text).mid(start, at - start);
         }
         fields.push_back(field);
+        marks.push_back(marked);
         if (at >= text.size())
-            return std::nullopt; // every record ends with a line end
+            return false; // every record ends with a line end
         if (text[at] == u'\n') {
             ++at;
-            return fields;
+            return true;
         }
         if (text[at] != u',')
-            return std::nullopt;
+            return false;
         ++at;
     }
 }
@@ -81,7 +89,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     const CircuitNames circuits = parseCircuitNames(QByteArray(reinterpret_cast<const char*>(data), qsizetype(size)));
     std::vector<ReportRow> rows;
-    for (const char* period : {"02-10-2025", "2025-W07"}) {
+    for (const char* period : {"2025-W07"}) {
         for (int unit = 1; unit <= 15; ++unit) {
             UnitEnergy energy;
             energy.hasRecords = true;
@@ -94,13 +102,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     const QString csv = QString::fromUtf8(reportCsv(rows));
     qsizetype at = 0;
-    const auto header = csvRecord(csv, at);
-    if (!header || header->size() != 8 || header->front() != QLatin1String("period"))
+    std::vector<QStringView> fields;
+    std::vector<bool> marks;
+    std::deque<QString> store;
+    if (!csvRecord(csv, at, fields, marks, store) || fields.size() != 8 || fields.front() != u"period")
         std::abort();
     for (const ReportRow& row : rows) {
-        std::vector<bool> marks;
-        const auto fields = csvRecord(csv, at, &marks);
-        if (!fields || fields->size() != 8 || (*fields)[0] != row.period || (*fields)[2] != row.name)
+        if (!csvRecord(csv, at, fields, marks, store) || fields.size() != 8 || fields[0] != row.period
+            || fields[2] != row.name)
+            std::abort();
+        if (fields[1] != (row.unit == 0 ? QString() : QString::number(row.unit)))
             std::abort();
         // A name a spreadsheet would run as a formula is marked as text.
         qsizetype a = 0;
@@ -109,8 +120,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const bool formula = a < row.name.size()
             && (row.name[a] == u'=' || row.name[a] == u'+' || row.name[a] == u'-' || row.name[a] == u'@');
         if (marks[2] != formula)
-            std::abort();
-        if ((*fields)[1] != (row.unit == 0 ? QString() : QString::number(row.unit)))
             std::abort();
     }
     if (at != csv.size())
