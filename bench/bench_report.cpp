@@ -1,5 +1,7 @@
 // How fast corvane-report goes through a year of daily logs by month, against `wc -l`
 // over the same files: a report should cost little more than reading the files at all.
+// Then the same logs reached over the whole calendar (01-01-0001 to 12-31-9999), and the
+// calendar over an empty folder against one day over it.
 //
 //   bench_report [--days N]   (default 365: 15 units, a record per unit per minute)
 #include "report/ReportProgram.h"
@@ -113,5 +115,32 @@ int main(int argc, char** argv)
     std::printf("  wc -l: %s in %.3f s\n", wcLines.constData(), wcSeconds);
     std::printf("  corvane-report --by month: %d rows in %.3f s\n", int(result.out.count('\n')) - 1, reportSeconds);
     std::printf("report / wc -l = %.2f (goal <= 3)\n", reportSeconds / wcSeconds);
+
+    // The same logs reached over the whole calendar, and the calendar over no logs at all:
+    // a report costs what its logs cost, not what its range does.
+    QTemporaryDir empty;
+    auto timeRange = [&](const QString& dir, const QString& from, const QString& to) {
+        const QStringList arguments{QStringLiteral("--data"), dir, QStringLiteral("--from"), from,
+                                    QStringLiteral("--to"), to, QStringLiteral("--by"), QStringLiteral("month")};
+        QElapsedTimer timer;
+        timer.start();
+        const corvane::ReportProgramResult range = corvane::runReportProgram(arguments, dir);
+        return std::make_pair(double(timer.nsecsElapsed()) / 1e9, range);
+    };
+    const QString calendarFrom = QStringLiteral("01-01-0001");
+    const QString calendarTo = QStringLiteral("12-31-9999");
+    const auto [centuriesSeconds, centuries] = timeRange(folder.path(), calendarFrom, calendarTo);
+    const auto [emptySeconds, nothing] = timeRange(empty.path(), calendarFrom, calendarTo);
+    const auto [emptyDaySeconds, oneDay] = timeRange(empty.path(), calendarFrom, calendarFrom);
+    if (centuries.status != 0 || nothing.status != 0 || oneDay.status != 0) {
+        std::fprintf(stderr, "a report over the calendar failed: %s%s", centuries.err.constData(), nothing.err.constData());
+        return 1;
+    }
+    std::printf("  %s to %s over the logs: %d rows in %.3f s; range / the logs' own range = %.2f\n",
+                qPrintable(calendarFrom), qPrintable(calendarTo), int(centuries.out.count('\n')) - 1, centuriesSeconds,
+                centuriesSeconds / reportSeconds);
+    std::printf("  %s to %s over an empty folder: %.4f s, against one day over it %.4f s: ratio %.1f\n",
+                qPrintable(calendarFrom), qPrintable(calendarTo), emptySeconds, emptyDaySeconds,
+                emptySeconds / emptyDaySeconds);
     return 0;
 }
