@@ -28,8 +28,10 @@ LogListing LogListing::of(const QString& folder)
 {
     LogListing listing;
     DIR* dir = ::opendir(QFile::encodeName(folder).constData());
-    if (!dir)
+    if (!dir) {
+        listing.m_errno = errno;
         return listing;
+    }
     for (;;) {
         errno = 0;
         const dirent* entry = ::readdir(dir);
@@ -39,6 +41,7 @@ LogListing LogListing::of(const QString& folder)
             listing.m_names.insert(QFile::decodeName(entry->d_name));
     }
     // A listing cut short by an error names only some of the logs.
+    listing.m_errno = errno;
     listing.m_complete = errno == 0;
     ::closedir(dir);
     return listing;

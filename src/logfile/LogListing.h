@@ -17,12 +17,15 @@ public:
     static LogListing of(const QString& folder);
 
     bool complete() const { return m_complete; }
+    // Why the listing is not complete: the errno of opening or reading the folder.
+    int errorNumber() const { return m_errno; }
     // Whether the folder held an entry of this name when it was listed.
     bool contains(const QString& name) const { return m_names.contains(name); }
     QStringList names() const { return QStringList(m_names.begin(), m_names.end()); }
 
 private:
     bool m_complete = false;
+    int m_errno = 0;
     QSet<QString> m_names;
 };
 

@@ -191,7 +191,7 @@ ReportProgramResult run(const QStringList& arguments, const QString& workingFold
     request.folder = folder;
     const LogListing listing = LogListing::of(folder);
     if (!listing.complete())
-        throw BadRequest{QStringLiteral("cannot list the logs of %1: %2").arg(folder, QString::fromLocal8Bit(std::strerror(errno)))};
+        throw BadRequest{QStringLiteral("cannot list the logs of %1: %2").arg(folder, QString::fromLocal8Bit(std::strerror(listing.errorNumber())))};
     request.days = loggedDaysIn(listing, from, to);
     request.grouping = *grouping;
     request.settings = settingsOf(folder, note);
