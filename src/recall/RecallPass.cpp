@@ -41,7 +41,6 @@ RecallPass::RecallPass(CorvaneModule& module, const Clock& clock, RecallView& vi
 
 RecallPass::~RecallPass() = default;
 
-
 void RecallPass::Recall()
 {
     if (m_running)
