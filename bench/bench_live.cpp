@@ -105,7 +105,7 @@ public:
     void setBarValue(int, double) override { ++bars; }
     void showTimeMarker() override {}
     void moveTimeMarker(double) override {}
-    void drawTraceLine(QPointF, QPointF, const QColor&) override { ++lines; }
+    void drawTraceLine(QPointF, QPointF, Rgb) override { ++lines; }
     void reportError(const RuntimeError& e) override
     {
         std::fprintf(stderr, "reported: %d %s\n", e.number(), qPrintable(e.description()));

@@ -40,9 +40,7 @@ void loadSettingsReadOnly(CorvaneModule& module)
     if (const auto bytes = readSettingsFile())
         values = readSettings(*bytes, values).values;
     module.ComPort = values.ComPort;
-    module.BiasValue = values.BiasValue;
-    module.MultiplyValue = values.MultiplyValue;
-    module.VoltsRms = values.VoltsRms;
+    module.setCalibration(values.calibration);
     module.BaudRate = 2400; // what the window program's start-up runs at
 }
 

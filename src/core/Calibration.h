@@ -1,22 +1,29 @@
 #pragma once
-// The two calibration commands of the main window, as pure rules on the shared state.
-// The window writes the returned captions and saves the settings afterwards.
-#include "core/CorvaneModule.h"
-
-#include <QString>
-#include <QStringView>
-#include <optional>
+// The calibration a display value is worked out with: an ADC count added to the raw
+// average (the bias), the factor from the biased average to the display value (the
+// multiplier) and the mains voltage Watts are counted at. The settings file stores it,
+// the shared module holds it for the windows, and the recall pass, its workers and the
+// reports take their records with it.
+#include "core/SameBits.h"
 
 namespace corvane {
 
-// Set Zero: the latest raw average becomes the zero. Returns the new caption of BiasVal
-// (the bias alone, with no "Bias " in front).
-QString setZero(CorvaneModule& module);
+struct Calibration {
+    double bias = -410;    // the negative of the reading with no current
+    double multiplier = 1;
+    double volts = 240;    // 240 or 110
+};
 
-// Set Mult: the multiplier that makes the latest biased reading show the wattage typed in
-// the W Ref box. Returns the new caption of Multiplier ("Mult x 0.13"), or nothing when
-// the latest biased reading is 0: there is then no ratio to form, and the multiplier, its
-// caption and RefWatts are left as they were (the settings need not be saved).
-std::optional<QString> setMult(CorvaneModule& module, QStringView refText);
+inline bool operator==(const Calibration& a, const Calibration& b)
+{
+    return a.bias == b.bias && a.multiplier == b.multiplier && a.volts == b.volts;
+}
+inline bool operator!=(const Calibration& a, const Calibration& b) { return !(a == b); }
+
+// Alike to the bit: what was worked out under one calibration stands for another only then.
+inline bool sameBits(const Calibration& a, const Calibration& b)
+{
+    return sameBits(a.bias, b.bias) && sameBits(a.multiplier, b.multiplier) && sameBits(a.volts, b.volts);
+}
 
 } // namespace corvane

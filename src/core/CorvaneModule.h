@@ -1,9 +1,9 @@
 #pragma once
 // All state shared by the windows and the two long routines, for the whole run.
 // One object, passed by reference to every window and routine.
+#include "core/Calibration.h"
 #include "core/MeasurementModel.h"
 
-#include <QColor>
 #include <QString>
 #include <array>
 #include <cstdint>
@@ -11,13 +11,13 @@
 namespace corvane {
 
 struct CorvaneModule {
-    // Calibration.
-    double BiasValue = -410;
-    double MultiplyValue = 1;
-    double VoltsRms = 240;
+    // Calibration, under the names the windows show; calibration() gives the three as one value.
+    double BiasValue = Calibration{}.bias;
+    double MultiplyValue = Calibration{}.multiplier;
+    double VoltsRms = Calibration{}.volts;
     double RefWatts = 0;
     double LastRawAverage = 0;
-    std::array<QColor, 16> UnitColours = swatchColours();
+    std::array<Rgb, 16> UnitColours = swatchColours();
 
     // Serial settings.
     std::int16_t ComPort = 1;
@@ -43,7 +43,15 @@ struct CorvaneModule {
     std::array<double, kTableSize> UnitCost{};
     double TotalCost = 0;
 
-    QColor unitColour(int unit) const { return UnitColours[std::size_t(colourEntryOfUnit(unit))]; }
+    Calibration calibration() const { return {BiasValue, MultiplyValue, VoltsRms}; }
+    void setCalibration(const Calibration& c)
+    {
+        BiasValue = c.bias;
+        MultiplyValue = c.multiplier;
+        VoltsRms = c.volts;
+    }
+
+    Rgb unitColour(int unit) const { return UnitColours[std::size_t(colourEntryOfUnit(unit))]; }
 };
 
 } // namespace corvane

@@ -16,13 +16,13 @@ void UnitTables::resetUnits()
     }
 }
 
-const std::array<QColor, 16>& swatchColours()
+const std::array<Rgb, 16>& swatchColours()
 {
-    static const std::array<QColor, 16> colours = {
-        QColor(255, 128, 0),   QColor(0, 0, 0),       QColor(255, 0, 0),     QColor(255, 255, 0),
-        QColor(0, 255, 0),     QColor(0, 255, 255),   QColor(0, 0, 255),     QColor(255, 0, 255),
-        QColor(224, 224, 224), QColor(255, 128, 128), QColor(255, 192, 128), QColor(255, 255, 128),
-        QColor(128, 255, 128), QColor(128, 255, 255), QColor(128, 128, 255), QColor(255, 128, 255),
+    static const std::array<Rgb, 16> colours = {
+        rgbOf(255, 128, 0),   rgbOf(0, 0, 0),       rgbOf(255, 0, 0),     rgbOf(255, 255, 0),
+        rgbOf(0, 255, 0),     rgbOf(0, 255, 255),   rgbOf(0, 0, 255),     rgbOf(255, 0, 255),
+        rgbOf(224, 224, 224), rgbOf(255, 128, 128), rgbOf(255, 192, 128), rgbOf(255, 255, 128),
+        rgbOf(128, 255, 128), rgbOf(128, 255, 255), rgbOf(128, 128, 255), rgbOf(255, 128, 255),
     };
     return colours;
 }

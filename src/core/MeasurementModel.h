@@ -1,7 +1,6 @@
 #pragma once
 // The shared vocabulary of measurement: units, per-unit tables, calibration,
 // colours, plot coordinates and the scale-label rule.
-#include <QColor>
 #include <QString>
 #include <array>
 #include <cstdint>
@@ -29,8 +28,16 @@ struct UnitTables {
     void resetUnits();
 };
 
+// A colour as 0xAARRGGBB, alpha 255: the layout of Qt's QRgb, so the windows and the trace
+// layers take it as it is, and no headless program needs Qt's colour class for it.
+using Rgb = std::uint32_t;
+constexpr Rgb rgbOf(int red, int green, int blue)
+{
+    return 0xff000000u | (Rgb(red & 0xff) << 16) | (Rgb(green & 0xff) << 8) | Rgb(blue & 0xff);
+}
+
 // The sixteen swatch colours, entries 0..15; units are drawn in entry (u AND 7).
-const std::array<QColor, 16>& swatchColours();
+const std::array<Rgb, 16>& swatchColours();
 inline int colourEntryOfUnit(int unit) { return unit & 7; }
 
 // y of a display value in a trace box: 1100 at the bottom of the scale, 0 at its top.

@@ -4,7 +4,6 @@
 #include "core/CorvaneModule.h"
 #include "live/Averaging.h"
 
-#include <QColor>
 #include <QPointF>
 #include <QString>
 #include <vector>
@@ -20,7 +19,7 @@ struct DisplayedReading {
     double value = 0; // the display value, also the bar's value
     QPointF from;     // the trace segment, in the main trace box's coordinates
     QPointF to;
-    QColor colour;
+    Rgb colour = 0;
     std::vector<Caption> captions; // the ADC, Amps and Watts readouts
     QString unitReading;           // the unit's reading line: unit and time, "2 10:00:07"
 };

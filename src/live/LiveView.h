@@ -4,7 +4,6 @@
 #include "core/RuntimeError.h"
 #include "live/LiveLabel.h"
 
-#include <QColor>
 #include <QPointF>
 #include <QString>
 
@@ -29,7 +28,7 @@ public:
     // The time marker Line1 from (0, 1150) to (x, 1150).
     virtual void moveTimeMarker(double x) = 0;
     // A segment in the main trace box, in its 1440 x 1200 coordinates.
-    virtual void drawTraceLine(QPointF from, QPointF to, const QColor& colour) = 0;
+    virtual void drawTraceLine(QPointF from, QPointF to, Rgb colour) = 0;
     // Shows the message window and fills it through WaitResponse.
     virtual void reportError(const RuntimeError& error) = 0;
     // Ends the whole program at once.

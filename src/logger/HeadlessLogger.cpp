@@ -27,7 +27,7 @@ public:
     void setBarValue(int unit, double) override { requireUnit(unit, "ProgressBar1", 0); }
     void showTimeMarker() override {}
     void moveTimeMarker(double) override {}
-    void drawTraceLine(QPointF, QPointF, const QColor&) override {}
+    void drawTraceLine(QPointF, QPointF, Rgb) override {}
     void reportError(const RuntimeError& error) override
     {
         const ErrorCaptions report =

@@ -1,8 +1,7 @@
 #pragma once
-// The energy each drawn record stands for and what it costs, added up per unit over a
-// recall pass, and the money texts the legend and the total show.
+// What the drawn records of a recall pass cost (priced as RecordTaking prices them), added
+// up per unit, and the money texts the legend and the total show.
 #include "core/CorvaneModule.h"
-#include "recall/RecordEnergy.h"
 
 #include <QString>
 #include <optional>
@@ -19,15 +18,7 @@ public:
 
     // UnitCost(0..15) to 0, as at the start of a pass.
     void clear();
-    // Adds the record's cost to UnitCost(unit), at the module's VoltsRms.
-    // Inline: it runs for every drawn record.
-    void addRecord(int unit, double v, double m, double p, double kwHrCost)
-    {
-        if (const auto value = m_energy.record(v, m, p, m_module.VoltsRms, kwHrCost))
-            m_module.UnitCost[std::size_t(unit)] += value->cost;
-    }
-
-    // Adds a cost already worked out (by record() of a RecordEnergy, at the same figures).
+    // Adds a record's cost to UnitCost(unit). Inline: it runs for every drawn record.
     void addCost(int unit, double cost) { m_module.UnitCost[std::size_t(unit) & 15] += cost; }
 
     // Sums UnitCost(1..15) into TotalCost, in unit order.
@@ -39,7 +30,6 @@ public:
 
 private:
     CorvaneModule& m_module;
-    RecordEnergy m_energy;
 };
 
 } // namespace corvane

@@ -15,7 +15,7 @@ void FoldedPiece::clear()
 FileFold::FileFold(std::shared_ptr<const FoldSettings> settings, TraceLayer& layer)
     : m_settings(std::move(settings)), m_layer(layer)
 {
-    m_trace.startFile();
+    m_taking.startFile();
 }
 
 void FileFold::beginPiece(FoldedPiece& piece)
@@ -34,19 +34,17 @@ void FileFold::take(const LineFields& fields)
         return;
     }
     ++m_piece->lines;
-    const auto record = m_reader.take(fields);
-    if (!record)
+    const TakenRecord taken = m_taking.take(fields, m_settings->taking);
+    if (taken.outcome == TakenRecord::Outcome::NoRecord)
         return;
     m_carrySet = true; // a record sets all four carried fields
-    const FoldSettings& settings = *m_settings;
-    const auto drawn = traceRecord(*record, settings, m_reader, m_trace);
-    if (!drawn)
+    if (!taken.isDrawn())
         return;
-    m_layer.drawLine(drawn->from, drawn->to, drawn->unit); // in unitRgb[unit]
-    if (const auto value = m_energy.record(drawn->displayValue, drawn->minuteOfDay, drawn->previousX,
-                                           settings.voltsRms, settings.kwHrCost)) {
-        m_piece->costUnits.push_back(std::uint8_t(drawn->unit));
-        m_piece->costs.push_back(value->cost);
+    const DrawnRecord& drawn = taken.drawn;
+    m_layer.drawLine(drawn.from, drawn.to, drawn.unit); // in unitRgb[unit]
+    if (const auto& interval = taken.price.interval) {
+        m_piece->costUnits.push_back(std::uint8_t(drawn.unit));
+        m_piece->costs.push_back(interval->cost);
     }
 }
 
@@ -55,9 +53,9 @@ void FileFold::endPiece()
     if (!m_piece)
         return;
     m_layer.take(m_piece->drawn, m_settings->unitRgb);
-    m_piece->tables = m_trace.tables();
+    m_piece->tables = m_taking.trace().tables();
     if (m_carrySet)
-        m_piece->reader = m_reader;
+        m_piece->reader = m_taking.reader();
     else
         m_piece->reader.reset();
     m_piece = nullptr;

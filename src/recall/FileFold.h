@@ -7,11 +7,10 @@
 // first record, a line short of fields would need those of the file before: the fold stops
 // there for good, and the pass takes the rest of the file itself.
 #include "core/MeasurementModel.h"
-#include "core/TraceLayer.h"
+#include "raster/TraceLayer.h"
+#include "recall/FoldSettings.h"
 #include "recall/LogLineReader.h"
-#include "recall/RecallTrace.h"
-#include "recall/RecordEnergy.h"
-#include "recall/RecordFold.h"
+#include "recall/RecordTaking.h"
 
 #include <cstdint>
 #include <memory>
@@ -54,9 +53,7 @@ private:
     bool m_folding = true;
     bool m_carrySet = false; // a record of this file has set every carried field
     FoldedPiece* m_piece = nullptr;
-    LogLineReader m_reader;
-    RecallTrace m_trace;
-    RecordEnergy m_energy;
+    RecordTaking m_taking;
 };
 
 } // namespace corvane

@@ -64,7 +64,7 @@ void RecallPass::Recall()
     m_ahead->clear();
     m_today = dateText(m_clock.now());
     m_absent.listAgain();
-    m_reader.reset();
+    m_taking.reset();
     m_costKnown = false;
     m_nameInHand = firstFileName(m_view.dateMode(), today(), m_view.dateBoxes());
     readAheadFromHand();
@@ -131,7 +131,7 @@ void RecallPass::runSlice()
 void RecallPass::beginFile()
 {
     m_view.setFileLine(QStringLiteral("File = ") + m_nameInHand);
-    m_trace.startFile();
+    m_taking.startFile();
     dropPiece();
     m_linesTaken = 0;
     m_readingAgain = false;
@@ -228,9 +228,9 @@ void RecallPass::layDownFold()
     const std::size_t priced = std::min(fold.costUnits.size(), fold.costs.size());
     for (std::size_t k = 0; k < priced; ++k)
         m_cost.addCost(fold.costUnits[k], fold.costs[k]);
-    m_trace.setTables(fold.tables);
+    m_taking.trace().setTables(fold.tables);
     if (fold.reader)
-        m_reader = *fold.reader;
+        m_taking.reader() = *fold.reader;
     m_linesTaken += fold.lines;
     if (m_view.controlsChangeCount() != m_controlsCount)
         readControls(); // the view ran other code as it laid them down
@@ -253,27 +253,26 @@ bool RecallPass::takeRecords(const QElapsedTimer& elapsed)
 {
     while (m_at < m_piece.lines.size()) {
         const std::size_t until = std::min(m_piece.lines.size(), m_at + kRecordsBetweenClockReads);
-        for (; m_at < until; ++m_at, ++m_linesTaken) {
-            if (const auto record = m_reader.take(m_piece.lines[m_at]))
-                takeRecord(*record);
-        }
+        for (; m_at < until; ++m_at, ++m_linesTaken)
+            takeRecord(m_piece.lines[m_at]);
         if (elapsed.elapsed() >= m_sliceMs)
             return true;
     }
     return false;
 }
 
-void RecallPass::takeRecord(const LogRecord& record)
+void RecallPass::takeRecord(const LineFields& line)
 {
     // The unit filter, the trace mode, the calibration and the cost are those of the
     // controls as they stood after the last handler ran, so a change made while the pass
     // runs applies from the next record on.
-    const auto drawn = traceRecord(record, m_controls, m_reader, m_trace);
-    if (!drawn)
+    const TakenRecord taken = m_taking.take(line, m_controls.taking);
+    if (!taken.isDrawn())
         return;
-    const double cost = m_controls.kwHrCost;
-    m_view.drawLine(drawn->from, drawn->to, m_controls.unitRgb[std::size_t(drawn->unit)]);
-    m_cost.addRecord(drawn->unit, drawn->displayValue, drawn->minuteOfDay, drawn->previousX, cost);
+    const DrawnRecord& drawn = taken.drawn;
+    m_view.drawLine(drawn.from, drawn.to, m_controls.unitRgb[std::size_t(drawn.unit)]);
+    if (const auto& interval = taken.price.interval)
+        m_cost.addCost(drawn.unit, interval->cost);
     if (m_view.controlsChangeCount() != m_controlsCount)
         readControls();
 }
@@ -292,21 +291,20 @@ void RecallPass::readControls()
 {
     m_controlsCount = m_view.controlsChangeCount();
     FoldSettings now;
-    now.allUnits = m_view.allUnitsTicked();
+    now.taking.units.allUnits = m_view.allUnitsTicked();
     for (int unit = kFirstUnit; unit <= kLastUnit; ++unit)
-        now.unitTicked[std::size_t(unit)] = m_view.unitTicked(unit);
+        now.taking.units.ticked[std::size_t(unit)] = m_view.unitTicked(unit);
     for (int unit = 0; unit < int(now.unitRgb.size()); ++unit)
-        now.unitRgb[std::size_t(unit)] = m_module.unitColour(unit).rgb();
-    now.trace = TraceSettings{m_module.BiasValue, m_module.MultiplyValue, m_view.continuous()};
+        now.unitRgb[std::size_t(unit)] = m_module.unitColour(unit);
+    now.taking.trace = TraceSettings{m_module.calibration(), m_view.continuous()};
     // Parsed only when it has changed.
     const QString text = m_view.costText();
     if (!m_costKnown || text != m_costText) {
         m_costText = text;
-        m_controls.kwHrCost = leadingNumber(text);
+        m_controls.taking.kwHrCost = leadingNumber(text);
         m_costKnown = true;
     }
-    now.kwHrCost = m_controls.kwHrCost;
-    now.voltsRms = m_module.VoltsRms;
+    now.taking.kwHrCost = m_controls.taking.kwHrCost;
     now.layer = m_view.layerGeometry();
     m_controls = now;
     if (!now.layer)

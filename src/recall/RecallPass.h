@@ -14,9 +14,9 @@
 #include "recall/CostAccount.h"
 #include "recall/LogLineReader.h"
 #include "recall/LogReadAhead.h"
-#include "recall/RecallTrace.h"
+#include "recall/FoldSettings.h"
 #include "recall/RecallView.h"
-#include "recall/RecordFold.h"
+#include "recall/RecordTaking.h"
 
 #include <QObject>
 #include <QString>
@@ -44,7 +44,7 @@ public:
     void setSliceMilliseconds(int ms) { m_sliceMs = ms; }
 
     // The per-unit tables of the recall traces, as the last file left them.
-    const UnitTables& tables() const { return m_trace.tables(); }
+    const UnitTables& tables() const { return m_taking.trace().tables(); }
 
 signals:
     // The pass is over: totals shown, "No file found" or a reported failure.
@@ -72,7 +72,7 @@ private:
     void dropPiece();
     // Takes records until the piece is done (false) or the slice's time is up (true).
     bool takeRecords(const QElapsedTimer& elapsed);
-    void takeRecord(const LogRecord& record);
+    void takeRecord(const LineFields& line);
     void endFile(LogReadAhead::Ending ending);
     void nextFileOrTotals();
     void showTotals();
@@ -107,8 +107,7 @@ private:
     std::size_t m_at = 0;
     std::size_t m_linesTaken = 0; // lines of the file in hand taken or laid down so far
     bool m_readingAgain = false;   // the file in hand is read again from m_linesTaken
-    LogLineReader m_reader;
-    RecallTrace m_trace;
+    RecordTaking m_taking;
     CostAccount m_cost;
 
     // What the records are taken with: read at the start of every slice and again whenever

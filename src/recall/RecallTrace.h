@@ -1,6 +1,7 @@
 #pragma once
 // Turns recalled records back into display values and trace segments. Keeps per-unit
 // tables of its own, so a recall never disturbs the live display's traces.
+#include "core/Calibration.h"
 #include "core/MeasurementModel.h"
 #include "recall/LogLineReader.h"
 
@@ -20,8 +21,7 @@ struct DrawnRecord {
 };
 
 struct TraceSettings {
-    double biasValue = -410;
-    double multiplyValue = 1;
+    Calibration calibration; // its bias and multiplier make the display value
     bool continuous = true;
 };
 
@@ -36,6 +36,14 @@ public:
     // Inline: it runs for every record of a pass, millions of them.
     std::optional<DrawnRecord> take(const LogRecord& record, const TraceSettings& settings)
     {
+        DrawnRecord drawn;
+        if (!take(record, settings, drawn))
+            return std::nullopt;
+        return drawn;
+    }
+    // The same, written into `drawn` when something is drawn (true).
+    bool take(const LogRecord& record, const TraceSettings& settings, DrawnRecord& drawn)
+    {
         const auto u = std::size_t(record.unit);
 
         // Differences in 64 bits: a malformed negative total must not overflow them.
@@ -44,17 +52,17 @@ public:
         const double subSmpl = double(record.samples) - m_tables.PrevSamples[u];
         m_tables.PrevSamples[u] = record.samples;
         if (subSmpl == 0)
-            return std::nullopt;
+            return false;
         // Truncating toward zero; the narrower division is the common case and much cheaper.
         const std::int64_t divisor = std::int64_t(subSmpl);
         const bool narrow = subTot >= INT32_MIN && subTot <= INT32_MAX && divisor >= INT32_MIN
             && divisor <= INT32_MAX && !(subTot == INT32_MIN && divisor == -1);
         const double subAv = narrow ? double(std::int32_t(subTot) / std::int32_t(divisor)) : double(subTot / divisor);
 
-        double v = subAv + settings.biasValue;
+        double v = subAv + settings.calibration.bias;
         if (v > kHighestBiased || v < 0)
-            return std::nullopt;
-        v *= settings.multiplyValue;
+            return false;
+        v *= settings.calibration.multiplier;
         if (v > kFullScale)
             v = kClipped;
 
@@ -63,7 +71,6 @@ public:
         if (m_tables.TraceLastY[u] <= 0)
             m_tables.TraceLastY[u] = y; // the unit's first point starts at its own level
 
-        DrawnRecord drawn;
         drawn.unit = record.unit;
         drawn.displayValue = v;
         drawn.minuteOfDay = m;
@@ -74,7 +81,7 @@ public:
 
         m_tables.TraceLastX[u] = m;
         m_tables.TraceLastY[u] = y;
-        return drawn;
+        return true;
     }
 
     const UnitTables& tables() const { return m_tables; }

@@ -5,7 +5,7 @@
 // slice (the handlers that change them run only between slices) and again whenever
 // controlsChangeCount() has moved since it last asked.
 #include "core/RuntimeError.h"
-#include "core/TraceLayer.h"
+#include "raster/TraceLayer.h"
 #include "recall/DateSelection.h"
 
 #include <QColor>

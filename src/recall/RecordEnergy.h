@@ -17,6 +17,13 @@ struct RecordEnergyValue {
     double cost = 0;    // in currency units
 };
 
+// A display value as the energy accounting counts it, and the interval it is held for.
+struct RecordPrice {
+    double amps = 0;  // whole milliamps, in amps
+    double watts = 0; // amps x the voltage
+    std::optional<RecordEnergyValue> interval; // nothing when the interval runs backwards
+};
+
 class RecordEnergy {
 public:
     RecordEnergy();
@@ -26,16 +33,23 @@ public:
     // Inline, with the parts it uses, as a recall pass prices every drawn record.
     std::optional<RecordEnergyValue> record(double v, double m, double p, double voltsRms, double kwHrCost)
     {
+        return price(v, m, p, voltsRms, kwHrCost).interval;
+    }
+    // The same, with the Amps and Watts the energy is counted from.
+    RecordPrice price(double v, double m, double p, double voltsRms, double kwHrCost)
+    {
         if (!(kwHrCost == m_rateOf)) {
             m_rateOf = kwHrCost;
             m_rate = kwHrCost / 100;
         }
-        const double amps = rememberedAmps(v);
+        RecordPrice price;
+        price.amps = rememberedAmps(v);
+        price.watts = voltsRms * price.amps;
         const double hours = tabledHours(m, p);
-        const double kwh = kwHours(amps, hours, voltsRms);
-        if (hours < 0)
-            return std::nullopt;
-        return RecordEnergyValue{kwh, m_rate * kwh};
+        const double kwh = hours * price.watts / 1000; // kwHours(), from the watts at hand
+        if (hours >= 0)
+            price.interval = RecordEnergyValue{kwh, m_rate * kwh};
+        return price;
     }
 
     // The parts of the arithmetic, for callers that split an interval (the reports price

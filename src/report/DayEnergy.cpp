@@ -5,8 +5,12 @@
 namespace corvane {
 
 DayEnergy::DayEnergy(const ReportSettings& settings, const Tariff* tariff, const std::array<bool, 16>& units)
-    : m_settings(settings), m_tariff(tariff), m_units(units)
+    : m_settings(settings), m_tariff(tariff)
 {
+    m_taken.units.allUnits = false;
+    m_taken.units.ticked = units;
+    m_taken.trace = TraceSettings{settings.calibration, true};
+    m_taken.kwHrCost = settings.kwHrCost;
 }
 
 DayReading DayEnergy::read(const QString& path, const QDate& date)
@@ -26,9 +30,7 @@ DayReading DayEnergy::read(const QString& path, const QDate& date)
     day.priced.reserve(1440 * 15); // a day of records a minute from every unit
 
     // Each day read as the recall window reads that day alone.
-    m_reader.reset();
-    m_trace.startFile();
-    const TraceSettings trace{m_settings.biasValue, m_settings.multiplyValue, true};
+    m_taking.reset();
     const char* begin = nullptr;
     const char* end = nullptr;
     for (;;) {
@@ -44,22 +46,18 @@ DayReading DayEnergy::read(const QString& path, const QDate& date)
         // No record is as long as a line passed over, and a block of one is no line.
         if (next != LogFileLines::Next::Line)
             continue;
-        const auto record = m_reader.takeLine(begin, end, LogFileLines::kReadableAfterLine);
-        if (!record)
+        const TakenRecord taken = m_taking.takeLine(begin, end, LogFileLines::kReadableAfterLine, m_taken);
+        using Outcome = TakenRecord::Outcome;
+        if (taken.outcome == Outcome::NoRecord || taken.outcome == Outcome::PassedOver)
             continue;
-        const auto u = std::size_t(record->unit);
-        if (!m_units[u]) {
-            m_reader.emptyFields(); // as the recall pass's unit filter does
-            continue;
-        }
+        const auto u = std::size_t(taken.unit);
         day.logged[u].hasRecords = true;
-        const auto drawn = m_trace.take(*record, trace);
-        if (!drawn)
+        if (!taken.isDrawn())
             continue;
-        const double v = drawn->displayValue;
-        const double m = drawn->minuteOfDay;
-        if (const auto value = m_energy.record(v, m, drawn->previousX, m_settings.voltsRms, m_settings.kwHrCost))
-            day.priced.push_back({value->kwHours, value->cost, drawn->unit});
+        const double v = taken.drawn.displayValue;
+        const double m = taken.drawn.minuteOfDay;
+        if (const auto& interval = taken.price.interval)
+            day.priced.push_back({interval->kwHours, interval->cost, taken.drawn.unit});
         // The first record opens no interval: what came before it is the day before's.
         if (day.last[u])
             addLogged(day.logged[u], date, v, day.last[u]->minute, m);
@@ -75,12 +73,12 @@ void DayEnergy::addLogged(UnitEnergy& unit, const QDate& date, double v, double 
 {
     if (!(to - from >= 0 && to - from <= kLongestLoggedMinutes))
         return;
-    const double amps = m_energy.amps(v);
-    const double hours = m_energy.hours(to, from);
-    const double kwHours = RecordEnergy::kwHours(amps, hours, m_settings.voltsRms);
+    const double amps = m_taking.energy().amps(v);
+    const double hours = m_taking.energy().hours(to, from);
+    const double kwHours = RecordEnergy::kwHours(amps, hours, m_settings.calibration.volts);
     unit.loggedHours += hours;
     unit.loggedKwHours += kwHours;
-    unit.tariffCost += m_tariff ? m_tariff->energyCost(date, from, to, amps, m_settings.voltsRms, m_settings.kwHrCost)
+    unit.tariffCost += m_tariff ? m_tariff->energyCost(date, from, to, amps, m_settings.calibration.volts, m_settings.kwHrCost)
                                 : kwHours * (m_settings.kwHrCost / 100);
 }
 

@@ -3,10 +3,9 @@
 // values, same energy arithmetic) and gives what each unit used that day, next to the
 // energy of the time the logging actually covered. A day is read on its own, so several
 // can be read at once; joining a day to the one before is done when they are added up.
+#include "core/Calibration.h"
 #include "recall/LogFileLines.h"
-#include "recall/LogLineReader.h"
-#include "recall/RecallTrace.h"
-#include "recall/RecordEnergy.h"
+#include "recall/RecordTaking.h"
 #include "report/Tariff.h"
 
 #include <QDate>
@@ -20,9 +19,7 @@ namespace corvane {
 
 // The calibration and price a report reads the logs with.
 struct ReportSettings {
-    double biasValue = -410;
-    double multiplyValue = 1;
-    double voltsRms = 240;
+    Calibration calibration;
     double kwHrCost = 1; // hundredths of the currency per kW/Hr
 };
 
@@ -79,12 +76,10 @@ public:
 
 private:
     ReportSettings m_settings;
+    RecordSettings m_taken; // the units read, the calibration and the cost, as a pass takes them
     const Tariff* m_tariff;
-    std::array<bool, 16> m_units;
     LogFileLines m_file;
-    LogLineReader m_reader;
-    RecallTrace m_trace;
-    RecordEnergy m_energy;
+    RecordTaking m_taking;
 };
 
 } // namespace corvane

@@ -124,9 +124,7 @@ ReportSettings settingsOf(const QString& folder, QString& note)
     else
         note = QStringLiteral("corvane-report: cannot read %1 (%2): the program's defaults are used\n").arg(path, file.problem);
     ReportSettings settings;
-    settings.biasValue = values.BiasValue;
-    settings.multiplyValue = values.MultiplyValue;
-    settings.voltsRms = values.VoltsRms;
+    settings.calibration = values.calibration;
     settings.kwHrCost = leadingNumber(values.KwHrCost);
     return settings;
 }

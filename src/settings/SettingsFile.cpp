@@ -103,8 +103,8 @@ std::int16_t portOf(double number)
 
 bool operator==(const SettingsValues& a, const SettingsValues& b)
 {
-    return a.BaudRate == b.BaudRate && a.ComPort == b.ComPort && a.BiasValue == b.BiasValue && a.VoltsRms == b.VoltsRms
-        && a.KwHrCost == b.KwHrCost && a.Currency == b.Currency && a.MultiplyValue == b.MultiplyValue && a.Dates == b.Dates;
+    return a.BaudRate == b.BaudRate && a.ComPort == b.ComPort && a.calibration == b.calibration
+        && a.KwHrCost == b.KwHrCost && a.Currency == b.Currency && a.Dates == b.Dates;
 }
 
 QString settingsFileName() { return QStringLiteral("CorvaneSettings.txt"); }
@@ -112,8 +112,8 @@ QString settingsFileName() { return QStringLiteral("CorvaneSettings.txt"); }
 QByteArray settingsText(const SettingsValues& v)
 {
     const QString values[kLineCount] = {
-        numberText(v.BaudRate), numberText(v.ComPort), numberText(v.BiasValue), numberText(v.VoltsRms),
-        oneLine(v.KwHrCost), oneLine(v.Currency), numberText(v.MultiplyValue),
+        numberText(v.BaudRate), numberText(v.ComPort), numberText(v.calibration.bias), numberText(v.calibration.volts),
+        oneLine(v.KwHrCost), oneLine(v.Currency), numberText(v.calibration.multiplier),
         oneLine(v.Dates[0]), oneLine(v.Dates[1]), oneLine(v.Dates[2]), oneLine(v.Dates[3]),
     };
     QByteArray out;
@@ -129,7 +129,7 @@ QByteArray settingsText(const SettingsValues& v)
 
 SettingsRead readSettings(const QByteArray& file, const SettingsValues& inForce)
 {
-    // Each line is one field, so a comma typed into a box no longer shifts the later values.
+    // Each line is one field, so a comma typed into a box cannot shift the later values.
     const FirstLines lines = firstLines(file);
     auto present = [&](int line) { return line <= lines.count; };
     auto value = [&](int line) { return valueOf(lines.line[std::size_t(line - 1)]); };
@@ -146,11 +146,11 @@ SettingsRead readSettings(const QByteArray& file, const SettingsValues& inForce)
     read.portButton = v.ComPort - 1;
 
     if (present(3))
-        v.BiasValue = bounded(numberOf(value(3)), kBiasLimit, inForce.BiasValue);
+        v.calibration.bias = bounded(numberOf(value(3)), kBiasLimit, inForce.calibration.bias);
 
-    const double volts = present(4) ? numberOf(value(4)) : inForce.VoltsRms;
+    const double volts = present(4) ? numberOf(value(4)) : inForce.calibration.volts;
     read.select110V = volts != 240;
-    v.VoltsRms = read.select110V ? 110 : 240;
+    v.calibration.volts = read.select110V ? 110 : 240;
 
     if (present(5)) {
         // Out of bounds keeps the text in force; the sentinel cannot be a bounded result.
@@ -161,7 +161,7 @@ SettingsRead readSettings(const QByteArray& file, const SettingsValues& inForce)
     if (present(6))
         v.Currency = fromWindows1252(value(6).first(std::min<qsizetype>(1, value(6).size())));
     if (present(7))
-        v.MultiplyValue = bounded(numberOf(value(7)), kMultiplierLimit, inForce.MultiplyValue);
+        v.calibration.multiplier = bounded(numberOf(value(7)), kMultiplierLimit, inForce.calibration.multiplier);
 
     // A date is the first ten characters of its value, so a short date comes back
     // as it was typed rather than with the TAB and the label's first letter.

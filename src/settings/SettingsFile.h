@@ -2,6 +2,7 @@
 // The settings file "CorvaneSettings.txt": eleven lines of value, TAB and label, CR LF,
 // in the Western single-byte code page. The text is built and read here as bytes;
 // the two file functions only move those bytes to and from the working folder.
+#include "core/Calibration.h"
 #include "core/RuntimeError.h"
 
 #include <QByteArray>
@@ -20,11 +21,9 @@ QString settingsFileName();
 struct SettingsValues {
     double BaudRate = 2400;
     std::int16_t ComPort = 1;
-    double BiasValue = -410;
-    double VoltsRms = 240;
+    Calibration calibration; // lines 3, 4 and 7
     QString KwHrCost = QStringLiteral("1");
     QString Currency = QString(QChar(0x00A3)); // £
-    double MultiplyValue = 1;
     // The recall window's "from", "to", "since" and selected dates, Text1(0)..Text1(3).
     std::array<QString, 4> Dates{QStringLiteral("11-22-2007"), QStringLiteral("12-02-2007"),
                                  QStringLiteral("12-01-2007"), QStringLiteral("12-01-2007")};
@@ -37,7 +36,7 @@ QByteArray settingsText(const SettingsValues& values);
 
 struct SettingsRead {
     // The values as the reader leaves them once its button selections have run:
-    // BaudRate 2400, ComPort 1 or 2, VoltsRms 240 or 110.
+    // BaudRate 2400, ComPort 1 or 2, a voltage of 240 or 110.
     SettingsValues values;
     // The stored voltage was not exactly 240: select the 110 V buttons of both windows
     // (recall window first), whose handlers rewrite the scale labels and save.

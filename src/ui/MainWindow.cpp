@@ -168,7 +168,7 @@ void MainWindow::moveTimeMarker(double x)
     m_picture->setMarker(QLineF(0, 1150, x, 1150), Colour::Red, 10);
 }
 
-void MainWindow::drawTraceLine(QPointF from, QPointF to, const QColor& colour) { m_picture->drawLine(from, to, colour); }
+void MainWindow::drawTraceLine(QPointF from, QPointF to, Rgb colour) { m_picture->drawRgbLine(from, to, colour); }
 
 void MainWindow::reportError(const RuntimeError& error) { emit errorReported(error); }
 
@@ -281,11 +281,11 @@ void MainWindow::chooseVoltage(int index)
 
 QString MainWindow::refText() const { return m_refText->text(); }
 
-std::array<QColor, 16> MainWindow::swatchColours() const
+std::array<Rgb, 16> MainWindow::swatchColours() const
 {
-    std::array<QColor, 16> colours;
+    std::array<Rgb, 16> colours;
     for (std::size_t i = 0; i < colours.size(); ++i)
-        colours[i] = m_swatches[i]->palette().color(QPalette::Window);
+        colours[i] = m_swatches[i]->palette().color(QPalette::Window).rgb();
     return colours;
 }
 

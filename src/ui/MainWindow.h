@@ -39,7 +39,7 @@ public:
     void setBarValue(int unit, double value) override;
     void showTimeMarker() override;
     void moveTimeMarker(double x) override;
-    void drawTraceLine(QPointF from, QPointF to, const QColor& colour) override;
+    void drawTraceLine(QPointF from, QPointF to, Rgb colour) override;
     // errorReported(error) for the program to show.
     void reportError(const RuntimeError& error) override;
     // endRequested(), for the program to end at once.
@@ -81,7 +81,7 @@ public:
     // ---- What other code reads.
     QString refText() const;
     // The back colours of the hidden swatches Label7(0..15), which start-up copies into UnitColours.
-    std::array<QColor, 16> swatchColours() const;
+    std::array<Rgb, 16> swatchColours() const;
     // 0 ADC, 1 Amps, 2 Watts; 0 240V, 1 110V: the first selected button in index order.
     int selectedScale() const;
     int selectedVoltage() const;

@@ -1,6 +1,6 @@
 #include "ui/Program.h"
 
-#include "core/Calibration.h"
+#include "core/CalibrationCommands.h"
 #include "core/NumberText.h"
 #include "live/Acquisition.h"
 #include "live/BusyPort.h"
@@ -102,11 +102,11 @@ void Program::stage2FirstRunAndDefaults()
     });
     passOver([&] { m_module.UnitColours = m_main->swatchColours(); });
     passOver([&] {
-        m_module.BiasValue = -410;
+        m_module.BiasValue = Calibration{}.bias;
         m_main->setBiasCaption(biasCaption(m_module.BiasValue));
     });
-    m_module.MultiplyValue = 1;
-    m_module.VoltsRms = 240;
+    m_module.MultiplyValue = Calibration{}.multiplier;
+    m_module.VoltsRms = Calibration{}.volts;
 }
 
 void Program::stage3ResetsAndRecallList()
@@ -131,15 +131,15 @@ void Program::LoadSettings()
 
     m_module.BaudRate = v.BaudRate;
     m_module.ComPort = v.ComPort;
-    m_module.BiasValue = v.BiasValue;
-    m_main->setBiasCaption(biasCaption(v.BiasValue));
-    m_module.VoltsRms = v.VoltsRms;
+    m_module.BiasValue = v.calibration.bias;
+    m_main->setBiasCaption(biasCaption(v.calibration.bias));
+    m_module.VoltsRms = v.calibration.volts;
     m_recall->setCostText(v.KwHrCost);
     m_recall->setCurrencyText(v.Currency);
-    m_module.MultiplyValue = v.MultiplyValue;
+    m_module.MultiplyValue = v.calibration.multiplier;
     for (int i = 0; i < 4; ++i)
         m_recall->setDateText(i, v.Dates[std::size_t(i)]);
-    m_main->setMultiplierCaption(multiplierCaption(v.MultiplyValue));
+    m_main->setMultiplierCaption(multiplierCaption(v.calibration.multiplier));
 
     // Selecting a button that is not yet selected runs its handler, as a click would.
     if (read.select110V) {
@@ -223,9 +223,9 @@ SettingsValues Program::valuesInForce() const
     SettingsValues v;
     v.BaudRate = m_module.BaudRate;
     v.ComPort = m_module.ComPort;
-    v.BiasValue = m_module.BiasValue;
-    v.VoltsRms = m_module.VoltsRms;
-    v.MultiplyValue = m_module.MultiplyValue;
+    v.calibration.bias = m_module.BiasValue;
+    v.calibration.volts = m_module.VoltsRms;
+    v.calibration.multiplier = m_module.MultiplyValue;
     v.KwHrCost = m_recall->costText();
     v.Currency = m_recall->currencyText();
     for (int i = 0; i < 4; ++i)

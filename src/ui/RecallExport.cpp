@@ -54,7 +54,7 @@ RecallPassRequest passRequestOf(const RecallWindow& window, const CorvaneModule&
     request.boxes = {window.dateText(0), window.dateText(1), window.dateText(2), window.dateText(3)};
     for (int u = 1; u <= 15; ++u)
         request.units[std::size_t(u)] = window.allUnitsTicked() || window.unitTicked(u);
-    request.settings = {module.BiasValue, module.MultiplyValue, module.VoltsRms, leadingNumber(window.costText())};
+    request.settings = {module.calibration(), leadingNumber(window.costText())};
     return request;
 }
 

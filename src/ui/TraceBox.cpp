@@ -1,6 +1,6 @@
 #include "ui/TraceBox.h"
 
-#include "core/AliasedLine.h"
+#include "raster/AliasedLine.h"
 
 #include <QMouseEvent>
 #include <QPainter>

@@ -3,8 +3,8 @@
 // units over its inside) that keeps what is drawn on it when covered or hidden.
 // The drawing is kept in device pixels at the ratio of the screen the box is on, so its
 // lines are one device pixel wide and sharp at every scale.
-#include "core/AliasedLine.h"
-#include "core/TraceLayer.h"
+#include "raster/AliasedLine.h"
+#include "raster/TraceLayer.h"
 
 #include <QColor>
 #include <QImage>

@@ -25,12 +25,12 @@ TEST(ScaleLabels, CaptionTableForEveryScale)
 TEST(UnitColours, UnitsShareEightColours)
 {
     CorvaneModule m;
-    EXPECT_EQ(m.unitColour(8), QColor(255, 128, 0));
+    EXPECT_EQ(m.unitColour(8), rgbOf(255, 128, 0));
     EXPECT_EQ(m.unitColour(9), m.unitColour(1));
-    EXPECT_EQ(m.unitColour(1), QColor(0, 0, 0));
-    EXPECT_EQ(m.unitColour(15), QColor(255, 0, 255));
-    EXPECT_EQ(m.unitColour(3), QColor(255, 255, 0));
-    EXPECT_EQ(swatchColours()[10], QColor(255, 192, 128));
+    EXPECT_EQ(m.unitColour(1), rgbOf(0, 0, 0));
+    EXPECT_EQ(m.unitColour(15), rgbOf(255, 0, 255));
+    EXPECT_EQ(m.unitColour(3), rgbOf(255, 255, 0));
+    EXPECT_EQ(swatchColours()[10], rgbOf(255, 192, 128));
 }
 
 TEST(MeasurementModel, PlotCoordinatesAndDefaults)

@@ -13,11 +13,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const QByteArray file(reinterpret_cast<const char*>(data), qsizetype(size));
     const SettingsRead read = readSettings(file, SettingsValues{});
     const SettingsValues& v = read.values;
-    if (!std::isfinite(v.BiasValue) || !std::isfinite(v.MultiplyValue) || !std::isfinite(v.VoltsRms))
+    if (!std::isfinite(v.calibration.bias) || !std::isfinite(v.calibration.multiplier) || !std::isfinite(v.calibration.volts))
         std::abort();
-    if (v.BaudRate != 2400 || (v.ComPort != 1 && v.ComPort != 2) || (v.VoltsRms != 240 && v.VoltsRms != 110))
+    if (v.BaudRate != 2400 || (v.ComPort != 1 && v.ComPort != 2) || (v.calibration.volts != 240 && v.calibration.volts != 110))
         std::abort();
-    if (read.portButton != v.ComPort - 1 || read.select110V != (v.VoltsRms == 110))
+    if (read.portButton != v.ComPort - 1 || read.select110V != (v.calibration.volts == 110))
         std::abort();
     for (const QString& date : v.Dates)
         if (date.size() > 10)

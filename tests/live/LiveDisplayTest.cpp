@@ -116,7 +116,7 @@ TEST(LiveDisplay, TraceSegmentsJoinEachUnitsPoints)
     EXPECT_EQ(first.from, QPointF(0, 600));
     EXPECT_EQ(first.to, QPointF(845, 600));
     EXPECT_EQ(first.value, 500);
-    EXPECT_EQ(first.colour, QColor(255, 255, 0));
+    EXPECT_EQ(first.colour, rgbOf(255, 255, 0));
     EXPECT_EQ(caption(first, LiveLabel::AmpsReadout), "Amps 6.7A");
 
     auto second = displayReading(m, interval(3, 1010), 846, QStringLiteral("14:06:02"));
@@ -138,8 +138,8 @@ TEST(LiveDisplay, UnitsEightApartShareAColour)
     const auto nine = displayReading(m, interval(9, 600), 10, QStringLiteral("00:10:00"));
     const auto eight = displayReading(m, interval(8, 600), 10, QStringLiteral("00:10:00"));
     EXPECT_EQ(one.colour, nine.colour);
-    EXPECT_EQ(one.colour, QColor(0, 0, 0));
-    EXPECT_EQ(eight.colour, QColor(255, 128, 0));
+    EXPECT_EQ(one.colour, rgbOf(0, 0, 0));
+    EXPECT_EQ(eight.colour, rgbOf(255, 128, 0));
 }
 
 TEST(LiveDisplay, FirstMinuteOfTheDayRestartsEveryTrace)

@@ -72,7 +72,7 @@ public:
     void setBarValue(int unit, double value) override { bars[std::size_t(unit)] = value; }
     void showTimeMarker() override { markerShown = true; }
     void moveTimeMarker(double x) override { markerX = x; }
-    void drawTraceLine(QPointF from, QPointF to, const QColor& colour) override
+    void drawTraceLine(QPointF from, QPointF to, Rgb colour) override
     {
         lines.push_back({from, to, colour});
     }

@@ -1,4 +1,5 @@
 #include "recall/CostAccount.h"
+#include "recall/RecordEnergy.h"
 
 #include "QStringPrinting.h"
 
@@ -8,6 +9,25 @@
 #include <random>
 
 using namespace corvane;
+
+namespace {
+
+// An account that prices each record as the recall pass does, at the module's voltage.
+class PricingAccount : public CostAccount {
+public:
+    explicit PricingAccount(CorvaneModule& module) : CostAccount(module), m_module(module) {}
+    void addRecord(int unit, double v, double m, double p, double kwHrCost)
+    {
+        if (const auto value = m_energy.record(v, m, p, m_module.VoltsRms, kwHrCost))
+            addCost(unit, value->cost);
+    }
+
+private:
+    CorvaneModule& m_module;
+    RecordEnergy m_energy;
+};
+
+} // namespace
 
 TEST(CostAccount, MoneyTextIsCutToTwoDecimals)
 {
@@ -26,7 +46,7 @@ TEST(CostAccount, MoneyTextIsCutToTwoDecimals)
 TEST(CostAccount, OneRecordAtSixInTheMorning)
 {
     CorvaneModule module;
-    CostAccount account(module);
+    PricingAccount account(module);
     account.clear();
     account.addRecord(3, 550, 6 * 60, 0, 12); // 7.5 A, 1800 W, 6 h, 10.8 kW/Hr at 0.12
     EXPECT_NEAR(module.UnitCost[3], 1.296, 1e-12);
@@ -38,7 +58,7 @@ TEST(CostAccount, OneRecordAtSixInTheMorning)
 TEST(CostAccount, AnHourOfMinuteRecordsAtFullScale)
 {
     CorvaneModule module;
-    CostAccount account(module);
+    PricingAccount account(module);
     account.clear();
     double previous = 0;
     for (int m = 1; m <= 60; ++m) {
@@ -72,7 +92,7 @@ TEST(CostAccount, ARecordBeforeThePreviousAddsNothing)
     EXPECT_EQ(*recordCost(550, 200, 200, 240, 12), 0);
 
     CorvaneModule module;
-    CostAccount account(module);
+    PricingAccount account(module);
     account.clear();
     account.addRecord(2, 550, 100, 200, 12);
     EXPECT_EQ(module.UnitCost[2], 0);
@@ -82,7 +102,7 @@ TEST(CostAccount, OnlyUnitsWithACostShowOne)
 {
     CorvaneModule module;
     module.UnitCost.fill(5); // what an earlier pass left, entry 16 included
-    CostAccount account(module);
+    PricingAccount account(module);
     account.clear();
     EXPECT_EQ(module.UnitCost[16], 5) << "entry 16 is not cleared";
     account.addRecord(7, 550, 60, 0, 0); // a cost box of letters reads 0
@@ -102,7 +122,7 @@ TEST(CostAccount, TheAccountPricesEveryRecordExactlyAsTheRuleDoes)
     // The account remembers values between records; its sums must match the rule's to the bit.
     std::mt19937 random(5300);
     CorvaneModule module;
-    CostAccount account(module);
+    PricingAccount account(module);
     account.clear();
     std::array<double, kTableSize> expected{};
     for (int i = 0; i < 20000; ++i) {

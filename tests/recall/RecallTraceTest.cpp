@@ -37,7 +37,7 @@ TEST(RecallTrace, ContinuousJoinsPointToPointFromALevelStart)
     trace.startFile();
     std::vector<DrawnRecord> drawn;
     for (const auto& r : steady(1, 410 + 550, {1, 2, 3}))
-        drawn.push_back(*trace.take(r, {-410, 1, true}));
+        drawn.push_back(*trace.take(r, {{-410, 1}, true}));
     ASSERT_EQ(drawn.size(), 3u);
     EXPECT_EQ(drawn[0].from, QPointF(0, 550)); // a level line from the left edge
     EXPECT_EQ(drawn[0].to, QPointF(1, 550));
@@ -56,7 +56,7 @@ TEST(RecallTrace, StrokesAreOneMinuteWide)
     const auto records = steady(2, 410 + 100, {1, 2, 3, 10});
     std::vector<DrawnRecord> drawn;
     for (const auto& r : records)
-        drawn.push_back(*trace.take(r, {-410, 1, false}));
+        drawn.push_back(*trace.take(r, {{-410, 1}, false}));
     EXPECT_EQ(drawn[0].from, QPointF(0, 1000));
     EXPECT_EQ(drawn[0].to, QPointF(1, 1000));
     EXPECT_EQ(drawn[2].from, QPointF(2, 1000));
@@ -69,7 +69,7 @@ TEST(RecallTrace, EachUnitIsDifferencedAgainstItsOwnPreviousRecord)
 {
     RecallTrace trace;
     trace.startFile();
-    const TraceSettings plain{0, 1, true};
+    const TraceSettings plain{{0, 1}, true};
     // First records against zero: SubAv = Total \ Samples.
     EXPECT_EQ(trace.take(rec(1, 1000, 10, 1), plain)->displayValue, 100);
     EXPECT_EQ(trace.take(rec(1, 7000, 10, 2), plain)->displayValue, 700);
@@ -96,7 +96,7 @@ TEST(RecallTrace, LimitsOfTheDisplayValue)
     for (const auto& c : cases) {
         RecallTrace trace;
         trace.startFile();
-        const auto drawn = trace.take(rec(5, std::int32_t(c.subAv * 4), 4, 3), {-410, c.multiply, true});
+        const auto drawn = trace.take(rec(5, std::int32_t(c.subAv * 4), 4, 3), {{-410, c.multiply}, true});
         ASSERT_EQ(drawn.has_value(), c.y.has_value()) << c.subAv;
         if (drawn) {
             EXPECT_EQ(drawn->to.y(), *c.y) << c.subAv;
@@ -108,7 +108,7 @@ TEST(RecallTrace, AFullScalePointLetsTheNextSegmentStartAtItsOwnLevel)
 {
     RecallTrace trace;
     trace.startFile();
-    const TraceSettings settings{0, 1, true};
+    const TraceSettings settings{{0, 1}, true};
     ASSERT_EQ(trace.take(rec(10, 1100, 1, 4), settings)->to, QPointF(10, 0));
     const auto next = trace.take(rec(20, 1100 + 600, 2, 4), settings);
     ASSERT_TRUE(next);
@@ -120,7 +120,7 @@ TEST(RecallTrace, PassedOverRecordsStillMoveTheCumulativeFigures)
 {
     RecallTrace trace;
     trace.startFile();
-    const TraceSettings settings{-410, 1, true};
+    const TraceSettings settings{{-410, 1}, true};
     ASSERT_TRUE(trace.take(rec(1, 5000, 10, 6), settings)); // 500 -> v 90
     EXPECT_FALSE(trace.take(rec(2, 5000, 10, 6), settings)) << "no new samples";
     EXPECT_FALSE(trace.take(rec(3, 6000, 20, 6), settings)) << "100 is below zero after bias";
@@ -135,7 +135,7 @@ TEST(RecallTrace, EveryFileStartsAfresh)
 {
     RecallTrace trace;
     trace.startFile();
-    const TraceSettings settings{0, 1, true};
+    const TraceSettings settings{{0, 1}, true};
     ASSERT_TRUE(trace.take(rec(600, 1000, 10, 7), settings));
     trace.startFile();
     const auto r = trace.take(rec(30, 1000, 10, 7), settings);

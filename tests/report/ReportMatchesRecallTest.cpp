@@ -22,9 +22,9 @@ const QDate kLast(2026, 1, 1);
 SettingsValues storedSettings()
 {
     SettingsValues values;
-    values.BiasValue = -400;
-    values.MultiplyValue = 1.07;
-    values.VoltsRms = 110;
+    values.calibration.bias = -400;
+    values.calibration.multiplier = 1.07;
+    values.calibration.volts = 110;
     values.KwHrCost = QStringLiteral("13.7");
     return values;
 }
@@ -63,9 +63,7 @@ struct RecallRun {
     RecallRun()
     {
         const SettingsValues values = storedSettings();
-        module.BiasValue = values.BiasValue;
-        module.MultiplyValue = values.MultiplyValue;
-        module.VoltsRms = values.VoltsRms;
+        module.setCalibration(values.calibration);
         view.cost = values.KwHrCost;
     }
     void run()
@@ -122,7 +120,7 @@ TEST(ReportMatchesRecall, CostsAreTheSameSumsNotJustTheSameCents)
     request.folder = folder.path();
     request.days = daysFrom(kFirst, kLast);
     request.grouping = Grouping::Week; // the three days are all in 2026-W01
-    request.settings = {values.BiasValue, values.MultiplyValue, values.VoltsRms, 13.7};
+    request.settings = {values.calibration, 13.7};
 
     RecallRun recall;
     recall.view.mode = DateMode::FromTo;

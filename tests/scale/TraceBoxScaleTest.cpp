@@ -3,7 +3,7 @@
 #include "core/CorvaneModule.h"
 #include "ui/MainWindow.h"
 #include "ui/RecallWindow.h"
-#include "core/TraceLayer.h"
+#include "raster/TraceLayer.h"
 #include "ui/TraceBox.h"
 
 #include "support/WaitUntil.h"
@@ -176,7 +176,7 @@ TEST(TraceAtScale, RecallTraceLaidDownFromALayerIsTheTraceDrawnInTheBox)
     layer.setGeometry(geometry);
     LayerPalette palette{};
     for (int entry = 1; entry < 16; ++entry)
-        palette[std::size_t(entry)] = module.unitColour(entry).rgb();
+        palette[std::size_t(entry)] = module.unitColour(entry);
     for (int i = 0; i < 3000; ++i) {
         const QPointF from((i * 7) % 1440, (i * 131) % 1100);
         const QPointF to(from.x() + 1, (i * 17) % 1100);

@@ -21,8 +21,8 @@ using namespace corvane;
 namespace corvane {
 void PrintTo(const SettingsValues& v, std::ostream* os)
 {
-    *os << "{" << v.BaudRate << ", " << v.ComPort << ", " << v.BiasValue << ", " << v.VoltsRms << ", '"
-        << v.KwHrCost.toStdString() << "', '" << v.Currency.toStdString() << "', " << v.MultiplyValue;
+    *os << "{" << v.BaudRate << ", " << v.ComPort << ", " << v.calibration.bias << ", " << v.calibration.volts << ", '"
+        << v.KwHrCost.toStdString() << "', '" << v.Currency.toStdString() << "', " << v.calibration.multiplier;
     for (const QString& d : v.Dates)
         *os << ", '" << d.toStdString() << "'";
     *os << "}";
@@ -60,10 +60,10 @@ void expectSane(const SettingsRead& r, const std::string& what)
     EXPECT_EQ(v.BaudRate, 2400) << what;
     EXPECT_TRUE(v.ComPort == 1 || v.ComPort == 2) << what;
     EXPECT_EQ(r.portButton, v.ComPort - 1) << what;
-    EXPECT_TRUE(v.VoltsRms == 240 || v.VoltsRms == 110) << what;
-    EXPECT_EQ(r.select110V, v.VoltsRms == 110) << what;
-    EXPECT_TRUE(std::isfinite(v.BiasValue) && std::fabs(v.BiasValue) <= 1e6) << what << " bias " << v.BiasValue;
-    EXPECT_TRUE(std::isfinite(v.MultiplyValue) && std::fabs(v.MultiplyValue) <= 1e6) << what << " mult " << v.MultiplyValue;
+    EXPECT_TRUE(v.calibration.volts == 240 || v.calibration.volts == 110) << what;
+    EXPECT_EQ(r.select110V, v.calibration.volts == 110) << what;
+    EXPECT_TRUE(std::isfinite(v.calibration.bias) && std::fabs(v.calibration.bias) <= 1e6) << what << " bias " << v.calibration.bias;
+    EXPECT_TRUE(std::isfinite(v.calibration.multiplier) && std::fabs(v.calibration.multiplier) <= 1e6) << what << " mult " << v.calibration.multiplier;
     const double cost = leadingNumber(v.KwHrCost);
     EXPECT_TRUE(std::isfinite(cost) && std::fabs(cost) <= 1e9) << what << " cost " << v.KwHrCost.toStdString();
     EXPECT_EQ(numberText(cost), v.KwHrCost) << what;
@@ -82,8 +82,8 @@ TEST(SettingsText, DefaultsGiveTheElevenLinesByteForByte)
     EXPECT_TRUE(r.complete);
     EXPECT_FALSE(r.select110V);
     EXPECT_EQ(r.portButton, 0); // "Com 1", though the window is drawn with "Com 2" selected
-    EXPECT_EQ(biasCaption(r.values.BiasValue), QStringLiteral("Bias -410"));
-    EXPECT_EQ(multiplierCaption(r.values.MultiplyValue), QStringLiteral("Mult x 1"));
+    EXPECT_EQ(biasCaption(r.values.calibration.bias), QStringLiteral("Bias -410"));
+    EXPECT_EQ(multiplierCaption(r.values.calibration.multiplier), QStringLiteral("Mult x 1"));
 }
 
 TEST(SettingsText, LineBreaksInABoxTextCannotPushTheLaterLinesDown)
@@ -94,7 +94,7 @@ TEST(SettingsText, LineBreaksInABoxTextCannotPushTheLaterLinesDown)
     const QByteArray text = settingsText(v);
     EXPECT_EQ(text.count("\r\n"), 11);
     EXPECT_EQ(lineOf(text, 5), QByteArray("12  5\tkW Hr cost"));
-    EXPECT_EQ(readSettings(text, SettingsValues{}).values.MultiplyValue, 1);
+    EXPECT_EQ(readSettings(text, SettingsValues{}).values.calibration.multiplier, 1);
 }
 
 TEST(ReadSettings, StoredValues)
@@ -111,19 +111,19 @@ TEST(ReadSettings, StoredValues)
          }},
         {4, "230\tVolts RMS", [](const SettingsRead& r) {
              EXPECT_TRUE(r.select110V);
-             EXPECT_EQ(r.values.VoltsRms, 110);
+             EXPECT_EQ(r.values.calibration.volts, 110);
              EXPECT_EQ(lineOf(settingsText(r.values), 4), QByteArray("110\tVolts RMS"));
          }},
         {4, "240.0\tVolts RMS", [](const SettingsRead& r) { EXPECT_FALSE(r.select110V); }},
         {4, "240.000001\tVolts RMS", [](const SettingsRead& r) { EXPECT_TRUE(r.select110V); }},
-        {4, "110\tVolts RMS", [](const SettingsRead& r) { EXPECT_EQ(r.values.VoltsRms, 110); }},
+        {4, "110\tVolts RMS", [](const SettingsRead& r) { EXPECT_EQ(r.values.calibration.volts, 110); }},
         {7, "1.23789\tMultiply value", [](const SettingsRead& r) {
-             EXPECT_EQ(r.values.MultiplyValue, 1.23789);
-             EXPECT_EQ(multiplierCaption(r.values.MultiplyValue), QStringLiteral("Mult x 1.23"));
+             EXPECT_EQ(r.values.calibration.multiplier, 1.23789);
+             EXPECT_EQ(multiplierCaption(r.values.calibration.multiplier), QStringLiteral("Mult x 1.23"));
              EXPECT_EQ(lineOf(settingsText(r.values), 7), QByteArray("1.23789\tMultiply value"));
          }},
         {7, "-0.0609756\tMultiply value",
-         [](const SettingsRead& r) { EXPECT_EQ(multiplierCaption(r.values.MultiplyValue), QStringLiteral("Mult x -0.07")); }},
+         [](const SettingsRead& r) { EXPECT_EQ(multiplierCaption(r.values.calibration.multiplier), QStringLiteral("Mult x -0.07")); }},
         {2, "2.5\tComport val + 1", [](const SettingsRead& r) { EXPECT_EQ(r.values.ComPort, 2); EXPECT_EQ(r.portButton, 1); }},
         {2, "1.5\tComport val + 1", [](const SettingsRead& r) { EXPECT_EQ(r.values.ComPort, 2); }},
         {2, "2\tComport val + 1", [](const SettingsRead& r) { EXPECT_EQ(r.portButton, 1); }},
@@ -143,24 +143,24 @@ TEST(ReadSettings, StoredValues)
              EXPECT_EQ(r.values.KwHrCost, QStringLiteral("1"));
              // The comma ends nothing: the lines after it keep their own values.
              EXPECT_EQ(r.values.Currency, QString(QChar(0x00A3)));
-             EXPECT_EQ(r.values.MultiplyValue, 1);
+             EXPECT_EQ(r.values.calibration.multiplier, 1);
              EXPECT_EQ(r.values.Dates[3], QStringLiteral("12-01-2007"));
              EXPECT_TRUE(r.complete);
          }},
         {5, "12.50p\tkW Hr cost", [](const SettingsRead& r) { EXPECT_EQ(r.values.KwHrCost, QStringLiteral("12.5")); }},
         {5, "pence\tkW Hr cost", [](const SettingsRead& r) { EXPECT_EQ(r.values.KwHrCost, QStringLiteral("0")); }},
         {3, "letters\tBias", [](const SettingsRead& r) {
-             EXPECT_EQ(r.values.BiasValue, 0);
-             EXPECT_EQ(biasCaption(r.values.BiasValue), QStringLiteral("Bias 0"));
+             EXPECT_EQ(r.values.calibration.bias, 0);
+             EXPECT_EQ(biasCaption(r.values.calibration.bias), QStringLiteral("Bias 0"));
          }},
-        {3, "-498\tBias", [](const SettingsRead& r) { EXPECT_EQ(biasCaption(r.values.BiasValue), QStringLiteral("Bias -498")); }},
-        {3, "  -12.75\tBias", [](const SettingsRead& r) { EXPECT_EQ(r.values.BiasValue, -12.75); }},
-        {3, "999999\tBias", [](const SettingsRead& r) { EXPECT_EQ(r.values.BiasValue, 999999); }},
-        {3, "-1000001\tBias", [](const SettingsRead& r) { EXPECT_EQ(r.values.BiasValue, -410); }},
-        {7, "2000000\tMultiply value", [](const SettingsRead& r) { EXPECT_EQ(r.values.MultiplyValue, 1); }},
-        {7, "0\tMultiply value", [](const SettingsRead& r) { EXPECT_EQ(r.values.MultiplyValue, 0); }},
+        {3, "-498\tBias", [](const SettingsRead& r) { EXPECT_EQ(biasCaption(r.values.calibration.bias), QStringLiteral("Bias -498")); }},
+        {3, "  -12.75\tBias", [](const SettingsRead& r) { EXPECT_EQ(r.values.calibration.bias, -12.75); }},
+        {3, "999999\tBias", [](const SettingsRead& r) { EXPECT_EQ(r.values.calibration.bias, 999999); }},
+        {3, "-1000001\tBias", [](const SettingsRead& r) { EXPECT_EQ(r.values.calibration.bias, -410); }},
+        {7, "2000000\tMultiply value", [](const SettingsRead& r) { EXPECT_EQ(r.values.calibration.multiplier, 1); }},
+        {7, "0\tMultiply value", [](const SettingsRead& r) { EXPECT_EQ(r.values.calibration.multiplier, 0); }},
         {5, "3" + QByteArray(400, '0') + "\tkW Hr cost", [](const SettingsRead& r) { EXPECT_EQ(r.values.KwHrCost, QStringLiteral("1")); }},
-        {3, "0.0000000000000001\tBias", [](const SettingsRead& r) { EXPECT_EQ(r.values.BiasValue, 0); }},
+        {3, "0.0000000000000001\tBias", [](const SettingsRead& r) { EXPECT_EQ(r.values.calibration.bias, 0); }},
     };
     for (const auto& c : cases) {
         const QByteArray file = withLine(c.line, c.text);
@@ -176,7 +176,7 @@ TEST(ReadSettings, ExtraLinesAreIgnoredAndVanishAtTheNextSave)
     const QByteArray file = withLine(4, "110\tVolts RMS") + "junk\r\n-5\tBias\r\n";
     const SettingsRead r = readSettings(file, SettingsValues{});
     EXPECT_TRUE(r.complete);
-    EXPECT_EQ(r.values.BiasValue, -410);
+    EXPECT_EQ(r.values.calibration.bias, -410);
     EXPECT_EQ(settingsText(r.values), withLine(4, "110\tVolts RMS"));
 }
 
@@ -184,8 +184,8 @@ TEST(ReadSettings, MissingLinesKeepTheValuesInForceAndSayIncomplete)
 {
     SettingsValues inForce;
     inForce.ComPort = 2;
-    inForce.VoltsRms = 110;
-    inForce.MultiplyValue = 0.5;
+    inForce.calibration.volts = 110;
+    inForce.calibration.multiplier = 0.5;
     inForce.Dates = {QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c"), QStringLiteral("d")};
 
     QList<QByteArray> lines = kDefaultFile.split('\n');
@@ -193,17 +193,17 @@ TEST(ReadSettings, MissingLinesKeepTheValuesInForceAndSayIncomplete)
     const SettingsRead r = readSettings(fiveLines, inForce);
     EXPECT_FALSE(r.complete);
     EXPECT_EQ(r.values.ComPort, 1);    // read
-    EXPECT_EQ(r.values.VoltsRms, 240); // read
+    EXPECT_EQ(r.values.calibration.volts, 240); // read
     EXPECT_EQ(r.values.KwHrCost, QStringLiteral("1"));
     EXPECT_EQ(r.values.Currency, inForce.Currency);
-    EXPECT_EQ(r.values.MultiplyValue, 0.5);
+    EXPECT_EQ(r.values.calibration.multiplier, 0.5);
     EXPECT_EQ(r.values.Dates, inForce.Dates);
 
     const SettingsRead empty = readSettings(QByteArray(), inForce);
     EXPECT_FALSE(empty.complete);
     EXPECT_EQ(empty.values.ComPort, 2);
     EXPECT_TRUE(empty.select110V);
-    EXPECT_EQ(empty.values.MultiplyValue, 0.5);
+    EXPECT_EQ(empty.values.calibration.multiplier, 0.5);
 
     // Ten lines and a last one without its line end: all eleven are there.
     EXPECT_TRUE(readSettings(kDefaultFile.chopped(2), SettingsValues{}).complete);
@@ -250,10 +250,10 @@ TEST(ReadSettings, EveryValueTheBoxesCanHoldComesBack)
     };
     for (const auto& c : values) {
         SettingsValues v;
-        v.BiasValue = c.bias;
-        v.MultiplyValue = c.multiply;
+        v.calibration.bias = c.bias;
+        v.calibration.multiplier = c.multiply;
         v.ComPort = c.port;
-        v.VoltsRms = c.volts;
+        v.calibration.volts = c.volts;
         v.KwHrCost = QString::fromLatin1(c.cost);
         v.Currency = QString(QChar(0x20AC));
         v.Dates = {QStringLiteral("01-31-2008"), QStringLiteral("1-2-2008"), QString(), QStringLiteral("x")};
@@ -284,8 +284,8 @@ TEST(ReadSettings, HostileFilesGiveSaneValues)
         expectSane(r, c.what);
     }
     // Out-of-range numbers keep the values in force rather than saturating.
-    EXPECT_EQ(readSettings(cases[4].file, SettingsValues{}).values.BiasValue, -410);
-    EXPECT_EQ(readSettings(cases[5].file, SettingsValues{}).values.MultiplyValue, 1);
+    EXPECT_EQ(readSettings(cases[4].file, SettingsValues{}).values.calibration.bias, -410);
+    EXPECT_EQ(readSettings(cases[5].file, SettingsValues{}).values.calibration.multiplier, 1);
     EXPECT_EQ(readSettings(cases[11].file, SettingsValues{}).values.ComPort, 1);
 }
 
@@ -337,7 +337,7 @@ TEST(SettingsFiles, WritesAndReadsTheFileOfTheWorkingFolder)
 
     folder.write(QStringLiteral("CorvaneSettings.txt"), QByteArray(5000, 'x'));
     SettingsValues v;
-    v.BiasValue = -498;
+    v.calibration.bias = -498;
     writeSettingsFile(v);
     EXPECT_EQ(folder.read(QStringLiteral("CorvaneSettings.txt")), settingsText(v)); // no tail of the old file
     EXPECT_EQ(readSettingsFile(), settingsText(v));
@@ -390,7 +390,7 @@ TEST(LoadSettings, AMissingFileIsWrittenFromTheValuesInForceAndRead)
     folder.write(QStringLiteral("CorvaneSettings.txt"), withLine(3, "-498\tBias").left(60));
     const SettingsRead second = loadSettingsFile(SettingsValues{}, save);
     EXPECT_EQ(saves, 1);
-    EXPECT_EQ(second.values.BiasValue, -498);
+    EXPECT_EQ(second.values.calibration.bias, -498);
     EXPECT_FALSE(second.complete);
     EXPECT_EQ(folder.read(QStringLiteral("CorvaneSettings.txt")), withLine(3, "-498\tBias").left(60));
 }
@@ -400,7 +400,7 @@ TEST(LoadSettings, AFileThatCannotBeCreatedLeavesTheValuesInForce)
     test::TestFolder folder;
     ASSERT_TRUE(QDir(folder.path()).removeRecursively());
     SettingsValues inForce;
-    inForce.BiasValue = -498;
+    inForce.calibration.bias = -498;
     inForce.ComPort = 2;
     std::optional<RuntimeError> failure;
     const SettingsRead loaded = loadSettingsFile(inForce, [&] {
@@ -444,10 +444,10 @@ TEST(SettingsFiles, ALinkToASettingsFileElsewhereIsReadAndWrittenThrough)
     ASSERT_EQ(::symlink("elsewhere/CorvaneSettings.txt", "CorvaneSettings.txt"), 0);
     const auto bytes = readSettingsFile();
     ASSERT_TRUE(bytes);
-    EXPECT_EQ(readSettings(*bytes, SettingsValues{}).values.BiasValue, -498);
+    EXPECT_EQ(readSettings(*bytes, SettingsValues{}).values.calibration.bias, -498);
 
     SettingsValues v;
-    v.BiasValue = -300;
+    v.calibration.bias = -300;
     writeSettingsFile(v);
     EXPECT_TRUE(QFileInfo(QStringLiteral("CorvaneSettings.txt")).isSymLink()) << "the link stays";
     EXPECT_EQ(folder.read(QStringLiteral("elsewhere/CorvaneSettings.txt")), settingsText(v));

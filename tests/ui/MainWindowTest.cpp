@@ -271,7 +271,7 @@ TEST_F(MainWindowTest, StartAndStopClicks)
 {
     window.setUnitTime(3, "3 14:05:09");
     window.setUnitReading(4, "3 14:05:33");
-    window.drawTraceLine({0, 500}, {100, 500}, Qt::blue);
+    window.drawTraceLine({0, 500}, {100, 500}, QColor(Qt::blue).rgb());
     module.StopFlag = 1;
     bool runningWhenRequested = false;
     int starts = 0;
@@ -300,8 +300,8 @@ TEST_F(MainWindowTest, StartAndStopClicks)
 
 TEST_F(MainWindowTest, ClearScreenLeavesZeroLineAndHourTicks)
 {
-    window.drawTraceLine({0, 500}, {1440, 500}, Qt::blue);
-    window.drawTraceLine({30, 1150}, {30, 1200}, Qt::blue);
+    window.drawTraceLine({0, 500}, {1440, 500}, QColor(Qt::blue).rgb());
+    window.drawTraceLine({30, 1150}, {30, 1200}, QColor(Qt::blue).rgb());
     control<QPushButton>("Command1")->click();
 
     const QImage& image = picture().drawing();
@@ -359,9 +359,9 @@ TEST_F(MainWindowTest, QuitAndCloseEndTheProgram)
 TEST_F(MainWindowTest, TraceSurvivesHideAndShow)
 {
     window.show();
-    window.drawTraceLine({0, 300}, {1440, 300}, Qt::magenta);
+    window.drawTraceLine({0, 300}, {1440, 300}, QColor(Qt::magenta).rgb());
     window.hide();
-    window.drawTraceLine({0, 700}, {1440, 700}, Qt::magenta); // drawn while hidden
+    window.drawTraceLine({0, 700}, {1440, 700}, QColor(Qt::magenta).rgb()); // drawn while hidden
     window.show();
 
     // In the kept drawing, and on the screen as the box paints itself (inside its 2-pixel border).
@@ -429,7 +429,7 @@ TEST_F(MainWindowTest, LiveViewCaptionsBarsAndMarker)
 
 TEST_F(MainWindowTest, StartUpLayout)
 {
-    module.UnitColours[0] = QColor(10, 20, 30); // the table rules, not the built-in swatches
+    module.UnitColours[0] = rgbOf(10, 20, 30); // the table rules, not the built-in swatches
     window.applyStartUpLayout();
     const QColor buttonFace = window.palette().color(QPalette::Button);
 

@@ -1,4 +1,4 @@
-#include "core/Calibration.h"
+#include "core/CalibrationCommands.h"
 
 #include "core/NumberText.h"
 

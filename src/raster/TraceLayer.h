@@ -7,7 +7,7 @@
 // rasteriser), so laying down the pixels a run of lines left gives the very picture that
 // drawing those lines on it would have given. Later lines lie over earlier ones within a
 // layer; layers laid down in order keep that order between them.
-#include "core/AliasedLine.h"
+#include "raster/AliasedLine.h"
 
 #include <QPointF>
 #include <QRect>

@@ -34,8 +34,8 @@ constexpr int kSub = 64;
 constexpr int kHalf = kSub / 2;
 
 inline int toSubpixel(double v) { return static_cast<int>(v * kSub); }
-// v / 2^bits rounded down, negative v included: the arithmetic shift that every compiler we
-// build with makes of >> on a signed number (checked below), without a branch per pixel.
+// v / 2^bits rounded down, negative v included: >> on a signed number is an arithmetic shift
+// on every target built for (the assertion checks it), so no pixel needs a branch.
 static_assert((std::int64_t(-1) >> 1) == -1 && (std::int64_t(-65) >> 6) == -2, "signed >> must round down");
 constexpr std::int64_t floorShift(std::int64_t v, int bits) { return v >> bits; }
 inline int pixelOf(int sub) { return int(floorShift(sub, 6)); }

@@ -1,4 +1,4 @@
-#include "core/TraceLayer.h"
+#include "raster/TraceLayer.h"
 
 #include <QImage>
 

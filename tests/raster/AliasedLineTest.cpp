@@ -1,4 +1,4 @@
-#include "core/AliasedLine.h"
+#include "raster/AliasedLine.h"
 
 #include <QColor>
 #include <QPainter>

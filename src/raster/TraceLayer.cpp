@@ -1,4 +1,4 @@
-#include "core/TraceLayer.h"
+#include "raster/TraceLayer.h"
 
 #include "core/SameBits.h"
 
@@ -62,7 +62,8 @@ void TraceLayer::release()
     m_pixelsWritten = 0;
 }
 
-// As the trace box's own line drawing: see there why GCC must not pair the scaled ends.
+// Not vectorised, as the trace box's own line drawing: pairing each end's scaled x and y would
+// store them one at a time and load them two at a time, a wait longer than drawing the line.
 #if defined(__GNUC__) && !defined(__clang__)
 __attribute__((optimize("no-tree-slp-vectorize")))
 #endif
