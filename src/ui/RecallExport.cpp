@@ -7,13 +7,12 @@
 #include "report/EnergyReport.h"
 #include "report/PassDays.h"
 #include "report/ReportFormat.h"
-#include "ui/Controls.h"
+#include "ui/DesktopServices.h"
 #include "ui/RecallWindow.h"
 #include "ui/TraceBox.h"
 
 #include <QBuffer>
 #include <QDir>
-#include <QFileDialog>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPainter>
@@ -60,20 +59,10 @@ RecallPassRequest passRequestOf(const RecallWindow& window, const CorvaneModule&
 
 QImage tracePicture(const RecallWindow& window)
 {
-    // The box and the controls that belong to its picture, by their names; each is drawn
-    // on its own, so nothing of the controls around them (the unit list when it is shown
-    // over the box among them) gets into the picture.
-    std::vector<QWidget*> parts{window.traceBox()};
-    const auto add = [&](const QString& name) {
-        if (auto* part = window.findChild<QWidget*>(name))
-            parts.push_back(part);
-    };
-    add(QStringLiteral("Picture2"));
-    add(QStringLiteral("Picture3"));
-    for (int i = 1; i <= 12; ++i)
-        add(indexedName(QStringLiteral("valt"), i));
-    for (int i = 0; i <= 4; ++i)
-        add(indexedName(QStringLiteral("Label3"), i));
+    // The box and the controls that belong to its picture; each is drawn on its own, so
+    // nothing of the controls around them (the unit list when it is shown over the box
+    // among them) gets into the picture.
+    const std::vector<QWidget*> parts = window.pictureParts();
     QRect area;
     for (const QWidget* part : parts)
         area = area.united(part->geometry());
@@ -91,15 +80,11 @@ QImage tracePicture(const RecallWindow& window)
 
 QString pictureFileName(const QString& dateText) { return QStringLiteral("Corvane-%1.png").arg(dateText); }
 
-RecallExport::RecallExport(RecallWindow& window, QString folder, CircuitNames circuits, QObject* parent)
-    : QObject(parent), m_window(window), m_folder(std::move(folder)), m_circuits(std::move(circuits))
+RecallExport::RecallExport(RecallWindow& window, DesktopServices& desktop, QString folder, CircuitNames circuits,
+                           QObject* parent)
+    : QObject(parent), m_window(window), m_desktop(desktop), m_folder(std::move(folder)),
+      m_circuits(std::move(circuits))
 {
-    askPath = [this](const QString& caption, const QString& suggested) {
-        return QFileDialog::getSaveFileName(&m_window, caption, suggested);
-    };
-    tellFailure = [this](const QString& message) {
-        QMessageBox::warning(&m_window, QStringLiteral("CorvaneMain"), message);
-    };
     TraceBox* box = window.traceBox();
     box->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(box, &QWidget::customContextMenuRequested, this, &RecallExport::showMenu);
@@ -186,15 +171,20 @@ void RecallExport::showMenu(const QPoint& at)
         saveWithDialog(chosen == picture);
 }
 
+void RecallExport::tellFailure(const QString& message)
+{
+    m_desktop.showMessage(QMessageBox::Critical, message, &m_window);
+}
+
 void RecallExport::saveWithDialog(bool picture)
 {
     const QString date = m_lastPass ? firstDateText(m_lastPass->mode, m_lastPass->today, m_lastPass->boxes)
-                                    : m_window.caption(QStringLiteral("Label1(0)"));
+                                    : m_window.dateCaption();
     QString name = pictureFileName(date);
     if (!picture)
         name.replace(QLatin1String(".png"), QLatin1String(".csv"));
-    const QString path = askPath(picture ? QStringLiteral("Save picture") : QStringLiteral("Export CSV"),
-                                 QDir(QDir::homePath()).filePath(name));
+    const QString path = m_desktop.askSavePath(picture ? QStringLiteral("Save picture") : QStringLiteral("Export CSV"),
+                                               QDir(QDir::homePath()).filePath(name), &m_window);
     if (path.isEmpty())
         return;
     if (!picture) {

@@ -5,6 +5,7 @@
 #include "report/ReportProgram.h"
 #include "settings/Startup.h"
 #include "support/HostileFiles.h"
+#include "support/FakeDesktop.h"
 #include "support/TestFolder.h"
 #include "support/WaitUntil.h"
 #include "ui/CircuitNameTips.h"
@@ -27,6 +28,7 @@
 #include <sys/stat.h>
 
 using namespace corvane;
+using corvane::test::FakeDesktop;
 using corvane::test::HangGuard;
 using corvane::test::makeSparseFile;
 using corvane::test::waitUntil;
@@ -63,6 +65,7 @@ struct Recall {
     CorvaneModule module;
     RecallWindow window{module};
     TestFolder folder;
+    FakeDesktop desktop;
 
     Recall()
     {
@@ -80,7 +83,7 @@ TEST(RecallExport, PictureOfTheTraceBoxWithItsStripsAtDeviceResolution)
     Recall r;
     TraceBox* box = r.window.traceBox();
     box->drawLine(QPointF(0, 550), QPointF(1440, 550), QColor(255, 0, 0));
-    RecallExport exporter(r.window, r.folder.path(), {});
+    RecallExport exporter(r.window, r.desktop, r.folder.path(), {});
     const QString path = QDir(r.folder.path()).filePath(pictureFileName(QStringLiteral("02-12-2025")));
     EXPECT_TRUE(path.endsWith(QStringLiteral("/Corvane-02-12-2025.png")));
     ASSERT_EQ(exporter.savePicture(path), QString());
@@ -132,7 +135,7 @@ TEST(RecallExport, CsvOfTheLastPassInTheReportsForm)
 
     CircuitNames names;
     names.names[3] = QStringLiteral("Kitchen");
-    RecallExport exporter(r.window, r.folder.path(), names);
+    RecallExport exporter(r.window, r.desktop, r.folder.path(), names);
     const QString path = QDir(r.folder.path()).filePath(QStringLiteral("export.csv"));
     EXPECT_FALSE(exporter.exportCsv(path).isEmpty()) << "no pass yet";
 
@@ -156,15 +159,15 @@ TEST(RecallExport, CsvOfTheLastPassInTheReportsForm)
 TEST(RecallExport, TheContextMenuSavesThroughTheDialogAndSaysWhenItCannot)
 {
     Recall r;
-    RecallExport exporter(r.window, r.folder.path(), {});
+    RecallExport exporter(r.window, r.desktop, r.folder.path(), {});
     QString suggested;
     QString answer = QDir(r.folder.path()).filePath(QStringLiteral("chosen.png"));
-    exporter.askPath = [&](const QString&, const QString& offered) {
+    r.desktop.onAskPath = [&](const QString&, const QString& offered) {
         suggested = offered;
         return answer;
     };
     std::vector<QString> failures;
-    exporter.tellFailure = [&](const QString& message) { failures.push_back(message); };
+    r.desktop.onMessage = [&](QMessageBox::Icon, const QString& message) { failures.push_back(message); };
 
     // Opens the menu, checks its items and picks the first (Save picture…) with the keyboard.
     QStringList items;
@@ -238,7 +241,7 @@ TEST(RecallExport, ATargetThatIsNoPlainFileIsRefusedAtOnceAndLeftAlone)
     // root, replaces the device with a file.
     HangGuard guard(60);
     Recall r;
-    RecallExport exporter(r.window, r.folder.path(), {});
+    RecallExport exporter(r.window, r.desktop, r.folder.path(), {});
     exporter.notePass(RecallPassRequest{});
     ASSERT_EQ(::mkfifo("pipe", 0600), 0);
     ASSERT_TRUE(QDir().mkdir(QStringLiteral("elsewhere")));
@@ -285,10 +288,10 @@ TEST(RecallExport, TheMenusCsvIsWrittenWhileTheWindowGoesOn)
     ASSERT_TRUE(makeSparseFile(QStringLiteral("Mains02-12-2025.txt"), qint64(256) << 20, QByteArray(), "\r\n" + record));
     r.window.setDateText(3, QStringLiteral("02-12-2025"));
     r.window.findChild<QRadioButton*>(QStringLiteral("Option1(3)"))->setChecked(true);
-    RecallExport exporter(r.window, r.folder.path(), {});
+    RecallExport exporter(r.window, r.desktop, r.folder.path(), {});
     exporter.notePass(passRequestOf(r.window, r.module, QStringLiteral("02-13-2025")));
     std::vector<QString> told;
-    exporter.tellFailure = [&](const QString& message) { told.push_back(message); };
+    r.desktop.onMessage = [&](QMessageBox::Icon, const QString& message) { told.push_back(message); };
     std::vector<QString> finished;
     QObject::connect(&exporter, &RecallExport::csvExported, [&](const QString& problem) { finished.push_back(problem); });
 
