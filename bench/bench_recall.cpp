@@ -209,8 +209,9 @@ double timeBoxesPass(DateMode mode, const DateBoxes& boxes, const QDate& today, 
         window->setCostText(QStringLiteral("12"));
         window->findChild<QRadioButton*>(QStringLiteral("Option1(%1)").arg(int(mode)))->setChecked(true);
         window->show();
-        windowView = std::make_unique<RecallWindowView>(
-            *window, [](const RuntimeError& e) { std::fprintf(stderr, "error %d\n", e.number()); });
+        windowView = std::make_unique<RecallWindowView>(*window);
+        QObject::connect(window.get(), &RecallWindow::errorReported,
+                         [](const RuntimeError& e) { std::fprintf(stderr, "error %d\n", e.number()); });
         view = windowView.get();
     }
     RecallPass pass(module, clock, *view);
