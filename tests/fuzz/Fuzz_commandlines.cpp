@@ -1,15 +1,17 @@
 // The programs' command lines, one argument a line of the input. Every program reads its
-// command line through readProgramCommandLine; corvane-logger's options come from
-// parseLoggerCommandLine, and the window program's and corvane-dump's option sets are read
-// here as those programs give them. Whatever the arguments, a program either runs with
+// command line through readProgramCommandLine; corvane-logger's and corvane-serve's options
+// come from parseLoggerCommandLine and parseServeCommandLine, and the window program's and
+// corvane-dump's option sets are read here as those programs give them. Whatever the arguments, a program either runs with
 // options it can run with, or ends at once: the help or the version on standard output with
 // status 0, or a refusal on standard error with status 2 — never both, and never a crash.
 // (corvane-report's command line has a target of its own, with its folder.)
 #include "core/ProgramCommandLine.h"
 #include "device/SerialLink.h"
 #include "logger/LoggerOptions.h"
+#include "serve/ServeOptions.h"
 
 #include <QCommandLineParser>
+#include <QDir>
 #include <QStringList>
 
 #include <cstdint>
@@ -49,6 +51,22 @@ void checkLogger(const QStringList& arguments)
         std::abort();
 }
 
+void checkServe(const QStringList& arguments)
+{
+    const ServeCommandLine line = parseServeCommandLine(QStringList{QStringLiteral("corvane-serve")} + arguments,
+                                                        QDir::tempPath());
+    if (!line.options) {
+        checkExit(line.exit);
+        return;
+    }
+    const ServeOptions& o = *line.options;
+    if (!QDir::isAbsolutePath(o.dataDir) || o.monitor.isEmpty() || o.monitor.size() > 64)
+        std::abort();
+    for (const QChar c : o.monitor)
+        if (!(c.isLetterOrNumber() && c.unicode() < 128) && c != u'_' && c != u'-')
+            std::abort();
+}
+
 // An option set read through the common idiom: an exit is well formed, and a run leaves
 // every option given with its value where it takes one.
 void checkIdiom(const QStringList& arguments, const QString& program, const QList<QCommandLineOption>& options,
@@ -74,6 +92,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (arguments.size() > 24)
         arguments.erase(arguments.begin() + 24, arguments.end());
     checkLogger(arguments);
+    checkServe(arguments);
 
     // The window program's: Qt's own options taken as well, its help worded by itself.
     CommandLineForm window;
