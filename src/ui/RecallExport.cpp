@@ -58,6 +58,17 @@ RecallPassRequest passRequestOf(const RecallWindow& window, const CorvaneModule&
     return request;
 }
 
+ReportRequest reportRequestOf(const RecallPassRequest& pass, const QString& folder, const CircuitNames& circuits)
+{
+    ReportRequest request;
+    request.folder = folder;
+    request.days = passDays(pass.mode, pass.today, pass.boxes);
+    request.settings = pass.settings;
+    request.circuits = circuits;
+    request.units = pass.units;
+    return request;
+}
+
 QImage tracePicture(const RecallWindow& window)
 {
     // The box and the controls that belong to its picture, by their names; each is drawn
@@ -131,13 +142,7 @@ std::optional<ReportRequest> RecallExport::csvRequest() const
 {
     if (!m_lastPass)
         return std::nullopt;
-    ReportRequest request;
-    request.folder = m_folder;
-    request.days = passDays(m_lastPass->mode, m_lastPass->today, m_lastPass->boxes);
-    request.settings = m_lastPass->settings;
-    request.circuits = m_circuits;
-    request.units = m_lastPass->units;
-    return request;
+    return reportRequestOf(*m_lastPass, m_folder, m_circuits);
 }
 
 QString RecallExport::exportCsv(const QString& path) const

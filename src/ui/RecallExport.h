@@ -31,6 +31,8 @@ struct RecallPassRequest {
     ReportSettings settings;
 };
 RecallPassRequest passRequestOf(const RecallWindow& window, const CorvaneModule& module, const QString& today);
+// The report of a pass's days and units, with its settings, from the logs of `folder`.
+ReportRequest reportRequestOf(const RecallPassRequest& pass, const QString& folder, const CircuitNames& circuits);
 
 // The trace box, the value strip and scale labels to its left and the hour strip and hour
 // labels under it, as the screen shows them, at the screen's pixel density.
