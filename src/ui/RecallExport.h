@@ -7,6 +7,7 @@
 #include "report/CircuitNames.h"
 #include "report/DayEnergy.h"
 #include "report/EnergyReport.h"
+#include "report/PictureTitle.h"
 
 #include <QImage>
 #include <QObject>
@@ -38,8 +39,10 @@ ReportRequest reportRequestOf(const RecallPassRequest& pass, const QString& fold
 // labels under it, as the screen shows them, at the screen's pixel density.
 QImage tracePicture(const RecallWindow& window);
 
-// "Corvane-MM-DD-YYYY.png" for a date text.
-QString pictureFileName(const QString& dateText);
+// The picture of tracePicture under its title: the days of the last pass (or the window's
+// date before one), its units, and the legend's colours and circuit names.
+QImage titledTracePicture(const RecallWindow& window, const std::optional<RecallPassRequest>& pass,
+                          const CircuitNames& circuits);
 
 class RecallExport : public QObject {
     Q_OBJECT
@@ -77,6 +80,8 @@ signals:
 
 private:
     std::optional<ReportRequest> csvRequest() const;
+    // Where the dialogs open: the data folder.
+    QString suggestedPath(const QString& name) const;
     void showMenu(const QPoint& at);
     void saveWithDialog(bool picture);
 

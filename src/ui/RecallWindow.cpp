@@ -176,6 +176,16 @@ void RecallWindow::setLegendCaption(int unit, const QString& caption)
     line->setText(caption);
 }
 
+QString RecallWindow::legendCaption(int unit) const
+{
+    return unit >= 1 && unit <= 15 ? m_legend[std::size_t(unit)]->text() : QString();
+}
+
+QColor RecallWindow::legendColour(int unit) const
+{
+    return unit >= 1 && unit <= 15 ? m_legend[std::size_t(unit)]->palette().color(QPalette::WindowText) : QColor();
+}
+
 void RecallWindow::setLegendTip(int unit, const QString& tip)
 {
     if (unit >= 1 && unit <= 15)

@@ -76,6 +76,9 @@ public:
     TraceBox* traceBox() const { return m_picture1; }
     // Caption of Label1(16 + unit) on the button face; its text colour stays.
     void setLegendCaption(int unit, const QString& caption);
+    // The legend line of a unit (1..15): its caption and its text colour.
+    QString legendCaption(int unit) const;
+    QColor legendColour(int unit) const;
     // Tooltips of the legend line of a unit (1..15) and of the total Label8.
     void setLegendTip(int unit, const QString& tip);
     QString legendTip(int unit) const;
