@@ -4,7 +4,6 @@
 #include "device/QtSerialLink.h"
 #include "device/SimulatedMonitor.h"
 #include "ui/MainWindow.h"
-#include "ui/PortChoiceMenu.h"
 #include "ui/DesktopServices.h"
 #include "ui/Program.h"
 #include "ui/UiFonts.h"
@@ -36,10 +35,14 @@ int runProgram(int argc, char** argv, const ProgramOptions& options, const Progr
 
     SystemClock clock;
     std::unique_ptr<SerialLink> link;
-    if (options.demo)
+    PortChooser* ports = nullptr; // the simulated monitor has no ports to choose
+    if (options.demo) {
         link = std::make_unique<SimulatedMonitor>(clock);
-    else
-        link = std::make_unique<QtSerialLink>();
+    } else {
+        auto serial = std::make_unique<QtSerialLink>();
+        ports = serial.get();
+        link = std::move(serial);
+    }
 
     QtDesktop desktop(endAtOnce);
     Program program(*link, clock, desktop);
@@ -47,11 +50,9 @@ int runProgram(int argc, char** argv, const ProgramOptions& options, const Progr
     if (!program.startUp())
         endAtOnce();
     program.mainWindow().showMaximisedFixed();
-    // The real line follows the device-choice file of the working folder; the simulated
-    // monitor has no ports to choose. After the main window is up, so that a message about
-    // the choice stands in front of it.
-    if (auto* serial = dynamic_cast<QtSerialLink*>(link.get()))
-        installPortChoice(program, *serial);
+    // The real line follows the device-choice file of the working folder.
+    if (ports)
+        program.offerPortChoice(*ports);
     return app.exec();
 }
 

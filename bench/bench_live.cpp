@@ -97,7 +97,7 @@ private:
 // Counts what the routine asks of the window.
 class CountingView : public LiveView {
 public:
-    bool stopButtonVisible() const override { return running; }
+    void showStopped() override {}
     void showMainWindow() override {}
     void setLabel(LiveLabel, const QString&) override { ++captions; }
     void setUnitTime(int, const QString&) override { ++captions; }
@@ -112,7 +112,6 @@ public:
     }
     void endProgram() override {}
 
-    bool running = true;
     long captions = 0, bars = 0, lines = 0;
 };
 
@@ -147,9 +146,8 @@ struct Rig {
     ~Rig() { stop(); }
     void stop()
     {
-        counting.running = false;
-        if (window)
-            window->setRunningState(false);
+        if (acquisition)
+            acquisition->stop();
         runEventLoopFor(50);
     }
     long linesDrawn() const { return window ? window->traceBox()->linesSinceClear() : counting.lines; }

@@ -157,8 +157,9 @@ PassFigures timePass(const QDate& first, const QDate& last)
         window->setCostText(QStringLiteral("12"));
         window->findChild<QRadioButton*>(QStringLiteral("Option1(2)"))->setChecked(true);
         window->show();
-        windowView = std::make_unique<RecallWindowView>(
-            *window, [](const RuntimeError& e) { std::fprintf(stderr, "error %d\n", e.number()); });
+        windowView = std::make_unique<RecallWindowView>(*window);
+        QObject::connect(window.get(), &RecallWindow::errorReported,
+                         [](const RuntimeError& e) { std::fprintf(stderr, "error %d\n", e.number()); });
         view = windowView.get();
     }
     RecallPass pass(module, clock, *view);

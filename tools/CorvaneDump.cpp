@@ -2,6 +2,7 @@
 // program decodes it. For wiring up a device and for checking a captured stream.
 #include "core/Clock.h"
 #include "core/NumberText.h"
+#include "core/ProgramCommandLine.h"
 #include "device/PacketDecoder.h"
 #include "device/PacketReader.h"
 #include "device/PacketText.h"
@@ -111,9 +112,6 @@ private:
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
-    QCoreApplication::setApplicationName(QStringLiteral("corvane-dump"));
-
     QCommandLineParser parser;
     parser.setApplicationDescription(
         QStringLiteral("Prints what a mains monitor device sends, one line per packet, decoded as Corvane "
@@ -126,7 +124,6 @@ int main(int argc, char** argv)
                        "Reads a serial port (--port or --device; nothing is ever sent to the device), "
                        "a file of raw bytes (--file), standard input (-), or a simulated device "
                        "(--simulate). Stop reading a port with Ctrl+C."));
-    parser.addHelpOption();
     const QCommandLineOption portOption(QStringLiteral("port"), QStringLiteral("Serial port 1 (COM1) or 2 (COM2)."),
                                         QStringLiteral("1|2"));
     const QCommandLineOption deviceOption(QStringLiteral("device"),
@@ -145,10 +142,14 @@ int main(int argc, char** argv)
     const QCommandLineOption listOption(QStringLiteral("list"),
                                         QStringLiteral("List the serial ports as Corvane numbers and names them, "
                                                        "and the port chosen in CorvaneDevice.txt here."));
-    parser.addOptions({portOption, deviceOption, baudOption, fileOption, simulateOption, seedOption, listOption});
     parser.addPositionalArgument(QStringLiteral("-"), QStringLiteral("Read raw bytes from standard input."),
                                  QStringLiteral("[-]"));
-    parser.process(app);
+    if (auto exit = readProgramCommandLine(
+            parser, {portOption, deviceOption, baudOption, fileOption, simulateOption, seedOption, listOption},
+            argumentList(argc, argv), QStringLiteral("corvane-dump")))
+        return printExit(*exit);
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("corvane-dump"));
 
     if (parser.isSet(listOption)) {
         const QStringList lines = portListing(listedSerialPorts(), readDeviceChoice().value_or(DeviceChoice{}));

@@ -48,18 +48,12 @@ void loadSettingsReadOnly(CorvaneModule& module)
 
 int main(int argc, char** argv)
 {
+    const LoggerCommandLine commandLine = parseLoggerCommandLine(argumentList(argc, argv));
+    if (!commandLine.options)
+        return printExit(commandLine.exit);
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("corvane-logger"));
 
-    const LoggerCommandLine commandLine = parseLoggerCommandLine(QCoreApplication::arguments());
-    if (commandLine.help) {
-        printLine(stdout, commandLine.text);
-        return Ok;
-    }
-    if (!commandLine.options) {
-        complain(commandLine.text);
-        return Usage;
-    }
     const LoggerOptions& options = *commandLine.options;
     if (!options.dataDir.isEmpty() && !QDir::setCurrent(options.dataDir)) {
         complain(QStringLiteral("cannot work in ") + options.dataDir + QStringLiteral(": no such folder"));

@@ -55,9 +55,10 @@ ErrorCaptions errorCaptions(const RuntimeError& error, const QString& errorConte
 
 ErrorCaptions takeErrorReport(CorvaneModule& module, const RuntimeError& error)
 {
-    ErrorCaptions captions = errorCaptions(error, module.ErrorContext, module.MessageText);
+    ErrorCaptions captions = errorCaptions(error, error.context().value_or(module.ErrorContext), module.MessageText);
     module.MessageText = module.DefaultMessageText;
-    module.ErrorContext.clear();
+    if (!error.context())
+        module.ErrorContext.clear();
     return captions;
 }
 

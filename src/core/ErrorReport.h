@@ -34,8 +34,10 @@ struct ErrorCaptions {
 
 ErrorCaptions errorCaptions(const RuntimeError& error, const QString& errorContext, const QString& messageText);
 
-// The captions of a report made now; afterwards MessageText is back at its default and
-// ErrorContext is empty, so the next report names no step unless its routine sets one.
+// The captions of a report made now; afterwards MessageText is back at its default. The
+// context is the error's own when it carries one (ErrorContext is then left as it is), else
+// ErrorContext, which is then emptied, so the next report names no step unless its routine
+// sets one.
 ErrorCaptions takeErrorReport(CorvaneModule& module, const RuntimeError& error);
 
 } // namespace corvane

@@ -1,6 +1,7 @@
 #pragma once
 // A failure with the number the message window tells apart and a description in plain words.
 #include <QString>
+#include <optional>
 #include <stdexcept>
 
 namespace corvane {
@@ -31,11 +32,21 @@ public:
     QString description() const { return m_description; }
     // Empty when the number alone explains the failure.
     QString explanation() const { return m_explanation; }
+    // What the failure happened at, when the error names it itself: its report names this
+    // in place of the routine's note in ErrorContext, and leaves that note as it is.
+    const std::optional<QString>& context() const { return m_context; }
+    RuntimeError inContext(const QString& context) const
+    {
+        RuntimeError named = *this;
+        named.m_context = context;
+        return named;
+    }
 
 private:
     int m_number;
     QString m_description;
     QString m_explanation;
+    std::optional<QString> m_context;
 };
 
 } // namespace corvane

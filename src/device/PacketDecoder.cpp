@@ -36,7 +36,9 @@ const CodeDigits& codeDigits()
 
 int pair(const unsigned char* block, int first) { return 16 * block[first] + block[first + 1]; }
 
-DecodedPacket rejected(RejectReason reason)
+} // namespace
+
+DecodedPacket rejectedPacket(RejectReason reason)
 {
     DecodedPacket p;
     p.kind = DecodedPacket::Kind::Rejected;
@@ -50,7 +52,7 @@ DecodedPacket decodeTimeBlock(const unsigned char* block)
     const int unit = block[0] - 16;
     // A unit above 15 names no legend label; dropping it beats failing on it.
     if (unit < 1 || unit > 15)
-        return rejected(RejectReason::TimeUnitOutOfRange);
+        return rejectedPacket(RejectReason::TimeUnitOutOfRange);
 
     const int packetSum = block[0] + pair(block, 1) + pair(block, 3) + pair(block, 5);
 
@@ -67,14 +69,14 @@ DecodedPacket decodeTimeBlock(const unsigned char* block)
     // Seven codes always give at least seven digits, so the first six and the seventh exist.
     const double statedCheck = leadingNumber(digitText.data() + 6, digitLength - 6);
     if (255 - statedCheck != packetSum)
-        return rejected(RejectReason::TimeCheck);
+        return rejectedPacket(RejectReason::TimeCheck);
 
     // The time is the first six digits as hh.mm:ss; its hour is the leading number of
     // "hh.mm", cut.
     DecodedPacket p;
     const char time[8] = {digitText[0], digitText[1], '.', digitText[2], digitText[3], ':', digitText[4], digitText[5]};
     if (cut(leadingNumber(time, 5)) > 23)
-        return rejected(RejectReason::TimeHour);
+        return rejectedPacket(RejectReason::TimeHour);
 
     p.kind = DecodedPacket::Kind::Time;
     p.unit = unit;
@@ -87,14 +89,14 @@ DecodedPacket decodeReadingBlock(int unit, const unsigned char* block)
 {
     for (int position = 1; position < kReadingBlockLength - 1; ++position) {
         if (block[position] > 16)
-            return rejected(RejectReason::ReadingBlockChar);
+            return rejectedPacket(RejectReason::ReadingBlockChar);
     }
     // An accepted code of 16 counts as 16 in its pair, so the sum can pass 32 bits.
     const std::int64_t total = std::int64_t(pair(block, 1)) * 16777216 + std::int64_t(pair(block, 3)) * 65536 +
                                std::int64_t(pair(block, 5)) * 256 + pair(block, 7);
     // A Total the signed 32-bit figure cannot hold is dropped rather than failing acquisition.
     if (total > std::numeric_limits<std::int32_t>::max())
-        return rejected(RejectReason::TotalTooLarge);
+        return rejectedPacket(RejectReason::TotalTooLarge);
     DecodedPacket p;
     p.kind = DecodedPacket::Kind::Reading;
     p.unit = unit;
@@ -103,7 +105,6 @@ DecodedPacket decodeReadingBlock(int unit, const unsigned char* block)
     return p;
 }
 
-} // namespace
 
 QString timeCaption(const DecodedPacket& packet)
 {
@@ -159,65 +160,24 @@ int PacketDecoder::wanted() const
 
 bool PacketDecoder::inBlock() const { return m_state != State::Kind; }
 
-template <class Out>
-void PacketDecoder::feedInto(const char* data, std::size_t size, Out&& out)
-{
-    const auto* bytes = reinterpret_cast<const unsigned char*>(data);
-    std::size_t i = 0;
-    while (i < size) {
-        if (m_state == State::Kind) {
-            const unsigned char code = bytes[i++];
-            if (code >= 16 && code <= 31) {
-                m_state = State::TimeBlock;
-                m_have = 0;
-            } else if (code == 32) {
-                // Unit 0: its block is not read; its characters will be met as kind characters.
-                out(rejected(RejectReason::ReadingUnitZero));
-            } else if (code >= 33 && code <= 47) {
-                m_state = State::ReadingBlock;
-                m_readingUnit = code - 32;
-                m_have = 0;
-            }
-            continue;
-        }
-        const int missing = wanted();
-        const int take = int(std::min<std::size_t>(std::size_t(missing), size - i));
-        std::memcpy(m_block + m_have, bytes + i, std::size_t(take));
-        m_have += take;
-        i += std::size_t(take);
-        if (take < missing)
-            break;
-        out(m_state == State::TimeBlock ? decodeTimeBlock(m_block) : decodeReadingBlock(m_readingUnit, m_block));
-        m_state = State::Kind;
-        m_have = 0;
-    }
-}
-
 void PacketDecoder::feed(const char* data, std::size_t size, std::vector<Packet>& out)
 {
-    feedInto(data, size, [&out](const DecodedPacket& p) { out.push_back(toPacket(p)); });
-}
-
-void PacketDecoder::feed(const char* data, std::size_t size, std::vector<DecodedPacket>& out)
-{
-    feedInto(data, size, [&out](const DecodedPacket& p) { out.push_back(p); });
+    feedEach(data, size, [&out](const DecodedPacket& p) { out.push_back(toPacket(p)); });
 }
 
 bool PacketDecoder::abandonBlock(std::vector<Packet>& out)
 {
-    if (m_state == State::Kind)
-        return false;
     // A block whose rest never comes is dropped like any other rejected packet.
+    if (!dropBlock())
+        return false;
     out.push_back(RejectedPacket{RejectReason::ShortBlock});
-    reset();
     return true;
 }
 
-bool PacketDecoder::abandonBlock(std::vector<DecodedPacket>& out)
+bool PacketDecoder::dropBlock()
 {
     if (m_state == State::Kind)
         return false;
-    out.push_back(rejected(RejectReason::ShortBlock));
     reset();
     return true;
 }

@@ -2,7 +2,9 @@
 // The device's packet protocol as pure code: bytes in, packets out, in pieces of any size.
 #include <QByteArray>
 #include <QString>
+#include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <variant>
 #include <vector>
 
@@ -52,6 +54,12 @@ struct DecodedPacket {
 QString timeCaption(const DecodedPacket& packet);
 Packet toPacket(const DecodedPacket& packet);
 
+// What one whole block decodes to. block[0..7] are positions 1..8 of a time packet block;
+// block[0..15] positions 1..16 of a reading packet block of unit (1 and 16 not examined).
+DecodedPacket decodeTimeBlock(const unsigned char* block);
+DecodedPacket decodeReadingBlock(int unit, const unsigned char* block);
+DecodedPacket rejectedPacket(RejectReason reason);
+
 class PacketDecoder {
 public:
     // How many characters the next read should ask for: 1 between packets,
@@ -62,21 +70,56 @@ public:
     // Characters that start no packet are consumed silently.
     void feed(const char* data, std::size_t size, std::vector<Packet>& out);
     void feed(const QByteArray& bytes, std::vector<Packet>& out) { feed(bytes.constData(), std::size_t(bytes.size()), out); }
-    // The same into plain fields: nothing is allocated but what out itself needs.
-    void feed(const char* data, std::size_t size, std::vector<DecodedPacket>& out);
+    // The same, each packet handed to sink(const DecodedPacket&) as plain fields, with no
+    // text made: for a caller that reads many packets and shows few of them.
+    template <class Sink>
+    void feedEach(const char* data, std::size_t size, Sink&& sink);
     // The rest of the block in hand is not coming: drop it (ShortBlock). Nothing when no block is in hand.
     bool abandonBlock(std::vector<Packet>& out);
-    bool abandonBlock(std::vector<DecodedPacket>& out);
+    // The same without the packet: true when a block was in hand.
+    bool dropBlock();
     void reset();
 
 private:
-    template <class Out>
-    void feedInto(const char* data, std::size_t size, Out&& out);
 
     enum class State { Kind, TimeBlock, ReadingBlock } m_state = State::Kind;
     int m_readingUnit = 0;
     unsigned char m_block[16] = {};
     int m_have = 0;
 };
+
+template <class Sink>
+void PacketDecoder::feedEach(const char* data, std::size_t size, Sink&& sink)
+{
+    const auto* bytes = reinterpret_cast<const unsigned char*>(data);
+    std::size_t i = 0;
+    while (i < size) {
+        if (m_state == State::Kind) {
+            const unsigned char code = bytes[i++];
+            if (code >= 16 && code <= 31) {
+                m_state = State::TimeBlock;
+                m_have = 0;
+            } else if (code == 32) {
+                // Unit 0: its block is not read; its characters will be met as kind characters.
+                sink(rejectedPacket(RejectReason::ReadingUnitZero));
+            } else if (code >= 33 && code <= 47) {
+                m_state = State::ReadingBlock;
+                m_readingUnit = code - 32;
+                m_have = 0;
+            }
+            continue;
+        }
+        const int missing = wanted();
+        const int take = int(std::min<std::size_t>(std::size_t(missing), size - i));
+        std::memcpy(m_block + m_have, bytes + i, std::size_t(take));
+        m_have += take;
+        i += std::size_t(take);
+        if (take < missing)
+            break;
+        sink(m_state == State::TimeBlock ? decodeTimeBlock(m_block) : decodeReadingBlock(m_readingUnit, m_block));
+        m_state = State::Kind;
+        m_have = 0;
+    }
+}
 
 } // namespace corvane

@@ -1,6 +1,7 @@
 #pragma once
 // The serial line on the machine's serial ports, receive only.
 #include "device/DeviceChoice.h"
+#include "device/PortChooser.h"
 #include "device/SerialLink.h"
 #include "device/SerialPortErrors.h"
 
@@ -9,7 +10,7 @@
 
 namespace corvane {
 
-class QtSerialLink : public SerialLink {
+class QtSerialLink : public SerialLink, public PortChooser {
     Q_OBJECT
 public:
     // From a port number to the device file it names; an empty text when it names none.
@@ -23,12 +24,13 @@ public:
     // What the device-choice file says: while its device exists, it is opened in place of the
     // numbered port; its speed, when it names one, is used whatever setBaudRate is given. The
     // next open takes it; an empty choice goes back to the numbered port at the given rate.
-    void setDeviceChoice(const DeviceChoice& choice);
+    void setDeviceChoice(const DeviceChoice& choice) override;
     DeviceChoice deviceChoice() const { return m_choice; }
     // The port the next open takes, or the one open: its name as the user knows it and its device.
     PortIdentity portInUse() const;
     // The device a port number names, whatever the choice.
-    QString numberedDevice(int comPort) const { return m_resolver ? m_resolver(comPort) : QString(); }
+    std::vector<SerialPortEntry> listPorts() const override { return listedSerialPorts(); }
+    QString numberedDevice(int comPort) const override { return m_resolver ? m_resolver(comPort) : QString(); }
     // The speed the line is opened at.
     qint32 lineSpeed() const override { return m_choice.baudRate != 0 ? m_choice.baudRate : m_baudRate; }
 

@@ -49,15 +49,12 @@ struct Acquisition::ReadingStep {
 };
 
 Acquisition::Acquisition(CorvaneModule& module, SerialLink& link, const Clock& clock, LiveView& view,
-                         QObject* parent)
-    : QObject(parent), m_module(module), m_link(link), m_clock(clock), m_view(view), m_reader(link)
+                         TimerSource& timers, QObject* parent)
+    : QObject(parent), m_module(module), m_link(link), m_clock(clock), m_view(view), m_reader(link),
+      m_tick(timers.makeTimer(true, [this] { turn(); })), m_continue(timers.makeTimer(false, [this] { turn(); })),
+      m_retryWait(timers.makeTimer(false, [this] { retryWaitOver(); }))
 {
-    m_continue.setSingleShot(true);
-    m_retryWait.setSingleShot(true);
     m_reader.setPaused(true);
-    connect(&m_tick, &QTimer::timeout, this, &Acquisition::turn);
-    connect(&m_continue, &QTimer::timeout, this, &Acquisition::turn);
-    connect(&m_retryWait, &QTimer::timeout, this, &Acquisition::retryWaitOver);
     connect(&m_reader, &PacketReader::packetsReady, this, &Acquisition::packetsArrived);
     connect(&m_link, &SerialLink::failed, this, &Acquisition::lineFailed);
 }
@@ -79,22 +76,24 @@ void Acquisition::enter(Phase next)
     const Phase was = m_phase;
     m_phase = next;
     if (next == Phase::Polling) {
-        if (!m_tick.isActive())
-            m_tick.start(m_timing.tickMs);
+        if (!m_tick->isActive())
+            m_tick->start(m_timing.tickMs);
     } else {
-        m_tick.stop();
-        m_continue.stop();
+        m_tick->stop();
+        m_continue->stop();
     }
     if (next == Phase::Retrying)
-        m_retryWait.start(m_timing.retryIntervalMs);
+        m_retryWait->start(m_timing.retryIntervalMs);
     else
-        m_retryWait.stop();
+        m_retryWait->stop();
     if (!isRunning())
         m_inHand = std::monostate{};
     if (next != Phase::EndedAfterError)
         m_endingError.reset();
     // Last, since resuming may announce what came meanwhile.
     m_reader.setPaused(next != Phase::Polling);
+    if (next == Phase::Idle)
+        m_view.showStopped();
     if (next != was)
         emit phaseChanged(next);
 }
@@ -107,6 +106,7 @@ void Acquisition::start()
         return;
     m_tries = 0;
     m_setUpStep = 0;
+    m_endAfterPacket = false;
     // Packets read before an error ended the last run are still to come, as if on the line.
     m_reader.dropHalfBlock();
     m_reader.setBlockWaitMs(PacketReader::blockWaitMs(baudFromTable(m_module.BaudRate), m_timing.minBlockWaitMs));
@@ -183,37 +183,29 @@ void Acquisition::openThePort()
 
 // ---- Poll passes --------------------------------------------------------------------------
 
-void Acquisition::checkNow()
-{
-    if (m_phase == Phase::EndedAfterError && !m_view.stopButtonVisible()) {
-        enter(Phase::Idle); // Stop after a report: the port is left as it was
-        return;
-    }
-    scheduleBatch();
-}
+void Acquisition::checkNow() { scheduleBatch(); }
 
 void Acquisition::scheduleBatch()
 {
     if (m_phase == Phase::Polling)
-        m_continue.start(0);
+        m_continue->start(0);
 }
 
 void Acquisition::packetsArrived()
 {
-    if (m_phase != Phase::Polling || m_continue.isActive())
+    if (m_phase != Phase::Polling || m_continue->isActive())
         return;
     // Characters come a few at a time; gathering them for a moment lets one batch (and one
     // repaint of the window) take several packets, while a reading still shows at once to the eye.
     const qint64 since = m_sinceBatch.isValid() ? m_sinceBatch.elapsed() : m_timing.gatherMs;
-    m_continue.start(int(std::max<qint64>(0, m_timing.gatherMs - since)));
+    m_continue->start(int(std::max<qint64>(0, m_timing.gatherMs - since)));
 }
 
 void Acquisition::turn()
 {
-    // The event loop has just had its turn: this is the yield, and the Stop test follows it.
-    if (m_phase != Phase::Polling || !stopTest())
-        return;
-    runBatch();
+    // The event loop has just had its turn: this is the yield, where a Stop has run.
+    if (m_phase == Phase::Polling)
+        runBatch();
 }
 
 void Acquisition::runBatch()
@@ -223,7 +215,7 @@ void Acquisition::runBatch()
     spent.start();
     for (;;) {
         if (!std::holds_alternative<std::monostate>(m_inHand)) {
-            if (!finishPacketInHand() || !stopTest())
+            if (!finishPacketInHand())
                 return;
             if (spent.elapsed() >= m_timing.batchBudgetMs) {
                 scheduleBatch();
@@ -379,7 +371,7 @@ Acquisition::ReadingDone Acquisition::display(ReadingInHand& reading)
 
 bool Acquisition::endOfPacketCheck()
 {
-    if (m_module.StopFlag != 1)
+    if (!m_endAfterPacket)
         return true;
     enter(Phase::ProgramEnded);
     attempt([this] { ClosePort(m_link); });
@@ -389,10 +381,15 @@ bool Acquisition::endOfPacketCheck()
     return false;
 }
 
-bool Acquisition::stopTest()
+void Acquisition::stop()
 {
-    if (m_view.stopButtonVisible())
-        return true;
+    if (m_phase == Phase::ProgramEnded)
+        return;
+    if (!isRunning()) {
+        // Idle already, or after a report: the port is left as it was.
+        enter(Phase::Idle);
+        return;
+    }
     enter(Phase::Idle);
     const auto error = attempt([this] { ClosePort(m_link); });
     // Closing the port discards what it held; the packets read from it but not handled go too.
@@ -400,7 +397,6 @@ bool Acquisition::stopTest()
     if (error)
         m_view.reportError(*error);
     emit ended();
-    return false;
 }
 
 // ---- Failures -----------------------------------------------------------------------------
@@ -434,9 +430,6 @@ Acquisition::AfterFailure Acquisition::fail(const RuntimeError& error)
 void Acquisition::retryWaitOver()
 {
     enter(m_retryPhase);
-    // The wait let the window's handlers run: test Stop as after any yield.
-    if (!stopTest())
-        return;
     if (m_phase == Phase::SettingUp)
         runSetUp();
     else

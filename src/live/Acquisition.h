@@ -5,11 +5,14 @@
 //
 //   Idle --start()--> SettingUp --set-up done--> Polling
 //   SettingUp / Polling --a step fails in retry mode--> Retrying --retry wait over--> back
-//   SettingUp / Polling / Retrying --Stop hidden--> Idle (port closed)
+//   SettingUp / Polling / Retrying --stop()--> Idle (port closed)
 //   any running phase --failure in report mode, line failure, retries used up--> EndedAfterError
-//   EndedAfterError --Stop hidden--> Idle (the port is left as it was)
+//   EndedAfterError --stop()--> Idle (the port is left as it was)
 //   EndedAfterError --resumeAfterError()--> SettingUp (a fresh set-up, as Start gives)
-//   Polling --StopFlag at the end of a packet--> ProgramEnded
+//   Polling --endProgramAfterPacket(), at the end of a packet--> ProgramEnded
+//
+// Entering Idle tells the view the routine has stopped (LiveView::showStopped), so the window
+// shows Start again because the routine stopped, not the other way round.
 //
 // The set-up steps and the steps of one reading are tables (in Acquisition.cpp), each step
 // with the note it leaves in ErrorContext and the recovery mode it runs in. A failed step is
@@ -18,11 +21,12 @@
 // While polling, every arrival of characters and a tick of the clock run poll passes until
 // nothing more is waiting or a few milliseconds have gone, then hand the thread back to the
 // event loop. That return is where the window's handlers run (Stop, Clear Screen,
-// calibration), and every return is followed by the test of the Stop button, so handlers only
-// ever run between two steps of the routine, as they would at the yields of a polling loop.
+// calibration), so handlers only ever run between two steps of the routine, as they would at
+// the yields of a polling loop, and a stop() from one of them takes effect at once.
 #include "core/Clock.h"
 #include "core/CorvaneModule.h"
 #include "core/RuntimeError.h"
+#include "core/Timers.h"
 #include "device/PacketReader.h"
 #include "device/SerialLink.h"
 #include "live/Averaging.h"
@@ -31,7 +35,7 @@
 #include <QElapsedTimer>
 #include <QObject>
 #include <QString>
-#include <QTimer>
+#include <memory>
 #include <optional>
 #include <variant>
 
@@ -51,16 +55,16 @@ class Acquisition : public QObject {
     Q_OBJECT
 public:
     enum class Phase {
-        Idle,            // not started, or stopped by Stop
+        Idle,            // not started, or stopped by stop()
         SettingUp,       // the set-up steps, from the first to opening the port
         Polling,         // poll passes: the clock on the window, packets off the line
         Retrying,        // a step failed in retry mode and waits to be tried again
         EndedAfterError, // a failure was reported; Stop is still shown until it is clicked
-        ProgramEnded,    // StopFlag at the end of a packet ended the whole program
+        ProgramEnded,    // endProgramAfterPacket() ended the whole program after a packet
     };
 
     Acquisition(CorvaneModule& module, SerialLink& link, const Clock& clock, LiveView& view,
-                QObject* parent = nullptr);
+                TimerSource& timers = eventLoopTimers(), QObject* parent = nullptr);
     ~Acquisition() override;
 
     void setTiming(const AcquisitionTiming& timing) { m_timing = timing; }
@@ -81,10 +85,17 @@ public:
     // information labels cleared, the log probed and the port opened, then polling. False,
     // and nothing done, in any other phase.
     bool resumeAfterError();
+    // Stop: from a running phase closes the port and drops the packets read but not handled;
+    // from EndedAfterError leaves the port as it was. Either way the phase becomes Idle and
+    // the view is told. Called between two steps (from a handler of the event loop).
+    void stop();
+    // Ends the whole program (LiveView::endProgram) after the packet now being handled, or
+    // after the next one taken while polling. Cleared by start().
+    void endProgramAfterPacket() { m_endAfterPacket = true; }
 
 public slots:
-    // Runs the Stop test (and whatever has arrived) at the next turn of the event loop, so a
-    // Stop click takes effect without waiting for the next tick.
+    // Runs a poll pass (and whatever has arrived) at the next turn of the event loop, without
+    // waiting for the next tick.
     void checkNow();
 
 signals:
@@ -140,7 +151,6 @@ private:
     ReadingDone appendRecord(ReadingInHand& reading);
     ReadingDone display(ReadingInHand& reading);
     bool endOfPacketCheck();
-    bool stopTest();
 
     // Failures.
     AfterFailure fail(const RuntimeError& error);
@@ -162,10 +172,11 @@ private:
     std::size_t m_setUpStep = 0;
     PacketInHand m_inHand;
     std::optional<RuntimeError> m_endingError;
+    bool m_endAfterPacket = false;
 
-    QTimer m_tick;       // active while Polling
-    QTimer m_continue;   // the next batch, while Polling
-    QTimer m_retryWait;  // active while Retrying
+    std::unique_ptr<Timer> m_tick;      // active while Polling
+    std::unique_ptr<Timer> m_continue;  // the next batch, while Polling
+    std::unique_ptr<Timer> m_retryWait; // active while Retrying
     QElapsedTimer m_sinceBatch;
 
     // What the poll head last wrote, so an idle pass does not repaint the same texts.

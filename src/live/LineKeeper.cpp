@@ -9,16 +9,12 @@
 namespace corvane {
 
 LineKeeper::LineKeeper(CorvaneModule& module, SerialLink& link, const Clock& clock, Acquisition& acquisition,
-                       LiveView& view, QObject* parent)
+                       LiveView& view, TimerSource& timers, QObject* parent)
     : QObject(parent), m_module(module), m_link(link), m_clock(clock), m_acquisition(acquisition), m_view(view),
-      m_watch(m_timing.watch)
+      m_watch(m_timing.watch), m_tick(timers.makeTimer(true, [this] { tick(); })),
+      m_afterEnd(timers.makeTimer(false, [this] { settleAfterEnd(); }))
 {
-    m_tick.setInterval(m_timing.tickMs);
     m_deviceWatch.setIntervalMs(m_timing.lookMs);
-    m_afterEnd.setSingleShot(true);
-    m_afterEnd.setInterval(0);
-    connect(&m_tick, &QTimer::timeout, this, &LineKeeper::tick);
-    connect(&m_afterEnd, &QTimer::timeout, this, &LineKeeper::settleAfterEnd);
     connect(&m_deviceWatch, &DeviceWatch::present, this, &LineKeeper::devicePresent);
     connect(&m_link, &SerialLink::failed, this, &LineKeeper::lineFailed);
     connect(&m_link, &SerialLink::readyRead, this, &LineKeeper::charactersArrived);
@@ -35,37 +31,44 @@ void LineKeeper::setTiming(const LineKeeperTiming& timing)
 {
     m_timing = timing;
     m_watch = LineWatch(timing.watch);
-    m_tick.setInterval(timing.tickMs);
+    if (m_tick->isActive())
+        m_tick->start(timing.tickMs);
     m_deviceWatch.setIntervalMs(timing.lookMs);
+}
+
+void LineKeeper::enter(State next)
+{
+    m_state = next;
+    m_afterEnd->stop();
+    if (next == State::Waiting)
+        m_deviceWatch.watch(m_device);
+    else
+        m_deviceWatch.stop();
+    if (next == State::Stopped)
+        m_tick->stop();
+    else if (!m_tick->isActive())
+        m_tick->start(m_timing.tickMs);
 }
 
 void LineKeeper::start()
 {
     if (m_acquisition.isRunning())
         return;
-    m_active = true;
-    m_waiting = false;
-    m_deviceWatch.stop();
-    m_afterEnd.stop();
     // The port number first, as OpenPort sets it first, so the link names the device this
     // Start is about; and the folder's lock before the routine can log.
     m_link.setPortNumber(m_module.ComPort);
     rememberDevice();
     takeFolderLock();
     m_watch.started(m_clock.now(), m_byPath ? m_device : linePortLabel(m_module.ComPort, m_device), lineBaud());
-    m_tick.start();
+    enter(State::Running);
     publish();
     m_acquisition.start();
 }
 
 void LineKeeper::stop()
 {
-    const bool openedWhileWaiting = m_waiting && m_link.isOpen();
-    m_active = false;
-    m_waiting = false;
-    m_deviceWatch.stop();
-    m_tick.stop();
-    m_afterEnd.stop();
+    const bool openedWhileWaiting = m_state == State::Waiting && m_link.isOpen();
+    enter(State::Stopped);
     if (openedWhileWaiting) {
         try {
             ClosePort(m_link);
@@ -82,10 +85,10 @@ void LineKeeper::stop()
 void LineKeeper::lineFailed()
 {
     // While waiting, a reopened port that dies before it has said anything is the same outage.
-    if (!m_active || m_waiting)
+    if (m_state != State::Running)
         return;
     m_watch.lost(m_clock.now(), m_device);
-    beginWaiting();
+    enter(State::Waiting);
     publish();
 }
 
@@ -93,38 +96,31 @@ void LineKeeper::acquisitionEnded()
 {
     // The routine reports a lost line before the link's own signal may have reached the keeper:
     // look at what ended it once that signal has been handled.
-    if (m_active)
-        m_afterEnd.start();
+    if (m_state == State::Running)
+        m_afterEnd->start(0);
 }
 
 void LineKeeper::settleAfterEnd()
 {
-    if (!m_active || m_waiting || m_acquisition.isRunning())
+    if (m_state != State::Running || m_acquisition.isRunning())
         return;
     if (!m_link.isOpen()) {
         // The port could not be opened (reported by the routine): wait for it to come.
         m_watch.waitingFor(m_clock.now(), m_device);
-        beginWaiting();
+        enter(State::Waiting);
         publish();
         return;
     }
     // A failure of the routine's own, with the line still open: nothing to wait for.
-    m_active = false;
-    m_tick.stop();
+    enter(State::Stopped);
     m_watch.stopped();
     publish();
     emit endedAfterError();
 }
 
-void LineKeeper::beginWaiting()
-{
-    m_waiting = true;
-    m_deviceWatch.watch(m_device);
-}
-
 void LineKeeper::devicePresent()
 {
-    if (!m_waiting || m_link.isOpen())
+    if (m_state != State::Waiting || m_link.isOpen())
         return;
     try {
         OpenPort(m_link, m_module);
@@ -138,10 +134,9 @@ void LineKeeper::devicePresent()
 
 void LineKeeper::charactersArrived()
 {
-    if (!m_waiting || !m_link.isOpen())
+    if (m_state != State::Waiting || !m_link.isOpen())
         return;
-    m_waiting = false;
-    m_deviceWatch.stop();
+    enter(State::Running);
     rememberDevice();
     m_watch.resumed(m_clock.now());
     publish();

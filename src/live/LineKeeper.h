@@ -1,8 +1,7 @@
 #pragma once
 // Keeps an acquisition going through an unplugged cable, and says what the line is doing.
 //
-// The acquisition routine reports a failed line once, as it always has, and ends with Stop
-// still shown. From there the keeper watches for the device and, once it answers again (the
+// The acquisition routine reports a failed line once and ends with Stop still shown. From there the keeper watches for the device and, once it answers again (the
 // port reopens and characters arrive), starts the routine afresh: the same set-up as a
 // Start, so the per-unit tables are cleared and no interval is averaged across the gap,
 // and the waiting characters are the first it reads. A device that opens but dies again
@@ -13,17 +12,24 @@
 // From Start to Stop it holds the folder's logging lock (CorvaneLogging.lock), which names
 // this program to another that starts logging in the same folder.
 //
+// Its state, changed only in enter():
+//
+//   Stopped --start()--> Running --line lost, or the port never opened--> Waiting
+//   Waiting --the device answers (characters arrive)--> Running (the routine started afresh)
+//   Running --the routine's own failure, the line still open--> Stopped (endedAfterError)
+//   any --stop()--> Stopped
+//
 // The strip text and the events come from LineWatch; the window shows the one (through its
 // view), the headless logger prints the other.
 #include "core/Clock.h"
 #include "core/CorvaneModule.h"
+#include "core/Timers.h"
 #include "device/DeviceWatch.h"
 #include "device/SerialLink.h"
-#include "live/LineState.h"
+#include "live/LineWatch.h"
 #include "live/LiveView.h"
 
 #include <QObject>
-#include <QTimer>
 #include <memory>
 
 namespace corvane {
@@ -40,9 +46,15 @@ struct LineKeeperTiming {
 class LineKeeper : public QObject {
     Q_OBJECT
 public:
+    enum class State {
+        Stopped, // not started, stopped, or ended by a failure that is not the line's
+        Running, // the routine runs (or has just ended and is being looked at)
+        Waiting, // the line is lost or never opened: the device is looked for
+    };
+
     // The strip's text goes to view, the window the acquisition writes to.
     LineKeeper(CorvaneModule& module, SerialLink& link, const Clock& clock, Acquisition& acquisition,
-               LiveView& view, QObject* parent = nullptr);
+               LiveView& view, TimerSource& timers = eventLoopTimers(), QObject* parent = nullptr);
     ~LineKeeper() override;
 
     void setTiming(const LineKeeperTiming& timing);
@@ -51,12 +63,13 @@ public:
 
     // The Start command's routine: starts the acquisition and watches its line.
     void start();
-    // Stop: back to Idle from any phase. A port the keeper opened while waiting is closed; the
-    // routine, if it runs, closes its own at its next Stop test.
+    // Stop: back to Stopped from any state. A port the keeper opened while waiting is closed;
+    // the routine is stopped by its own stop(), which closes its port.
     void stop();
 
-    bool isActive() const { return m_active; }
-    bool isWaiting() const { return m_waiting; }
+    State state() const { return m_state; }
+    bool isActive() const { return m_state != State::Stopped; }
+    bool isWaiting() const { return m_state == State::Waiting; }
     QString stripText() const { return m_watch.stripText(); }
     // The device watched for, as the texts name it.
     QString device() const { return m_device; }
@@ -74,10 +87,12 @@ signals:
     void folderShared(const QString& holder);
 
 private:
+    // The one place the state changes; starts and stops the timers and the device watch that
+    // belong to it.
+    void enter(State next);
     void lineFailed();
     void acquisitionEnded();
     void settleAfterEnd();
-    void beginWaiting();
     void devicePresent();
     void charactersArrived();
     void tick();
@@ -94,15 +109,14 @@ private:
     LineKeeperTiming m_timing;
     LineWatch m_watch;
     DeviceWatch m_deviceWatch;
-    QTimer m_tick;
-    QTimer m_afterEnd;
+    std::unique_ptr<Timer> m_tick;     // the silence measured, while not Stopped
+    std::unique_ptr<Timer> m_afterEnd; // a look at what ended the routine, once its signals are in
     QString m_device;
     QString m_shownText;
     QString m_folderHolder;
     std::unique_ptr<LoggingLock> m_lock; // held from Start to Stop
     bool m_byPath = false;
-    bool m_active = false;
-    bool m_waiting = false;
+    State m_state = State::Stopped;
 };
 
 } // namespace corvane

@@ -13,8 +13,8 @@ class LiveView {
 public:
     virtual ~LiveView() = default;
 
-    // The Stop button's visibility: the routine ends when it is hidden.
-    virtual bool stopButtonVisible() const = 0;
+    // The routine has stopped (Acquisition::stop): the window returns to its Idle state.
+    virtual void showStopped() = 0;
     virtual void showMainWindow() = 0;
     virtual void setLabel(LiveLabel label, const QString& text) = 0;
     // Unit 1..15's line in the legend, which a time packet writes ("3  12.34:56"). Any other

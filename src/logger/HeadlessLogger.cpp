@@ -9,17 +9,15 @@
 
 namespace corvane {
 
-// The main window as the routine sees it, without the window: the Stop button is "shown"
-// while the logger runs; the captions, bars and traces go nowhere; a report becomes a line.
+// The main window as the routine sees it, without the window: the captions, bars and traces
+// go nowhere; a report becomes a line.
 // A unit that names no control of the window fails here as it fails there (the decoder lets
 // none through today), so the routine goes the same way in both programs.
 class HeadlessLogger::View : public LiveView {
 public:
     explicit View(HeadlessLogger& logger) : m_logger(logger) {}
 
-    bool stopShown = true;
-
-    bool stopButtonVisible() const override { return stopShown; }
+    void showStopped() override {}
     void showMainWindow() override {}
     void setLabel(LiveLabel, const QString&) override {}
     void setUnitTime(int unit, const QString&) override { requireUnit(unit, "Label1", 0); }
@@ -53,11 +51,11 @@ private:
 };
 
 HeadlessLogger::HeadlessLogger(CorvaneModule& module, SerialLink& link, const Clock& clock, LineSink sink,
-                               QObject* parent)
+                               TimerSource& timers, QObject* parent)
     : QObject(parent), m_module(module), m_clock(clock), m_sink(std::move(sink)),
       m_view(std::make_unique<View>(*this)),
-      m_acquisition(std::make_unique<Acquisition>(module, link, clock, *m_view)),
-      m_keeper(std::make_unique<LineKeeper>(module, link, clock, *m_acquisition, *m_view))
+      m_acquisition(std::make_unique<Acquisition>(module, link, clock, *m_view, timers)),
+      m_keeper(std::make_unique<LineKeeper>(module, link, clock, *m_acquisition, *m_view, timers))
 {
     connect(m_keeper.get(), &LineKeeper::lineEvent, this, [this](const LineEvent& event) {
         if (event.kind == LineEvent::Kind::Started && !m_folder.isEmpty())
@@ -67,7 +65,7 @@ HeadlessLogger::HeadlessLogger(CorvaneModule& module, SerialLink& link, const Cl
     });
     connect(m_keeper.get(), &LineKeeper::endedAfterError, this, [this] {
         say(QStringLiteral("Stopped: the failure above is not the line's, so there is nothing to wait for"));
-        m_finished = true;
+        enter(State::Finished);
         emit finished(1);
     });
     connect(m_keeper.get(), &LineKeeper::folderShared, this, [this](const QString& holder) {
@@ -84,39 +82,37 @@ void HeadlessLogger::setChosenByPath(bool byPath) { m_keeper->setChosenByPath(by
 
 void HeadlessLogger::start()
 {
-    m_view->stopShown = true;
     m_module.StopFlag = 0;
+    enter(State::Logging);
     m_keeper->start();
     m_dayFile = m_module.LogFileName;
 }
 
 void HeadlessLogger::finish()
 {
-    if (m_finishing || m_finished)
+    if (ending())
         return;
-    m_finishing = true;
-    m_view->stopShown = false;
+    enter(State::Finishing);
     m_keeper->stop();
     if (m_acquisition->isRunning()) {
-        // The routine sees the hidden Stop at its next test, after the record in hand, and
-        // closes the port; acquisitionEnded finishes.
-        m_acquisition->checkNow();
+        // Signals are taken between two records: the routine closes the port, and
+        // acquisitionEnded finishes.
+        m_acquisition->stop();
         return;
     }
-    m_finished = true;
+    enter(State::Finished);
     QTimer::singleShot(0, this, [this] { emit finished(0); });
 }
 
 void HeadlessLogger::reopen()
 {
-    if (m_finishing || m_finished)
+    if (ending())
         return;
     say(QStringLiteral("Reopening the port"));
     m_keeper->stop();
     if (m_acquisition->isRunning()) {
-        m_reopening = true;
-        m_view->stopShown = false;
-        m_acquisition->checkNow();
+        enter(State::Reopening);
+        m_acquisition->stop();
         return;
     }
     start();
@@ -124,16 +120,15 @@ void HeadlessLogger::reopen()
 
 void HeadlessLogger::acquisitionEnded()
 {
-    if (m_finishing && !m_finished) {
-        m_finished = true;
+    if (m_state == State::Finishing) {
+        enter(State::Finished);
         emit finished(0);
         return;
     }
-    if (m_reopening) {
-        m_reopening = false;
+    if (m_state == State::Reopening) {
         // From the event loop, not from inside the routine's own ending.
         QTimer::singleShot(0, this, [this] {
-            if (!m_finishing && !m_finished)
+            if (m_state == State::Reopening)
                 start();
         });
     }

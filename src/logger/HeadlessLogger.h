@@ -5,8 +5,15 @@
 // through an unplugged cable the same way. Each event becomes one line for standard error.
 //
 // The clock, the line and where the lines go are handed in, so tests run it in-process.
+//
+// Its state, changed only in enter():
+//
+//   Idle --start()--> Logging --reopen()--> Reopening --the routine has stopped--> Logging
+//   Logging / Reopening --finish()--> Finishing --the routine has stopped--> Finished (0)
+//   Logging --a failure that is not the line's--> Finished (1)
 #include "core/Clock.h"
 #include "core/CorvaneModule.h"
+#include "core/Timers.h"
 #include "device/SerialLink.h"
 #include "live/LiveView.h"
 
@@ -23,10 +30,12 @@ class LineKeeper;
 class HeadlessLogger : public QObject {
     Q_OBJECT
 public:
+    enum class State { Idle, Logging, Reopening, Finishing, Finished };
+
     using LineSink = std::function<void(const QString& line)>;
 
     HeadlessLogger(CorvaneModule& module, SerialLink& link, const Clock& clock, LineSink sink,
-                   QObject* parent = nullptr);
+                   TimerSource& timers = eventLoopTimers(), QObject* parent = nullptr);
     ~HeadlessLogger() override;
 
     // The port was named by its path (--device), not as COM1/COM2.
@@ -41,6 +50,7 @@ public:
     // SIGHUP: close the port and start again, as Stop and Start would.
     void reopen();
 
+    State state() const { return m_state; }
     Acquisition& acquisition() { return *m_acquisition; }
     LineKeeper& keeper() { return *m_keeper; }
 
@@ -51,6 +61,8 @@ signals:
 private:
     class View;
 
+    void enter(State next) { m_state = next; }
+    bool ending() const { return m_state == State::Finishing || m_state == State::Finished; }
     void say(const QString& text);
     void acquisitionEnded();
     void noteDayFile();
@@ -63,9 +75,7 @@ private:
     std::unique_ptr<Acquisition> m_acquisition;
     std::unique_ptr<LineKeeper> m_keeper;
     QString m_dayFile;
-    bool m_finishing = false;
-    bool m_reopening = false;
-    bool m_finished = false;
+    State m_state = State::Idle;
 };
 
 } // namespace corvane

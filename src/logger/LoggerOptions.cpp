@@ -8,10 +8,12 @@ namespace corvane {
 
 namespace {
 
+const QString kProgram = QStringLiteral("corvane-logger");
+
 LoggerCommandLine refused(const QString& why)
 {
     LoggerCommandLine line;
-    line.text = why + QStringLiteral(" (see --help)");
+    line.exit = refusal(kProgram, why);
     return line;
 }
 
@@ -25,7 +27,6 @@ LoggerCommandLine parseLoggerCommandLine(const QStringList& arguments)
         "without a window: for running as a service. It waits through an unplugged cable and logs on "
         "when the device is back, and never writes the settings file. Events go to standard error, "
         "one line each. SIGTERM or SIGINT ends it after the record in hand; SIGHUP reopens the port."));
-    const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")}, QStringLiteral("Shows this help."));
     const QCommandLineOption data(QStringLiteral("data"),
                                   QStringLiteral("Folder of the daily logs and the settings (default: the working folder)."),
                                   QStringLiteral("dir"));
@@ -38,17 +39,9 @@ LoggerCommandLine parseLoggerCommandLine(const QStringList& arguments)
     const QCommandLineOption baud(QStringLiteral("baud"),
                                   QStringLiteral("Line speed, one of ") + baudTableText() + QStringLiteral(" (default 2400)."),
                                   QStringLiteral("rate"));
-    parser.addOptions({help, data, device, port, baud});
-
-    QStringList withProgram = arguments;
-    if (withProgram.isEmpty())
-        withProgram << QStringLiteral("corvane-logger");
-    if (!parser.parse(withProgram))
-        return refused(parser.errorText());
-    if (parser.isSet(help)) {
+    if (auto exit = readProgramCommandLine(parser, {data, device, port, baud}, arguments, kProgram)) {
         LoggerCommandLine line;
-        line.help = true;
-        line.text = parser.helpText();
+        line.exit = *exit;
         return line;
     }
     if (!parser.positionalArguments().isEmpty())

@@ -1,6 +1,8 @@
 #pragma once
 // corvane-logger's command line:
 //   corvane-logger [--data DIR] [--device PATH | --port 1|2] [--baud N]
+#include "core/ProgramCommandLine.h"
+
 #include <QString>
 #include <QStringList>
 #include <optional>
@@ -15,9 +17,8 @@ struct LoggerOptions {
 };
 
 struct LoggerCommandLine {
-    std::optional<LoggerOptions> options; // nothing when the program is not to run
-    QString text;                         // the help, or what was wrong (for standard error)
-    bool help = false;
+    std::optional<LoggerOptions> options; // set when the logger is to run
+    ProgramExit exit;                     // else how it ends: the help, the version or a refusal
 };
 
 LoggerCommandLine parseLoggerCommandLine(const QStringList& arguments);

@@ -38,13 +38,6 @@ inline std::optional<RecordEnergyValue> priced(double amps, double hours, double
 
 } // namespace
 
-std::optional<double> recordCost(double v, double m, double p, double voltsRms, double kwHrCost)
-{
-    if (const auto value = priced(ampsOfValue(v), (m - p) / 60, voltsRms, kwHrCost / 100))
-        return value->cost;
-    return std::nullopt;
-}
-
 RecordEnergy::RecordEnergy()
 {
     for (AmpsEntry& entry : m_amps)

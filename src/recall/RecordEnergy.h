@@ -96,7 +96,4 @@ private:
     double m_rate = 0;
 };
 
-// The same arithmetic without the remembered parts: one record's cost.
-std::optional<double> recordCost(double v, double m, double p, double voltsRms, double kwHrCost);
-
 } // namespace corvane

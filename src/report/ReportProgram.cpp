@@ -1,6 +1,7 @@
 #include "report/ReportProgram.h"
 
 #include "core/NumberText.h"
+#include "core/ProgramCommandLine.h"
 #include "report/EnergyReport.h"
 #include "report/ReportFormat.h"
 #include "core/SmallFile.h"
@@ -10,8 +11,8 @@
 #include <QFileInfo>
 
 #include <cmath>
-#include <map>
 #include <optional>
+#include <variant>
 
 namespace corvane {
 
@@ -26,7 +27,6 @@ struct Options {
     std::optional<QString> cost;
     std::optional<QString> tariff;
     std::optional<QString> circuits;
-    bool help = false;
 };
 
 // Thrown for anything the user asked for that cannot be done as asked: status 2.
@@ -34,42 +34,56 @@ struct BadRequest {
     QString message;
 };
 
-Options parseOptions(const QStringList& arguments)
+const QString kProgram = QStringLiteral("corvane-report");
+
+// The options, or how the program ends at once (the help, the version, a refusal).
+std::variant<Options, ProgramExit> parseOptions(const QStringList& arguments)
 {
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral(
+        "Energy and cost per unit from the daily logs in DIR (default: this folder).\n"
+        "Columns: period,unit,name,kwh,cost,logged_kwh,logged_hours,tariff_cost; kwh and cost as\n"
+        "the recall window counts them, logged_* only over the time the logging covered."));
+    const QCommandLineOption data(QStringLiteral("data"), QStringLiteral("folder of the daily logs and the settings"),
+                                  QStringLiteral("DIR"));
+    const QCommandLineOption from(QStringLiteral("from"), QStringLiteral("first day"), QStringLiteral("MM-DD-YYYY"));
+    const QCommandLineOption to(QStringLiteral("to"), QStringLiteral("last day (default: the --from day)"),
+                                QStringLiteral("MM-DD-YYYY"));
+    const QCommandLineOption by(QStringLiteral("by"),
+                                QStringLiteral("one row per unit and day, ISO week (2025-W07) or month (MM-YYYY)"),
+                                QStringLiteral("day|week|month"));
+    const QCommandLineOption format(QStringLiteral("format"), QStringLiteral("table (default), csv or json"),
+                                    QStringLiteral("table|csv|json"));
+    const QCommandLineOption cost(QStringLiteral("cost"),
+                                  QStringLiteral("cost of a kW/Hr in hundredths of the currency (default: the "
+                                                 "settings file)"),
+                                  QStringLiteral("C"));
+    const QCommandLineOption tariff(QStringLiteral("tariff"),
+                                    QStringLiteral("tariff file (default: DIR/CorvaneTariff.txt when it is there)"),
+                                    QStringLiteral("FILE"));
+    const QCommandLineOption circuits(QStringLiteral("circuits"),
+                                      QStringLiteral("unit names, number TAB name (default: DIR/CorvaneCircuits.txt "
+                                                     "when it is there)"),
+                                      QStringLiteral("FILE"));
+    if (auto exit = readProgramCommandLine(parser, {data, from, to, by, format, cost, tariff, circuits},
+                                           QStringList{kProgram} + arguments, kProgram))
+        return *exit;
+    if (!parser.positionalArguments().isEmpty())
+        return refusal(kProgram, QStringLiteral("unexpected argument: ") + parser.positionalArguments().join(u' '));
     Options options;
-    const std::map<QString, QString Options::*> plain{
-        {QStringLiteral("--data"), &Options::data}, {QStringLiteral("--from"), &Options::from},
-        {QStringLiteral("--to"), &Options::to},     {QStringLiteral("--by"), &Options::by},
-        {QStringLiteral("--format"), &Options::format}};
-    const std::map<QString, std::optional<QString> Options::*> optional{
-        {QStringLiteral("--cost"), &Options::cost},
-        {QStringLiteral("--tariff"), &Options::tariff},
-        {QStringLiteral("--circuits"), &Options::circuits}};
-    for (int i = 0; i < arguments.size(); ++i) {
-        QString name = arguments[i];
-        std::optional<QString> value;
-        if (name == QLatin1String("--help") || name == QLatin1String("-h")) {
-            options.help = true;
-            continue;
-        }
-        const int equals = name.indexOf(QLatin1Char('='));
-        if (name.startsWith(QLatin1String("--")) && equals > 0) {
-            value = name.mid(equals + 1);
-            name = name.left(equals);
-        }
-        const bool known = plain.count(name) || optional.count(name);
-        if (!known)
-            throw BadRequest{QStringLiteral("unknown option \"%1\"").arg(arguments[i])};
-        if (!value) {
-            if (i + 1 >= arguments.size())
-                throw BadRequest{QStringLiteral("%1 needs a value").arg(name)};
-            value = arguments[++i];
-        }
-        if (plain.count(name))
-            options.*plain.at(name) = *value;
-        else
-            options.*optional.at(name) = *value;
-    }
+    options.data = parser.value(data);
+    options.from = parser.value(from);
+    options.to = parser.value(to);
+    if (parser.isSet(by))
+        options.by = parser.value(by);
+    if (parser.isSet(format))
+        options.format = parser.value(format);
+    if (parser.isSet(cost))
+        options.cost = parser.value(cost);
+    if (parser.isSet(tariff))
+        options.tariff = parser.value(tariff);
+    if (parser.isSet(circuits))
+        options.circuits = parser.value(circuits);
     return options;
 }
 
@@ -141,11 +155,14 @@ QString dayListText(const std::vector<QDate>& days)
 ReportProgramResult run(const QStringList& arguments, const QString& workingFolder)
 {
     ReportProgramResult result;
-    const Options options = parseOptions(arguments);
-    if (options.help) {
-        result.out = reportUsage().toUtf8();
+    auto parsed = parseOptions(arguments);
+    if (const ProgramExit* exit = std::get_if<ProgramExit>(&parsed)) {
+        result.status = exit->status;
+        result.out = exit->out.toUtf8();
+        result.err = exit->err.toUtf8();
         return result;
     }
+    const Options& options = std::get<Options>(parsed);
     if (options.from.isEmpty())
         throw BadRequest{QStringLiteral("--from is needed")};
     const QDate from = dateOption(QStringLiteral("--from"), options.from);
@@ -211,23 +228,6 @@ ReportProgramResult run(const QStringList& arguments, const QString& workingFold
 
 } // namespace
 
-QString reportUsage()
-{
-    return QStringLiteral(
-        "usage: corvane-report [--data DIR] --from MM-DD-YYYY [--to MM-DD-YYYY]\n"
-        "                      [--by day|week|month] [--format table|csv|json]\n"
-        "                      [--cost C] [--tariff FILE] [--circuits FILE]\n"
-        "\n"
-        "Energy and cost per unit from the daily logs in DIR (default: this folder).\n"
-        "  --to        last day (default: the --from day)\n"
-        "  --by        one row per unit and day, ISO week (2025-W07) or month (MM-YYYY)\n"
-        "  --cost      cost of a kW/Hr in hundredths of the currency (default: the settings file)\n"
-        "  --tariff    tariff file (default: DIR/CorvaneTariff.txt when it is there)\n"
-        "  --circuits  unit names, number TAB name (default: DIR/CorvaneCircuits.txt when it is there)\n"
-        "Columns: period,unit,name,kwh,cost,logged_kwh,logged_hours,tariff_cost; kwh and cost as\n"
-        "the recall window counts them, logged_* only over the time the logging covered.\n");
-}
-
 ReportProgramResult runReportProgram(const QStringList& arguments, const QString& workingFolder)
 {
     try {
@@ -235,9 +235,7 @@ ReportProgramResult runReportProgram(const QStringList& arguments, const QString
     } catch (const BadRequest& bad) {
         ReportProgramResult result;
         result.status = 2;
-        result.err = (QStringLiteral("corvane-report: ") + bad.message + QStringLiteral("\n")
-                      + QStringLiteral("Try corvane-report --help\n"))
-                         .toUtf8();
+        result.err = refusal(kProgram, bad.message).err.toUtf8();
         return result;
     }
 }

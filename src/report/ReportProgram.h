@@ -16,6 +16,4 @@ struct ReportProgramResult {
 // arguments without the program's name; relative paths are taken from workingFolder.
 ReportProgramResult runReportProgram(const QStringList& arguments, const QString& workingFolder);
 
-QString reportUsage();
-
 } // namespace corvane

@@ -178,6 +178,15 @@ QString biasCaption(double biasValue) { return QStringLiteral("Bias ") + numberT
 
 QString multiplierCaption(double multiply) { return QStringLiteral("Mult x ") + numberText(cut(100 * multiply) / 100); }
 
+SettingsStore& settingsFileStore()
+{
+    struct FileStore final : SettingsStore {
+        void write(const SettingsValues& values) override { writeSettingsFile(values); }
+    };
+    static FileStore store;
+    return store;
+}
+
 void writeSettingsFile(const SettingsValues& values)
 {
     const QString name = settingsFileName();

@@ -60,6 +60,17 @@ QString multiplierCaption(double multiply);  // "Mult x 1.23": cut, not rounded,
 // Throws RuntimeError on failure.
 void writeSettingsFile(const SettingsValues& values);
 
+// Where the window program saves its settings, injected so tests see every save.
+class SettingsStore {
+public:
+    virtual ~SettingsStore() = default;
+    // Rewrites the whole settings; throws RuntimeError when it cannot.
+    virtual void write(const SettingsValues& values) = 0;
+};
+
+// The settings file of the working folder (writeSettingsFile).
+SettingsStore& settingsFileStore();
+
 // The file's bytes, or nothing when it is absent or cannot be read. Throws nothing.
 std::optional<QByteArray> readSettingsFile();
 

@@ -1,7 +1,9 @@
 #include "ui/CircuitNameTips.h"
 
 #include "core/SmallFile.h"
-#include "ui/Controls.h"
+#include "core/MeasurementModel.h"
+#include "ui/MainWindow.h"
+#include "ui/RecallWindow.h"
 
 #include <QDir>
 #include <QLabel>
@@ -17,17 +19,27 @@ CircuitNames loadCircuitNames(const QString& folder)
     return parseCircuitNames(file.bytes);
 }
 
-void showCircuitNames(QWidget& window, const CircuitNames& names)
+void showCircuitNames(MainWindow& window, const CircuitNames& names)
 {
-    auto* list = window.findChild<QListWidget*>(QStringLiteral("List1"));
-    for (int u = 1; u <= 15; ++u) {
+    for (int u = kFirstUnit; u <= kLastUnit; ++u) {
         const QString name = names.of(u);
         if (name.isEmpty())
             continue;
         for (const int index : {u, 16 + u})
-            if (auto* label = window.findChild<QLabel*>(indexedName(QStringLiteral("Label1"), index)))
+            if (QLabel* label = window.legendLabel(index))
                 label->setToolTip(name);
-        if (QListWidgetItem* item = list ? list->item(u) : nullptr) {
+    }
+}
+
+void showCircuitNames(RecallWindow& window, const CircuitNames& names)
+{
+    for (int u = kFirstUnit; u <= kLastUnit; ++u) {
+        const QString name = names.of(u);
+        if (name.isEmpty())
+            continue;
+        if (QLabel* label = window.legendLabel(u))
+            label->setToolTip(name);
+        if (QListWidgetItem* item = window.unitList()->item(u)) {
             item->setText(item->text() + QLatin1Char(' ') + name);
             item->setToolTip(name);
         }

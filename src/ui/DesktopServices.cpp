@@ -1,6 +1,7 @@
 #include "ui/DesktopServices.h"
 
 #include <QApplication>
+#include <QFileDialog>
 
 namespace corvane {
 
@@ -10,6 +11,11 @@ void QtDesktop::showMessage(QMessageBox::Icon icon, const QString& text, QWidget
 {
     QMessageBox box(icon, QStringLiteral("CorvaneMain"), text, QMessageBox::Ok, owner);
     box.exec();
+}
+
+QString QtDesktop::askSavePath(const QString& caption, const QString& suggested, QWidget* owner)
+{
+    return QFileDialog::getSaveFileName(owner, caption, suggested);
 }
 
 void QtDesktop::beep() { QApplication::beep(); }

@@ -1,6 +1,6 @@
 #pragma once
-// What the program asks of the desktop beyond its own windows: a modal box, the beep and the
-// end of the whole program. The program is given one when it is made; tests give their own,
+// What the program asks of the desktop beyond its own windows: a modal box, a file to save to,
+// the beep and the end of the whole program. The program is given one when it is made; tests give their own,
 // to see the boxes, beeps and ends without anyone at the screen.
 #include <QMessageBox>
 #include <QString>
@@ -15,6 +15,9 @@ public:
     virtual ~DesktopServices() = default;
     // A modal box captioned "CorvaneMain" with one OK button, over owner; returns once it is closed.
     virtual void showMessage(QMessageBox::Icon icon, const QString& text, QWidget* owner) = 0;
+    // The save dialog over owner, with its caption and a suggested path: the path chosen, or
+    // an empty text when the user cancelled.
+    virtual QString askSavePath(const QString& caption, const QString& suggested, QWidget* owner) = 0;
     virtual void beep() = 0;
     // Ends the whole program at once.
     virtual void endProgram() = 0;
@@ -27,6 +30,7 @@ public:
     explicit QtDesktop(std::function<void()> end = {});
 
     void showMessage(QMessageBox::Icon icon, const QString& text, QWidget* owner) override;
+    QString askSavePath(const QString& caption, const QString& suggested, QWidget* owner) override;
     void beep() override;
     void endProgram() override;
 

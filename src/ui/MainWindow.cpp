@@ -98,11 +98,9 @@ void MainWindow::wireControls()
 
 // ---- LiveView
 
-bool MainWindow::stopButtonVisible() const
-{
-    // Its own flag, so the answer holds while the window itself is hidden.
-    return m_stopIt->isVisibleTo(this);
-}
+void MainWindow::showStopped() { setRunningState(false); }
+
+bool MainWindow::stopButtonVisible() const { return m_stopIt->isVisibleTo(this); }
 
 void MainWindow::showMainWindow()
 {
@@ -137,6 +135,21 @@ QLabel* MainWindow::unitLabel(int unit, int offset) const
     if (unit < kFirstUnit || unit > kLastUnit)
         throw noSuchControl(indexedName(QStringLiteral("Label1"), offset + unit));
     return m_legend[std::size_t(offset + unit)];
+}
+
+QRadioButton* MainWindow::portButton(int index) const
+{
+    return index >= 0 && index < int(m_portUsed.size()) ? m_portUsed[std::size_t(index)] : nullptr;
+}
+
+QRadioButton* MainWindow::voltageButton(int index) const
+{
+    return index >= 0 && index < int(m_option3.size()) ? m_option3[std::size_t(index)] : nullptr;
+}
+
+QLabel* MainWindow::legendLabel(int index) const
+{
+    return index >= 0 && index < int(m_legend.size()) ? m_legend[std::size_t(index)] : nullptr;
 }
 
 void MainWindow::setUnitTime(int unit, const QString& text) { unitLabel(unit, 0)->setText(text); }
@@ -215,7 +228,6 @@ void MainWindow::startCommand()
 
 void MainWindow::stopCommand()
 {
-    setRunningState(false);
     m_module.StopFlag = 1;
     emit stopRequested();
 }

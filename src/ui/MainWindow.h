@@ -30,7 +30,8 @@ public:
     ~MainWindow() override;
 
     // ---- LiveView: what the acquisition routine changes on this window.
-    bool stopButtonVisible() const override;
+    // The routine has stopped: the Idle state (Start, Recall, Quit and the ports shown).
+    void showStopped() override;
     void showMainWindow() override;
     void setLabel(LiveLabel label, const QString& text) override;
     void setUnitTime(int unit, const QString& text) override;    // Label1(unit)
@@ -64,7 +65,8 @@ public:
     // The Start command up to the acquisition routine: Running state, Clear Screen, StopFlag 0,
     // legend captions; then startRequested() so the program can run the routine.
     void startCommand();
-    // Back to Idle and StopFlag 1. The acquisition routine sees the hidden Stop button itself.
+    // StopFlag 1, then stopRequested() so the program can stop the routine; the window goes
+    // back to Idle when the routine says it has stopped (showStopped).
     void stopCommand();
     // Empties the trace box and draws the zero line and the hour ticks again.
     void clearScreen();
@@ -85,8 +87,17 @@ public:
     // 0 ADC, 1 Amps, 2 Watts; 0 240V, 1 110V: the first selected button in index order.
     int selectedScale() const;
     int selectedVoltage() const;
+    // Stop is shown (the Running state); its own flag, so it holds while the window is hidden.
+    bool stopButtonVisible() const;
     TraceBox* traceBox() const { return m_picture; }
     QLabel* label(const QString& controlName) const { return m_labels.value(controlName); }
+    // PortUsed(index), index 0 or 1; null for another index.
+    QRadioButton* portButton(int index) const;
+    // Option3(index): 0 240V, 1 110V; null for another index.
+    QRadioButton* voltageButton(int index) const;
+    // The legend line Label1(index): a unit's time 1..15, its reading 17..31; null for one
+    // that is not there.
+    QLabel* legendLabel(int index) const;
 
 signals:
     void startRequested();    // after startCommand()'s window steps: run the acquisition routine

@@ -23,7 +23,8 @@ public:
     explicit CorvaneShowError(QWidget* owner = nullptr);
 
     // Fills the window for the error in hand and returns at once, without waiting for OK.
-    // Afterwards the module's ErrorContext is empty and its MessageText the default.
+    // Afterwards the module's MessageText is the default and its ErrorContext as takeErrorReport
+    // leaves it.
     void WaitResponse(CorvaneModule& module, const RuntimeError& error);
 
 signals:

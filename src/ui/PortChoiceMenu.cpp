@@ -2,15 +2,13 @@
 
 #include "core/NumberText.h"
 #include "core/RuntimeError.h"
-#include "device/QtSerialLink.h"
+#include "device/PortChooser.h"
 #include "device/SerialLink.h"
 #include "device/SerialPortErrors.h"
-#include "ui/Controls.h"
 #include "ui/MainWindow.h"
-#include "ui/MessageWindow.h"
-#include "ui/Program.h"
 
 #include <QAbstractButton>
+#include <QRadioButton>
 #include <QActionGroup>
 #include <QContextMenuEvent>
 #include <QFileInfo>
@@ -33,17 +31,11 @@ bool sameDevice(const QString& a, const QString& b)
 
 } // namespace
 
-PortChoiceMenu::PortChoiceMenu(QWidget* mainWindow, Hooks hooks, const DeviceChoice& choice, const QString& folder)
-    : QObject(mainWindow), m_hooks(std::move(hooks)), m_choice(choice), m_folder(folder)
+PortChoiceMenu::PortChoiceMenu(MainWindow* mainWindow, PortChooser& line, const DeviceChoice& choice, const QString& folder)
+    : QObject(mainWindow), m_line(line), m_choice(choice), m_folder(folder)
 {
-    if (!m_hooks.listPorts)
-        m_hooks.listPorts = [] { return listedSerialPorts(); };
-    if (!m_hooks.numberedDevice)
-        m_hooks.numberedDevice = [this](int comPort) { return serialDevicePath(comPort, listed()); };
-    if (!m_hooks.settingsBaud)
-        m_hooks.settingsBaud = [] { return qint32(2400); };
     for (int i = 0; i < 2; ++i) {
-        m_buttons[i] = mainWindow->findChild<QAbstractButton*>(indexedName(QStringLiteral("PortUsed"), i));
+        m_buttons[i] = mainWindow->portButton(i);
         if (m_buttons[i]) {
             m_buttons[i]->setContextMenuPolicy(Qt::DefaultContextMenu);
             m_buttons[i]->installEventFilter(this);
@@ -53,13 +45,13 @@ PortChoiceMenu::PortChoiceMenu(QWidget* mainWindow, Hooks hooks, const DeviceCho
 
 PortChoiceMenu::~PortChoiceMenu() = default;
 
-std::vector<SerialPortEntry> PortChoiceMenu::listed() const { return m_hooks.listPorts(); }
+std::vector<SerialPortEntry> PortChoiceMenu::listed() const { return m_line.listPorts(); }
 
 qint32 PortChoiceMenu::speedInUse() const
 {
     if (m_choice.baudRate != 0)
         return m_choice.baudRate;
-    const qint32 fromSettings = baudFromTable(m_hooks.settingsBaud());
+    const qint32 fromSettings = baudFromTable(m_settingsBaud);
     return fromSettings != 0 ? fromSettings : 2400;
 }
 
@@ -68,7 +60,7 @@ QString PortChoiceMenu::tooltipText(int index) const
     const QString own = m_buttons[index] ? m_buttons[index]->toolTip() : QString();
     const int comPort = index + 1;
     const std::vector<SerialPortEntry> ports = listed();
-    const PortIdentity port = portOpenedBy(comPort, m_choice, m_hooks.numberedDevice(comPort));
+    const PortIdentity port = portOpenedBy(comPort, m_choice, m_line.numberedDevice(comPort));
     QString opens = port.device.isEmpty() ? QStringLiteral("No serial port has this number")
                                           : QStringLiteral("Opens ") + portWithDetails(port.device, ports);
     // A numbered port with no device behind it (a second on-board port that this machine lacks).
@@ -91,7 +83,7 @@ QMenu* PortChoiceMenu::makeMenu(QWidget* parent)
 
     auto* devices = new QActionGroup(menu);
     QAction* numbered = menu->addAction(QStringLiteral("Com 1 and Com 2 as numbered: %1 and %2")
-                                            .arg(m_hooks.numberedDevice(1), m_hooks.numberedDevice(2)));
+                                            .arg(m_line.numberedDevice(1), m_line.numberedDevice(2)));
     numbered->setObjectName(QStringLiteral("NumberedPorts"));
     numbered->setCheckable(true);
     numbered->setChecked(m_choice.device.isEmpty());
@@ -140,13 +132,11 @@ void PortChoiceMenu::choose(const DeviceChoice& choice)
     try {
         writeDeviceChoice(choice, m_folder);
     } catch (const RuntimeError& error) {
-        if (m_hooks.report)
-            m_hooks.report(error);
+        emit choiceRefused(error);
         return;
     }
     m_choice = choice;
-    if (m_hooks.apply)
-        m_hooks.apply(choice);
+    m_line.setDeviceChoice(choice);
 }
 
 bool PortChoiceMenu::eventFilter(QObject* watched, QEvent* event)
@@ -168,26 +158,6 @@ bool PortChoiceMenu::eventFilter(QObject* watched, QEvent* event)
         return true;
     }
     return QObject::eventFilter(watched, event);
-}
-
-PortChoiceMenu* installPortChoice(Program& program, QtSerialLink& link, const QString& folder)
-{
-    const DeviceChoice choice = readDeviceChoice(folder).value_or(DeviceChoice{});
-    link.setDeviceChoice(choice);
-    PortChoiceMenu::Hooks hooks;
-    hooks.numberedDevice = [&link](int comPort) { return link.numberedDevice(comPort); };
-    hooks.apply = [&link](const DeviceChoice& chosen) { link.setDeviceChoice(chosen); };
-    hooks.report = [&program](const RuntimeError& error) {
-        program.report(error);
-    };
-    hooks.settingsBaud = [&program] { return qint32(program.module().BaudRate); };
-    auto* menu = new PortChoiceMenu(&program.mainWindow(), std::move(hooks), choice, folder);
-    if (!choice.device.isEmpty() && !QFileInfo::exists(choice.device)) {
-        const int comPort = program.module().ComPort;
-        program.module().ErrorContext.clear();
-        program.report(chosenPortAbsentError(choice.device, {numberedPortName(comPort), link.numberedDevice(comPort)}));
-    }
-    return menu;
 }
 
 } // namespace corvane

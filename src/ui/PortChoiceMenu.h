@@ -4,13 +4,13 @@
 // context menu lists every serial port the system finds and keeps the one chosen in the
 // device-choice file beside the settings, with a line speed if the monitor is set to another.
 // The buttons' own captions, tooltip texts and clicks are unchanged.
+#include "core/RuntimeError.h"
 #include "device/DeviceChoice.h"
 #include "device/SerialPortMap.h"
 
 #include <QObject>
 #include <QPointer>
 #include <QString>
-#include <functional>
 #include <vector>
 
 class QAbstractButton;
@@ -19,30 +19,21 @@ class QWidget;
 
 namespace corvane {
 
-class RuntimeError;
+class MainWindow;
+class PortChooser;
 
 class PortChoiceMenu : public QObject {
     Q_OBJECT
 public:
-    struct Hooks {
-        // The serial ports the system lists now. Default: listedSerialPorts.
-        std::function<std::vector<SerialPortEntry>()> listPorts;
-        // The device a port number names. Default: serialDevicePath over listPorts.
-        std::function<QString(int comPort)> numberedDevice;
-        // The line takes a new choice (for the next Start).
-        std::function<void(const DeviceChoice&)> apply;
-        // A choice that could not be stored.
-        std::function<void(const RuntimeError&)> report;
-        // The speed the settings give (2400 after start-up).
-        std::function<qint32()> settingsBaud;
-    };
-
-    // Works on the PortUsed(0) and PortUsed(1) buttons of mainWindow; folder holds the file.
-    PortChoiceMenu(QWidget* mainWindow, Hooks hooks, const DeviceChoice& choice,
+    // Works on the two port buttons of mainWindow for line, which lists the ports and takes a
+    // new choice (for the next Start); folder holds the file.
+    PortChoiceMenu(MainWindow* mainWindow, PortChooser& line, const DeviceChoice& choice,
                    const QString& folder = QStringLiteral("."));
     ~PortChoiceMenu() override;
 
     DeviceChoice choice() const { return m_choice; }
+    // The speed the settings give, used where the choice names none (2400 unless set).
+    void setSettingsBaud(qint32 baud) { m_settingsBaud = baud; }
     // The port button's own tooltip and, on a line of its own, what it opens now:
     // "Select for serial port COM 1\nOpens /dev/ttyUSB0 (FT232R USB UART, FTDI, serial A5…) at 2400 baud".
     QString tooltipText(int index) const;
@@ -50,6 +41,10 @@ public:
     QMenu* makeMenu(QWidget* parent);
     // Stores the choice in the file (or removes the file for none) and hands it to the line.
     void choose(const DeviceChoice& choice);
+
+signals:
+    // A choice that could not be stored, and so was not taken.
+    void choiceRefused(const corvane::RuntimeError& error);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -59,19 +54,11 @@ private:
     std::vector<SerialPortEntry> listed() const;
 
     QPointer<QAbstractButton> m_buttons[2];
-    Hooks m_hooks;
+    PortChooser& m_line;
+    qint32 m_settingsBaud = 2400;
     DeviceChoice m_choice;
     QString m_folder;
     QPointer<QMenu> m_shown;
 };
-
-class Program;
-class QtSerialLink;
-
-// Puts the program's line under the device-choice file in folder: the line takes the file's
-// choice, the port buttons get their tooltips and menu, and a chosen device that is not plugged
-// in is said in the message window (the numbered port serves until it is back). For the real
-// serial line only; the simulated monitor has no ports to choose.
-PortChoiceMenu* installPortChoice(Program& program, QtSerialLink& link, const QString& folder = QStringLiteral("."));
 
 } // namespace corvane

@@ -2,6 +2,8 @@
 
 #include "core/CalibrationCommands.h"
 #include "core/NumberText.h"
+#include "device/PortChooser.h"
+#include "device/SerialPortErrors.h"
 #include "live/Acquisition.h"
 #include "live/BusyPort.h"
 #include "live/LineKeeper.h"
@@ -15,32 +17,32 @@
 #include "ui/DesktopServices.h"
 #include "ui/MainWindow.h"
 #include "ui/MessageWindow.h"
+#include "ui/PortChoiceMenu.h"
 #include "ui/RecallExport.h"
 #include "ui/RecallWindow.h"
 #include "ui/RecallWindowView.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QRadioButton>
 
 namespace corvane {
 
 static const char* const kScaleNames[] = {"ADC", "Amps", "Watts"};
 
-Program::Program(SerialLink& link, const Clock& clock, DesktopServices& desktop, QObject* parent)
+Program::Program(SerialLink& link, const Clock& clock, DesktopServices& desktop, SettingsStore& settings,
+                 TimerSource& timers, QObject* parent)
     : QObject(parent), m_link(link), m_clock(clock), m_desktop(desktop),
-      m_settingsWriter([](const SettingsValues& values) { writeSettingsFile(values); }),
+      m_settings(settings),
       m_main(std::make_unique<MainWindow>(m_module)), m_recall(std::make_unique<RecallWindow>(m_module)),
-      m_recallView(std::make_unique<RecallWindowView>(*m_recall, [this](const RuntimeError& e) { report(e); })),
-      m_acquisition(std::make_unique<Acquisition>(m_module, m_link, m_clock, *m_main)),
-      m_keeper(std::make_unique<LineKeeper>(m_module, m_link, m_clock, *m_acquisition, *m_main)),
+      m_recallView(std::make_unique<RecallWindowView>(*m_recall)),
+      m_acquisition(std::make_unique<Acquisition>(m_module, m_link, m_clock, *m_main, timers)),
+      m_keeper(std::make_unique<LineKeeper>(m_module, m_link, m_clock, *m_acquisition, *m_main, timers)),
       m_pass(std::make_unique<RecallPass>(m_module, m_clock, *m_recallView)),
       m_messages(std::make_unique<MessageWindowReporter>(m_module, [this] { m_desktop.beep(); }, m_main.get())),
-      m_export(std::make_unique<RecallExport>(*m_recall, QStringLiteral("."), CircuitNames{})),
+      m_export(std::make_unique<RecallExport>(*m_recall, m_desktop, QStringLiteral("."), CircuitNames{})),
       m_costTips(std::make_unique<CostTips>(*m_recall, QStringLiteral(".")))
 {
-    m_export->tellFailure = [this](const QString& message) {
-        m_desktop.showMessage(QMessageBox::Critical, message, m_recall.get());
-    };
     connect(m_acquisition.get(), &Acquisition::phaseChanged, this, [this](Acquisition::Phase phase) {
         if (phase == Acquisition::Phase::Polling)
             tellOfOtherLogger();
@@ -147,11 +149,11 @@ void Program::LoadSettings()
     // Selecting a button that is not yet selected runs its handler, as a click would.
     if (read.select110V) {
         m_recall->selectVoltageButton(1);
-        auto* main110 = m_main->findChild<QRadioButton*>(QStringLiteral("Option3(1)"));
+        QRadioButton* main110 = m_main->voltageButton(1);
         if (main110 && !main110->isChecked())
             m_main->chooseVoltage(1);
     }
-    auto* port = m_main->findChild<QRadioButton*>(QStringLiteral("PortUsed(%1)").arg(read.portButton));
+    QRadioButton* port = m_main->portButton(read.portButton);
     if (port && !port->isChecked())
         m_main->choosePort(read.portButton + 1);
     if (!read.complete)
@@ -195,6 +197,7 @@ void Program::wireRecallWindow()
     connect(m_recall.get(), &RecallWindow::startClicked, this, &Program::startRecallPass);
     connect(m_pass.get(), &RecallPass::totalsShown, m_costTips.get(), &CostTips::totalsShown);
     connect(m_recall.get(), &RecallWindow::dateModeClicked, this, &Program::showFirstFileName);
+    connect(m_recall.get(), &RecallWindow::errorReported, this, &Program::report);
 }
 
 void Program::endProgram() { m_desktop.endProgram(); }
@@ -205,19 +208,31 @@ void Program::report(const RuntimeError& error)
     m_messages->report(named);
 }
 
-// Once the port is open (a busy port's report already names the holder): another program
-// logging in the folder is no failure, since every append locks the day's log, but the
-// user should know of it, once a run.
+// When the port has opened (a busy port's report already names the holder): another program
+// logging in the folder is no failure, since every append locks the day's log, but the user
+// is told of it, one time in a run.
 void Program::tellOfOtherLogger()
 {
     const QString holder = m_keeper->folderHolder();
     if (holder.isEmpty() || m_toldOfOtherLogger)
         return;
     m_toldOfOtherLogger = true;
-    const QString routineNote = m_module.ErrorContext;
-    m_module.ErrorContext = LoggingLock::fileName();
-    report(otherLoggerNotice(holder));
-    m_module.ErrorContext = routineNote;
+    report(otherLoggerNotice(holder).inContext(LoggingLock::fileName()));
+}
+
+PortChoiceMenu* Program::offerPortChoice(PortChooser& chooser, const QString& folder)
+{
+    const DeviceChoice choice = readDeviceChoice(folder).value_or(DeviceChoice{});
+    chooser.setDeviceChoice(choice);
+    auto* menu = new PortChoiceMenu(m_main.get(), chooser, choice, folder);
+    menu->setSettingsBaud(qint32(m_module.BaudRate)); // as loaded at start-up
+    connect(menu, &PortChoiceMenu::choiceRefused, this, &Program::report);
+    if (!choice.device.isEmpty() && !QFileInfo::exists(choice.device)) {
+        const int comPort = m_module.ComPort;
+        m_module.ErrorContext.clear();
+        report(chosenPortAbsentError(choice.device, {numberedPortName(comPort), chooser.numberedDevice(comPort)}));
+    }
+    return menu;
 }
 
 // ---------------------------------------------------------------- settings
@@ -240,7 +255,7 @@ SettingsValues Program::valuesInForce() const
 void Program::SaveSettings()
 {
     try {
-        m_settingsWriter(valuesInForce());
+        m_settings.write(valuesInForce());
     } catch (const RuntimeError& error) {
         if (m_startingUp) {
             if (!m_startUpFailure)
@@ -323,7 +338,7 @@ void Program::startAcquisition() { m_keeper->start(); }
 void Program::stopAcquisition()
 {
     m_keeper->stop();
-    m_acquisition->checkNow();
+    m_acquisition->stop();
 }
 
 } // namespace corvane

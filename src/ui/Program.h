@@ -7,10 +7,10 @@
 #include "core/Clock.h"
 #include "core/CorvaneModule.h"
 #include "core/RuntimeError.h"
+#include "core/Timers.h"
 #include "settings/SettingsFile.h"
 
 #include <QObject>
-#include <functional>
 #include <memory>
 #include <optional>
 
@@ -22,6 +22,8 @@ class DesktopServices;
 class LineKeeper;
 class MessageWindowReporter;
 class MainWindow;
+class PortChoiceMenu;
+class PortChooser;
 class RecallExport;
 class RecallPass;
 class RecallWindow;
@@ -31,14 +33,13 @@ class SerialLink;
 class Program : public QObject {
     Q_OBJECT
 public:
-    Program(SerialLink& link, const Clock& clock, DesktopServices& desktop, QObject* parent = nullptr);
+    // settings: where every save goes, the start-up recovery included. timers: those of the
+    // acquisition routine and the line keeper.
+    Program(SerialLink& link, const Clock& clock, DesktopServices& desktop,
+            SettingsStore& settings = settingsFileStore(), TimerSource& timers = eventLoopTimers(),
+            QObject* parent = nullptr);
     ~Program() override;
 
-    // Writes the whole settings file; throws RuntimeError when it cannot. Every save goes
-    // through it, the start-up recovery included. Default: writeSettingsFile.
-    using SettingsWriter = std::function<void(const SettingsValues&)>;
-    void setSettingsWriter(SettingsWriter writer) { m_settingsWriter = std::move(writer); }
-    const SettingsWriter& settingsWriter() const { return m_settingsWriter; }
 
     // The load handler of the main window. False when loading failed: the failure box
     // has been shown and the program must end.
@@ -62,6 +63,11 @@ public:
     // Shows a failure in the message window, naming the program that holds the folder's
     // logging lock where that is the cause.
     void report(const RuntimeError& error);
+    // Puts a line with ports to choose under the device-choice file in folder: the line takes
+    // the file's choice, the port buttons get their tooltips and menu, and a chosen device
+    // that is not plugged in is said in the message window (the numbered port serves until it
+    // is back). After the main window is shown, so that the message stands in front of it.
+    PortChoiceMenu* offerPortChoice(PortChooser& chooser, const QString& folder = QStringLiteral("."));
 
 private:
     void stage2FirstRunAndDefaults();
@@ -89,7 +95,7 @@ private:
     SerialLink& m_link;
     const Clock& m_clock;
     DesktopServices& m_desktop;
-    SettingsWriter m_settingsWriter;
+    SettingsStore& m_settings;
     std::unique_ptr<MainWindow> m_main;
     std::unique_ptr<RecallWindow> m_recall;
     std::unique_ptr<RecallWindowView> m_recallView;

@@ -9,7 +9,7 @@
 #include "report/PassDays.h"
 #include "report/ReportPeriod.h"
 #include "report/ReportFormat.h"
-#include "ui/Controls.h"
+#include "ui/DesktopServices.h"
 #include "ui/RecallWindow.h"
 #include "ui/TitledPicture.h"
 #include "ui/TraceBox.h"
@@ -17,7 +17,6 @@
 #include <QBuffer>
 #include <QDir>
 #include <QFileInfo>
-#include <QFileDialog>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPainter>
@@ -80,20 +79,10 @@ ReportRequest reportRequestOf(const RecallPassRequest& pass, const QString& fold
 
 QImage tracePicture(const RecallWindow& window)
 {
-    // The box and the controls that belong to its picture, by their names; each is drawn
-    // on its own, so nothing of the controls around them (the unit list when it is shown
-    // over the box among them) gets into the picture.
-    std::vector<QWidget*> parts{window.traceBox()};
-    const auto add = [&](const QString& name) {
-        if (auto* part = window.findChild<QWidget*>(name))
-            parts.push_back(part);
-    };
-    add(QStringLiteral("Picture2"));
-    add(QStringLiteral("Picture3"));
-    for (int i = 1; i <= 12; ++i)
-        add(indexedName(QStringLiteral("valt"), i));
-    for (int i = 0; i <= 4; ++i)
-        add(indexedName(QStringLiteral("Label3"), i));
+    // The box and the controls that belong to its picture; each is drawn on its own, so
+    // nothing of the controls around them (the unit list when it is shown over the box
+    // among them) gets into the picture.
+    const std::vector<QWidget*> parts = window.pictureParts();
     QRect area;
     for (const QWidget* part : parts)
         area = area.united(part->geometry());
@@ -120,7 +109,7 @@ struct DateRange {
 DateRange datesOf(const RecallWindow& window, const std::optional<RecallPassRequest>& pass)
 {
     if (!pass)
-        return {window.caption(QStringLiteral("Label1(0)")), QString()};
+        return {window.dateCaption(), QString()};
     const std::vector<QDate> days = passDays(pass->mode, pass->today, pass->boxes);
     if (days.empty())
         return {firstDateText(pass->mode, pass->today, pass->boxes), QString()};
@@ -154,15 +143,11 @@ QImage titledTracePicture(const RecallWindow& window, const std::optional<Recall
     return titledPicture(tracePicture(window), title, style);
 }
 
-RecallExport::RecallExport(RecallWindow& window, QString folder, CircuitNames circuits, QObject* parent)
-    : QObject(parent), m_window(window), m_folder(std::move(folder)), m_circuits(std::move(circuits))
+RecallExport::RecallExport(RecallWindow& window, DesktopServices& desktop, QString folder, CircuitNames circuits,
+                           QObject* parent)
+    : QObject(parent), m_window(window), m_desktop(desktop), m_folder(std::move(folder)),
+      m_circuits(std::move(circuits))
 {
-    askPath = [this](const QString& caption, const QString& suggested) {
-        return QFileDialog::getSaveFileName(&m_window, caption, suggested);
-    };
-    tellFailure = [this](const QString& message) {
-        QMessageBox::warning(&m_window, QStringLiteral("CorvaneMain"), message);
-    };
     TraceBox* box = window.traceBox();
     box->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(box, &QWidget::customContextMenuRequested, this, &RecallExport::showMenu);
@@ -245,13 +230,19 @@ void RecallExport::showMenu(const QPoint& at)
         saveWithDialog(chosen == picture);
 }
 
+void RecallExport::tellFailure(const QString& message)
+{
+    m_desktop.showMessage(QMessageBox::Critical, message, &m_window);
+}
+
 void RecallExport::saveWithDialog(bool picture)
 {
     const DateRange dates = datesOf(m_window, m_lastPass);
     QString name = pictureFileName(dates.first, dates.last);
     if (!picture)
         name.replace(QLatin1String(".png"), QLatin1String(".csv"));
-    const QString path = askPath(picture ? QStringLiteral("Save picture") : QStringLiteral("Export CSV"), suggestedPath(name));
+    const QString path = m_desktop.askSavePath(picture ? QStringLiteral("Save picture") : QStringLiteral("Export CSV"),
+                                               suggestedPath(name), &m_window);
     if (path.isEmpty())
         return;
     if (!picture) {

@@ -21,6 +21,7 @@ class QThread;
 namespace corvane {
 
 struct CorvaneModule;
+class DesktopServices;
 class RecallWindow;
 
 // What a recall pass was asked for, taken when it starts: its days, units and settings.
@@ -48,7 +49,9 @@ class RecallExport : public QObject {
     Q_OBJECT
 public:
     // folder: where the pass read its logs. circuits: names for the CSV.
-    RecallExport(RecallWindow& window, QString folder, CircuitNames circuits, QObject* parent = nullptr);
+    // The save dialog and the failure messages go through desktop.
+    RecallExport(RecallWindow& window, DesktopServices& desktop, QString folder, CircuitNames circuits,
+                 QObject* parent = nullptr);
 
     void setCircuitNames(CircuitNames circuits) { m_circuits = std::move(circuits); }
 
@@ -64,16 +67,10 @@ public:
 
     // "Export CSV…" as the menu does it: the logs of a long range, or a huge log, take
     // seconds to read, so they are read and the file written on a thread of its own while
-    // the windows go on; csvExported (empty, or what went wrong, also told by tellFailure)
+    // the windows go on; csvExported (empty, or what went wrong, also told in a box)
     // comes on the window thread when the file is done.
     void exportCsvInBackground(const QString& path);
     bool exporting() const { return m_csvWriter != nullptr; }
-
-    // The save dialog and the failure message, standard ones unless a caller sets its own.
-    // askPath gets the dialog's caption and the suggested path and gives the chosen path,
-    // or an empty text when the user cancelled.
-    std::function<QString(const QString& caption, const QString& suggested)> askPath;
-    std::function<void(const QString& message)> tellFailure;
 
 signals:
     void csvExported(const QString& problem);
@@ -85,7 +82,10 @@ private:
     void showMenu(const QPoint& at);
     void saveWithDialog(bool picture);
 
+    void tellFailure(const QString& message);
+
     RecallWindow& m_window;
+    DesktopServices& m_desktop;
     QString m_folder;
     CircuitNames m_circuits;
     std::optional<RecallPassRequest> m_lastPass;

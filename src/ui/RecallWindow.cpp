@@ -119,9 +119,25 @@ void RecallWindow::prepare(const QString& today)
         all->setCheckState(Qt::Checked);
 }
 
-void RecallWindow::setFileLine(const QString& fileName)
+void RecallWindow::setFileLine(const QString& fileName) { setFileCaption(QStringLiteral("File = ") + fileName); }
+
+void RecallWindow::setFileCaption(const QString& text) { setCaption(QStringLiteral("Label2"), text); }
+
+void RecallWindow::setTotalCaption(const QString& text) { setCaption(QStringLiteral("Label8"), text); }
+
+QLabel* RecallWindow::legendLabel(int unit) const
 {
-    setCaption(QStringLiteral("Label2"), QStringLiteral("File = ") + fileName);
+    return unit >= kFirstUnit && unit <= kLastUnit ? m_legend[std::size_t(unit)] : nullptr;
+}
+
+std::vector<QWidget*> RecallWindow::pictureParts() const
+{
+    std::vector<QWidget*> parts{m_picture1, m_picture2, m_picture3};
+    for (int i = 1; i <= 12; ++i)
+        parts.push_back(m_valt[std::size_t(i)]);
+    for (QLabel* hour : m_hourLabels)
+        parts.push_back(hour);
+    return parts;
 }
 
 void RecallWindow::fillUnitList(const QStringList& items)

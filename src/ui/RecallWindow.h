@@ -4,6 +4,7 @@
 // It is created hidden at start-up and only hidden, never destroyed, between uses.
 #include "core/CursorReadout.h"
 #include "core/MeasurementModel.h"
+#include "core/RuntimeError.h"
 #include "ui/Controls.h"
 
 #include <QHash>
@@ -12,6 +13,7 @@
 #include <QWidget>
 #include <array>
 #include <cstdint>
+#include <vector>
 
 class QButtonGroup;
 class QCheckBox;
@@ -74,6 +76,9 @@ public:
 
     // --- what a recall pass writes ---
     TraceBox* traceBox() const { return m_picture1; }
+    // Label2 and Label8 as they are given.
+    void setFileCaption(const QString& text);
+    void setTotalCaption(const QString& text);
     // Caption of Label1(16 + unit) on the button face; its text colour stays.
     void setLegendCaption(int unit, const QString& caption);
     // The legend line of a unit (1..15): its caption and its text colour.
@@ -88,6 +93,8 @@ public:
     // Unknown names are ignored.
     void setCaption(const QString& controlName, const QString& text);
     QString caption(const QString& controlName) const;
+    // Label1(0): the date the window was prepared for (mm-dd-yyyy).
+    QString dateCaption() const { return caption(QStringLiteral("Label1(0)")); }
 
     // --- selections made from outside ---
     // Scale labels for a scale chosen on the main window (Watts at voltsRms).
@@ -96,6 +103,16 @@ public:
     // not selected runs the voltage selection exactly as a click; one already selected runs nothing.
     void selectVoltageButton(int index);
 
+    // --- controls that other code dresses ---
+    // The legend line Label1(16 + unit) of unit 1..15; null for another unit.
+    QLabel* legendLabel(int unit) const;
+    // The unit list List1: row 0 "All Units", row u unit u.
+    QListWidget* unitList() const { return m_list1; }
+    // What its saved picture shows, each at its place: the trace box, the value ticks
+    // Picture2, the hour ticks Picture3, the scale labels valt(1..12), the hour labels
+    // Label3(0..4).
+    std::vector<QWidget*> pictureParts() const;
+
 signals:
     // "Save Dates", " Save Cost ", the voltage selection: rewrite the settings file.
     void settingsChanged();
@@ -103,6 +120,7 @@ signals:
     void endRequested();
     void startClicked();    // StartIt: run a recall pass
     void dateModeClicked(); // any Option1 button: the file line follows the new mode
+    void errorReported(const corvane::RuntimeError& error); // a recall pass failed: show it
 
 protected:
     void closeEvent(QCloseEvent* event) override;

@@ -5,10 +5,7 @@
 
 namespace corvane {
 
-RecallWindowView::RecallWindowView(RecallWindow& window, std::function<void(const RuntimeError&)> reporter)
-    : m_window(window), m_reporter(std::move(reporter))
-{
-}
+RecallWindowView::RecallWindowView(RecallWindow& window) : m_window(window) {}
 
 DateMode RecallWindowView::dateMode() const { return DateMode(int(m_window.dateMode())); }
 
@@ -41,8 +38,8 @@ std::optional<LayerGeometry> RecallWindowView::layerGeometry()
 void RecallWindowView::layDown(const LaidPixels& laid) { m_window.traceBox()->layDown(laid); }
 
 void RecallWindowView::setLegend(int unit, const QString& caption) { m_window.setLegendCaption(unit, caption); }
-void RecallWindowView::setFileLine(const QString& text) { m_window.setCaption(QStringLiteral("Label2"), text); }
-void RecallWindowView::setTotal(const QString& text) { m_window.setCaption(QStringLiteral("Label8"), text); }
-void RecallWindowView::reportError(const RuntimeError& error) { m_reporter(error); }
+void RecallWindowView::setFileLine(const QString& text) { m_window.setFileCaption(text); }
+void RecallWindowView::setTotal(const QString& text) { m_window.setTotalCaption(text); }
+void RecallWindowView::reportError(const RuntimeError& error) { emit m_window.errorReported(error); }
 
 } // namespace corvane

@@ -2,15 +2,14 @@
 // The recall window as the recall pass sees it.
 #include "recall/RecallView.h"
 
-#include <functional>
-
 namespace corvane {
 
 class RecallWindow;
 
 class RecallWindowView final : public RecallView {
 public:
-    RecallWindowView(RecallWindow& window, std::function<void(const RuntimeError&)> reporter);
+    // A failure goes to the window, which says it through its errorReported signal.
+    explicit RecallWindowView(RecallWindow& window);
 
     DateMode dateMode() const override;
     DateBoxes dateBoxes() const override;
@@ -31,7 +30,6 @@ public:
 
 private:
     RecallWindow& m_window;
-    std::function<void(const RuntimeError&)> m_reporter;
 };
 
 } // namespace corvane

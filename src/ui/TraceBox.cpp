@@ -98,9 +98,9 @@ QPointF TraceBox::toUser(QPointF pixel) const
     return QPointF(local.x() * m_userWidth / qMax(1, in.width()), local.y() * m_userHeight / qMax(1, in.height()));
 }
 
-// GCC would scale each end's x and y as a pair, storing the ends one coordinate at a time and
-// reading them back two at a time: a read that waits for both stores, longer than the line's
-// whole drawing takes.
+// Each end's x and y are scaled one at a time: scaled as a pair, the ends are stored one
+// coordinate at a time and read back two at a time, and that read waits for both stores,
+// longer than the line's whole drawing takes. Vectorising across statements pairs them.
 #if defined(__GNUC__) && !defined(__clang__)
 __attribute__((optimize("no-tree-slp-vectorize")))
 #endif

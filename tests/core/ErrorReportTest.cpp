@@ -66,3 +66,22 @@ TEST(ErrorReport, ReportFillsTheCaptionsAndResetsTheModuleTexts)
     EXPECT_TRUE(defaultMessageText().startsWith(QStringLiteral("This error has been intercepted by the PC System, not by Ostravine. If")));
     EXPECT_TRUE(defaultMessageText().endsWith(QStringLiteral("to Orrin Vaskel at Orbel")));
 }
+
+TEST(ErrorReport, AnErrorThatNamesItsOwnContextLeavesTheRoutinesNoteInPlace)
+{
+    CorvaneModule module;
+    module.DefaultMessageText = defaultMessageText();
+    module.MessageText = QStringLiteral("set by a handler");
+    module.ErrorContext = QStringLiteral("Problem at Orrin100 routine");
+    const RuntimeError notice = RuntimeError(-1, QStringLiteral("Another program")).inContext("CorvaneLogging.lock");
+    const ErrorCaptions told = takeErrorReport(module, notice);
+    EXPECT_EQ(told.context, QStringLiteral("CorvaneLogging.lock"));
+    EXPECT_EQ(told.explanation, QStringLiteral("set by a handler")) << "a file name blames no drive";
+    EXPECT_EQ(module.ErrorContext, QStringLiteral("Problem at Orrin100 routine"));
+    EXPECT_EQ(module.MessageText, module.DefaultMessageText);
+
+    // The routine's next failure is named by its own note, as if nothing came between.
+    const ErrorCaptions next = takeErrorReport(module, RuntimeError(75, QStringLiteral("Cannot append")));
+    EXPECT_EQ(next.context, QStringLiteral("Problem at Orrin100 routine"));
+    EXPECT_EQ(module.ErrorContext, QString());
+}

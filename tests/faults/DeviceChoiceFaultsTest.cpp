@@ -1,6 +1,6 @@
 // The device-choice file in the working folder: a chosen adapter that is there is listened to in
 // place of Com 1; one that is not plugged in is said once and Com 1 serves meanwhile.
-#include "ProgramHarness.h"
+#include "support/ProgramHarness.h"
 #include "support/PseudoTerminal.h"
 #include "support/TestFolder.h"
 
@@ -43,7 +43,7 @@ TEST(DeviceChoiceFaults, AChosenAdapterThatIsAbsentIsSaidOnceAndCom1ServesMeanwh
     ManualClock clock(kAfternoon);
     ProgramHarness h(link, clock);
     ASSERT_TRUE(h.startUp());
-    installPortChoice(h.program, link);
+    h.program.offerPortChoice(link);
 
     ASSERT_EQ(h.reports.size(), 1u) << "the absent choice is said at start-up";
     const ShownReport& said = h.reports.front();
@@ -75,7 +75,7 @@ TEST(DeviceChoiceFaults, AChosenAdapterIsListenedToInPlaceOfCom1UntilTheNumbered
     ManualClock clock(kAfternoon);
     ProgramHarness h(link, clock);
     ASSERT_TRUE(h.startUp());
-    PortChoiceMenu* menu = installPortChoice(h.program, link);
+    PortChoiceMenu* menu = h.program.offerPortChoice(link);
     EXPECT_TRUE(h.reports.empty());
     EXPECT_TRUE(menu->tooltipText(0).contains("Opens " + adapter.slavePath())) << menu->tooltipText(0).toStdString();
 

@@ -1,5 +1,5 @@
 // The monitor's cable is pulled while the program is logging, then plugged back in.
-#include "ProgramHarness.h"
+#include "support/ProgramHarness.h"
 #include "support/PseudoTerminal.h"
 #include "support/TestFolder.h"
 
@@ -150,7 +150,7 @@ TEST_P(DeviceUnplugged, WhileRunningItIsReportedWithoutSpinningAndAStartAfterRep
 
     h.clickMain(QStringLiteral("StopIt"));
     ASSERT_TRUE(waitUntil([&] { return !link.isOpen(); }));
-    EXPECT_EQ(h.programEnds, 0);
+    EXPECT_EQ(h.ends, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Faults, DeviceUnplugged,

@@ -1,5 +1,5 @@
 // The disk of the working folder fills up while the program logs and saves its settings.
-#include "ProgramHarness.h"
+#include "support/ProgramHarness.h"
 #include "ScratchDisk.h"
 
 #include "device/PacketEncoder.h"
@@ -123,7 +123,7 @@ TEST(FullDisk, LoggingAndSavingAreReportedAndLeaveOnlyWholeRecordsAndAWholeSetti
     EXPECT_TRUE(settingsAfter.endsWith("\r\n"));
     EXPECT_EQ(lines[2].toStdString(), ("-" + QByteArray::number(600 + 37 * 3) + "\tBias").toStdString());
     h.clickMain(QStringLiteral("StopIt"));
-    EXPECT_EQ(h.programEnds, 0);
+    EXPECT_EQ(h.ends, 0);
 }
 
 TEST(FullDisk, AFirstStartOnAFullDiskSaysSoOnceAndLeavesNoHalfWrittenFiles)
@@ -144,5 +144,5 @@ TEST(FullDisk, AFirstStartOnAFullDiskSaysSoOnceAndLeavesNoHalfWrittenFiles)
     // Neither an empty marker (which would make the next start look like a later one) nor an
     // empty settings file.
     EXPECT_EQ(disk.entries().join(QLatin1Char(',')).toStdString(), "");
-    EXPECT_EQ(h.programEnds, 0);
+    EXPECT_EQ(h.ends, 0);
 }

@@ -1,7 +1,7 @@
 // The monitor's cable is pulled while the program logs, and the program carries on by itself
 // once the device is back: a pseudo-terminal behind a link stands in for the device, and a new
 // one behind the same link for the device plugged back in.
-#include "ProgramHarness.h"
+#include "support/ProgramHarness.h"
 #include "support/PseudoTerminal.h"
 #include "support/TestFolder.h"
 
@@ -11,7 +11,7 @@
 #include "device/QtSerialLink.h"
 #include "live/Acquisition.h"
 #include "live/LineKeeper.h"
-#include "live/LineState.h"
+#include "live/LineWatch.h"
 #include "ui/MainWindow.h"
 
 #include <QFile>

@@ -1,6 +1,6 @@
 // The headless logger runs in the folder on the monitor's port, and the window program's
 // Start is pressed there too: the port is busy, and the report says who has it.
-#include "ProgramHarness.h"
+#include "support/ProgramHarness.h"
 #include "support/PseudoTerminal.h"
 #include "support/TestFolder.h"
 

@@ -1,7 +1,7 @@
 // A day across midnight: a simulated household monitor feeds the whole program for 26 hours
 // of a fast-running clock, over two midnights (the second one a new year, and with the line
 // silent through its first minute), and the days are recalled afterwards.
-#include "ProgramHarness.h"
+#include "support/ProgramHarness.h"
 #include "support/TestFolder.h"
 
 #include "device/MonitorSimulation.h"
@@ -229,7 +229,7 @@ TEST(Midnight, TwentySixHoursAcrossMidnightLogEveryReadingOnceInItsDayAndRecallB
     EXPECT_EQ(all.fileLine, QStringLiteral("File = ") + logNameOf(kSecondMidnight.date()));
     EXPECT_NEAR(all.totalCost, sumOfDays, 1e-6 * sumOfDays);
     EXPECT_TRUE(h.reports.empty()) << h.reports.front().description.toStdString();
-    EXPECT_EQ(h.programEnds, 0);
+    EXPECT_EQ(h.ends, 0);
     RecordProperty("feed_iterations", iterations);
     RecordProperty("feed_wall_ms", int(feedMs));
 }

@@ -1,7 +1,7 @@
 // The monitor's port cannot be had: another program holds it, or this user may not open it.
 // The serial layer's own tests cover the wording of each failure; here it is what the user
 // sees of it, the message window, and that the program recovers once the cause is gone.
-#include "ProgramHarness.h"
+#include "support/ProgramHarness.h"
 #include "support/PseudoTerminal.h"
 #include "ScratchDisk.h"
 #include "support/TestFolder.h"
@@ -115,7 +115,7 @@ TEST(PortFaults, APortThisUserMayNotOpenIsReportedAsPermissionDeniedNotAsBusy)
     EXPECT_FALSE(link.isOpen());
     h.clickMain(QStringLiteral("StopIt"));
     EXPECT_TRUE(h.mainShows(QStringLiteral("StartIt")));
-    EXPECT_EQ(h.programEnds, 0);
+    EXPECT_EQ(h.ends, 0);
 }
 
 TEST(PortFaults, Com2AbsentIsExplainedAsTheMissingPortInFullNotAsADisk)

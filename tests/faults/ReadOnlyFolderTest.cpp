@@ -1,7 +1,7 @@
 // The working folder is on a disk that cannot be written (a write-protected stick, a full
 // quota turned read-only, a folder mounted read-only): everything the program would write is
 // refused, everything it only reads still works.
-#include "ProgramHarness.h"
+#include "support/ProgramHarness.h"
 #include "ScratchDisk.h"
 
 #include "device/ScriptedSerialLink.h"
@@ -67,7 +67,7 @@ TEST(ReadOnlyFolder, AFirstStartSaysSoOnceAndTheProgramStartsOnItsDefaults)
     EXPECT_EQ(h.program.module().ComPort, 1);
     EXPECT_EQ(h.program.module().DayNames[0].toStdString(), "Sun"); // start-up ran to its end
     EXPECT_TRUE(disk.entries().isEmpty());
-    EXPECT_EQ(h.programEnds, 0);
+    EXPECT_EQ(h.ends, 0);
 }
 
 TEST(ReadOnlyFolder, EverySaveAndStartAreReportedWhileRecallStillReadsTheLogs)
@@ -144,5 +144,5 @@ TEST(ReadOnlyFolder, EverySaveAndStartAreReportedWhileRecallStillReadsTheLogs)
 
     EXPECT_EQ(disk.entries().join(QLatin1Char(',')), filesBefore.join(QLatin1Char(',')));
     EXPECT_EQ(disk.read(settingsFileName()), settings);
-    EXPECT_EQ(h.programEnds, 0);
+    EXPECT_EQ(h.ends, 0);
 }

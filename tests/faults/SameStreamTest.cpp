@@ -1,7 +1,7 @@
 // The program and corvane-dump read the line with one packet reader: fed the same bytes with
 // the same pauses, the program logs and shows exactly the packets the tool prints, a block
 // given up in a long pause included.
-#include "ProgramHarness.h"
+#include "support/ProgramHarness.h"
 #include "support/PseudoTerminal.h"
 #include "support/TestFolder.h"
 

@@ -10,6 +10,18 @@
 
 using namespace corvane;
 
+// The packets of the next characters as plain fields, and the block cut off at the end.
+static void feedFields(PacketDecoder& decoder, const char* data, std::size_t size, std::vector<DecodedPacket>& out)
+{
+    decoder.feedEach(data, size, [&out](const DecodedPacket& p) { out.push_back(p); });
+}
+
+static void endFields(PacketDecoder& decoder, std::vector<DecodedPacket>& out)
+{
+    if (decoder.dropBlock())
+        out.push_back(rejectedPacket(RejectReason::ShortBlock));
+}
+
 static bool samePacket(const DecodedPacket& a, const DecodedPacket& b)
 {
     if (a.kind != b.kind)
@@ -58,8 +70,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     split.clear();
 
     PacketDecoder one;
-    one.feed(bytes, length, whole);
-    one.abandonBlock(whole);
+    feedFields(one, bytes, length, whole);
+    endFields(one, whole);
     checkRules(whole);
 
     PacketDecoder pieces;
@@ -68,10 +80,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     while (at < length) {
         step = step * 1103515245u + 12345u;
         const std::size_t piece = std::min<std::size_t>(length - at, 1 + (step >> 16) % 23);
-        pieces.feed(bytes + at, piece, split);
+        feedFields(pieces, bytes + at, piece, split);
         at += piece;
     }
-    pieces.abandonBlock(split);
+    endFields(pieces, split);
     if (whole.size() != split.size())
         std::abort();
     for (std::size_t i = 0; i < whole.size(); ++i)

@@ -253,8 +253,9 @@ TEST_F(AcquisitionTest, BlockThatStopsMidwayIsDroppedAndTheNextPacketDecodes)
 TEST_F(AcquisitionTest, StopClosesThePort)
 {
     startRunning();
-    view.stopVisible = false;
-    ASSERT_TRUE(waitUntil([this] { return !acquisition.isRunning(); })); // the tick notices
+    acquisition.stop();
+    EXPECT_FALSE(acquisition.isRunning());
+    EXPECT_EQ(view.stoppedCalls, 1) << "the window shows Idle because the routine stopped";
     EXPECT_FALSE(link.isOpen());
     EXPECT_EQ(link.closes(), 1);
     EXPECT_EQ(endedCount, 1);
@@ -292,8 +293,10 @@ TEST_F(AcquisitionTest, StopDuringTheRetriesEndsWithoutAReport)
     link.failNextOpens(1000, RuntimeError(68, QStringLiteral("Device unavailable")));
     acquisition.start();
     runEventLoopFor(30);
-    view.stopVisible = false;
-    ASSERT_TRUE(waitUntil([this] { return !acquisition.isRunning(); }));
+    ASSERT_EQ(acquisition.phase(), Acquisition::Phase::Retrying);
+    acquisition.stop();
+    EXPECT_FALSE(acquisition.isRunning());
+    runEventLoopFor(60);
     EXPECT_TRUE(view.errors.empty());
     EXPECT_LT(link.failedOpens(), acquisition.timing().retryTries);
     EXPECT_EQ(endedCount, 1);
@@ -312,7 +315,7 @@ TEST_F(AcquisitionTest, LogThatCannotBeCreatedIsReportedBeforeThePortOpens)
 
 TEST_F(AcquisitionTest, LogThatIsNotAPlainFileIsRetriedThenReportedWithoutWaiting)
 {
-    test::HangGuard guard(60); // the probe used to wait for ever in the open of a pipe
+    test::HangGuard guard(60); // the open of a pipe waits for a writer for ever; the probe must not
     for (const test::Hostile kind : test::allHostileKinds()) {
         ASSERT_TRUE(test::makeHostile(QString::fromLatin1(kTodaysLog), kind));
         view.errors.clear();
@@ -410,9 +413,9 @@ TEST_F(AcquisitionTest, PhasesFollowTheRoutineAndAnEndedRunCanBeResumed)
     // A failure reported, then the window's Stop: Idle, the port left as it was.
     link.breakLine(57, QStringLiteral("Device I/O error: the device was unplugged"));
     ASSERT_EQ(acquisition.phase(), P::EndedAfterError);
-    view.stopVisible = false;
-    acquisition.checkNow();
+    acquisition.stop();
     EXPECT_EQ(acquisition.phase(), P::Idle);
+    EXPECT_EQ(link.closes(), 0) << "the port is left as it was";
     EXPECT_FALSE(acquisition.resumeAfterError());
 }
 
@@ -454,9 +457,9 @@ TEST_F(AcquisitionTest, LineFailureIsReportedAndStartWorksAgain)
     EXPECT_EQ(endedCount, 1);
 
     // The window's Stop, then Start once the device is back.
-    view.stopVisible = false;
-    runEventLoopFor(30);
-    view.stopVisible = true;
+    EXPECT_EQ(view.stoppedCalls, 0) << "Stop stays shown after a report";
+    acquisition.stop();
+    EXPECT_EQ(view.stoppedCalls, 1);
     acquisition.start();
     ASSERT_TRUE(waitUntil([this] { return link.opens() == 2; }));
     deliverAndLog(encodeReadingPacket(3, 500 * 20, 20), 2);
@@ -502,10 +505,10 @@ TEST_F(AcquisitionTest, MidnightSwitchesTheLogAndRestartsTheTraces)
     EXPECT_EQ(logLines("Mains12-19-2007.txt")[2], "12-19-2007\\00:01:10\\78000\\130\\1\\\r");
 }
 
-TEST_F(AcquisitionTest, StopFlagEndsTheProgramAfterAPacket)
+TEST_F(AcquisitionTest, EndingTheProgramAfterAPacket)
 {
     startRunning();
-    module.StopFlag = 1;
+    acquisition.endProgramAfterPacket();
     deliverAndLog(encodeReadingPacket(4, 2000 * 10, 10), 1); // logged, SubAv 2000: not displayed
     EXPECT_TRUE(acquisition.isRunning());
     EXPECT_EQ(view.endProgramCalls, 0);
@@ -517,10 +520,10 @@ TEST_F(AcquisitionTest, StopFlagEndsTheProgramAfterAPacket)
     EXPECT_EQ(view.caption("Label1(4)").toStdString(), "4  23.59:59");
 }
 
-TEST_F(AcquisitionTest, StopFlagAfterADisplayedReading)
+TEST_F(AcquisitionTest, EndingTheProgramAfterADisplayedReading)
 {
     startRunning();
-    module.StopFlag = 1;
+    acquisition.endProgramAfterPacket();
     deliverAndLog(encodeReadingPacket(4, 700 * 10, 10) + encodeReadingPacket(4, 700 * 20, 20), 1);
     ASSERT_TRUE(waitUntil([this] { return !acquisition.isRunning(); }));
     EXPECT_EQ(view.endProgramCalls, 1);

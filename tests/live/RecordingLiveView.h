@@ -40,7 +40,7 @@ class RecordingLiveView : public LiveView {
 public:
     explicit RecordingLiveView(const CorvaneModule& module) : m_module(module) { bars.fill(-1); }
 
-    bool stopVisible = true;
+    int stoppedCalls = 0; // the routine said it stopped
     QString failingControl; // writing this control throws, as a missing label would
     QMap<QString, QString> captions;
     std::vector<std::pair<QString, QString>> captionLog;
@@ -54,7 +54,7 @@ public:
 
     QString caption(const char* control) const { return captions.value(QString::fromLatin1(control)); }
 
-    bool stopButtonVisible() const override { return stopVisible; }
+    void showStopped() override { ++stoppedCalls; }
     void showMainWindow() override { ++showMainCalls; }
     void setLabel(LiveLabel label, const QString& text) override { setCaption(liveLabelName(label), text); }
     void setUnitTime(int unit, const QString& text) override { setCaption(QStringLiteral("Label1(%1)").arg(unit), text); }

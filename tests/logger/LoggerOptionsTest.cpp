@@ -29,13 +29,13 @@ TEST(LoggerOptions, DefaultsLeaveEverythingToTheFolderAndItsSettings)
 TEST(LoggerOptions, TakesTheFolderTheDeviceOrPortAndASpeedOfTheTable)
 {
     LoggerCommandLine line = parse({"--data", "/home/u/Corvane", "--device", "/dev/serial/by-id/usb-x", "--baud", "9600"});
-    ASSERT_TRUE(line.options) << line.text.toStdString();
+    ASSERT_TRUE(line.options) << line.exit.err.toStdString();
     EXPECT_EQ(line.options->dataDir, "/home/u/Corvane");
     EXPECT_EQ(line.options->device, "/dev/serial/by-id/usb-x");
     EXPECT_EQ(line.options->baud, 9600);
 
     line = parse({"--port", "2", "--baud=115200"});
-    ASSERT_TRUE(line.options) << line.text.toStdString();
+    ASSERT_TRUE(line.options) << line.exit.err.toStdString();
     EXPECT_EQ(line.options->port, 2);
     EXPECT_EQ(line.options->baud, 115200);
 }
@@ -52,23 +52,23 @@ TEST(LoggerOptions, RefusesWhatItCannotRunWith)
         {{"--baud", "9600x"}, "--baud must be one of"},
         {{"--device", "/dev/ttyS0", "--port", "1"}, "not both"},
         {{"--data", ""}, "--data needs a folder"},
-        {{"--device"}, "Missing value"},
-        {{"--speed", "9600"}, "Unknown option"},
+        {{"--device"}, "--device needs a value"},
+        {{"--speed", "9600"}, "unknown option \"--speed\""},
         {{"logs"}, "unexpected argument: logs"},
     };
     for (const auto& c : cases) {
         const LoggerCommandLine line = parse(c.words);
         EXPECT_FALSE(line.options) << c.says;
-        EXPECT_FALSE(line.help);
-        EXPECT_TRUE(line.text.contains(QString::fromUtf8(c.says))) << line.text.toStdString();
+        EXPECT_EQ(line.exit.status, 2);
+        EXPECT_TRUE(line.exit.err.contains(QString::fromUtf8(c.says))) << line.exit.err.toStdString();
     }
 }
 
 TEST(LoggerOptions, HelpNamesTheSignals)
 {
     const LoggerCommandLine line = parse({"--help"});
-    EXPECT_TRUE(line.help);
+    EXPECT_EQ(line.exit.status, 0);
     EXPECT_FALSE(line.options);
     for (const char* word : {"--data", "--device", "--port", "--baud", "SIGTERM", "SIGHUP"})
-        EXPECT_TRUE(line.text.contains(QLatin1String(word))) << word;
+        EXPECT_TRUE(line.exit.out.contains(QLatin1String(word))) << word;
 }

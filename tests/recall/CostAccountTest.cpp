@@ -2,6 +2,7 @@
 #include "recall/RecordEnergy.h"
 
 #include "QStringPrinting.h"
+#include "RecordCost.h"
 
 #include <gtest/gtest.h>
 
@@ -9,6 +10,7 @@
 #include <random>
 
 using namespace corvane;
+using corvane::test::recordCost;
 
 namespace {
 

@@ -2,6 +2,7 @@
 
 #include "FakeRecallView.h"
 #include "QStringPrinting.h"
+#include "RecordCost.h"
 #include "RunPass.h"
 #include "support/HostileFiles.h"
 #include "support/TestFolder.h"
@@ -13,6 +14,7 @@
 #include <gtest/gtest.h>
 
 using namespace corvane;
+using corvane::test::recordCost;
 using corvane::test::FakeRecallView;
 using corvane::test::TestFolder;
 namespace test = corvane::test;

@@ -1,5 +1,5 @@
 // The main window's empty cyan strip, Label3, as the line keeper writes it.
-#include "live/LineState.h"
+#include "live/LineWatch.h"
 #include "ui/MainWindow.h"
 #include "ui/OneLineLabel.h"
 

@@ -294,6 +294,8 @@ TEST_F(MainWindowTest, StartAndStopClicks)
     control<QPushButton>("StopIt")->click();
     EXPECT_EQ(stops->size(), 1u);
     EXPECT_EQ(module.StopFlag, 1);
+    EXPECT_TRUE(window.stopButtonVisible()) << "Running until the routine says it stopped";
+    window.showStopped();
     EXPECT_TRUE(shown("StartIt"));
     EXPECT_FALSE(window.stopButtonVisible());
 }

@@ -4,6 +4,7 @@
 #include "core/CorvaneModule.h"
 #include "core/RuntimeError.h"
 #include "support/TestFolder.h"
+#include "device/PortChooser.h"
 #include "ui/MainWindow.h"
 
 #include <QAbstractButton>
@@ -33,14 +34,26 @@ protected:
         ports = {{"ttyS0", onBoard, {}, {}, {}}, {"ttyUSB0", adapter, "FT232R USB UART", "FTDI", "A50285BI"}};
     }
 
-    PortChoiceMenu::Hooks hooks()
+    // The line the menu works for: the fixture's ports, and every choice it takes.
+    class Ports final : public PortChooser {
+    public:
+        explicit Ports(PortChoiceMenuTest& test) : m_test(test) {}
+        std::vector<SerialPortEntry> listPorts() const override { return m_test.ports; }
+        QString numberedDevice(int comPort) const override
+        {
+            return comPort == 1 ? m_test.onBoard : m_test.folder.path() + "/ttyS1";
+        }
+        void setDeviceChoice(const DeviceChoice& c) override { m_test.applied.push_back(c); }
+
+    private:
+        PortChoiceMenuTest& m_test;
+    };
+
+    // Keeps what the menu reports.
+    void listen(PortChoiceMenu& menu)
     {
-        PortChoiceMenu::Hooks h;
-        h.listPorts = [this] { return ports; };
-        h.numberedDevice = [this](int comPort) { return comPort == 1 ? onBoard : folder.path() + "/ttyS1"; };
-        h.apply = [this](const DeviceChoice& c) { applied.push_back(c); };
-        h.report = [this](const RuntimeError& e) { reports.push_back(e.description()); };
-        return h;
+        QObject::connect(&menu, &PortChoiceMenu::choiceRefused,
+                         [this](const RuntimeError& e) { reports.push_back(e.description()); });
     }
 
     QAction* action(QMenu* menu, const QString& startsWith)
@@ -60,13 +73,14 @@ protected:
     QStringList reports;
     CorvaneModule module;
     MainWindow window{module};
+    Ports line{*this};
 };
 
 } // namespace
 
 TEST_F(PortChoiceMenuTest, TooltipsNameTheDeviceEachButtonOpensAndTheSpeed)
 {
-    PortChoiceMenu menu(&window, hooks(), {});
+    PortChoiceMenu menu(&window, line, {});
     EXPECT_EQ(menu.tooltipText(0).toStdString(),
               ("Select for serial port COM 1\nOpens " + onBoard +
                " at 2400 baud\nRight-click to choose another serial port").toStdString());
@@ -75,13 +89,13 @@ TEST_F(PortChoiceMenuTest, TooltipsNameTheDeviceEachButtonOpensAndTheSpeed)
                                                + "/ttyS1, not on this computer now, at 2400"))
         << menu.tooltipText(1).toStdString();
 
-    PortChoiceMenu chosen(&window, hooks(), {adapter, 9600});
+    PortChoiceMenu chosen(&window, line, {adapter, 9600});
     const QString opens = "Opens " + adapter + " (FT232R USB UART, FTDI, serial A50285BI) at 9600 baud, the port chosen in "
                           "CorvaneDevice.txt";
     EXPECT_TRUE(chosen.tooltipText(0).contains(opens)) << chosen.tooltipText(0).toStdString();
     EXPECT_TRUE(chosen.tooltipText(1).contains(opens)) << "both buttons open the chosen port";
 
-    PortChoiceMenu gone(&window, hooks(), {folder.path() + "/usb-gone", 0});
+    PortChoiceMenu gone(&window, line, {folder.path() + "/usb-gone", 0});
     EXPECT_TRUE(gone.tooltipText(0).contains("Opens " + onBoard + " at 2400 baud; the chosen " + folder.path() +
                                              "/usb-gone is not plugged in"))
         << gone.tooltipText(0).toStdString();
@@ -100,7 +114,8 @@ TEST_F(PortChoiceMenuTest, TooltipsNameTheDeviceEachButtonOpensAndTheSpeed)
 
 TEST_F(PortChoiceMenuTest, TheMenuListsEveryPortAndKeepsTheChoiceInItsOwnFile)
 {
-    PortChoiceMenu menu(&window, hooks(), {});
+    PortChoiceMenu menu(&window, line, {});
+    listen(menu);
     std::unique_ptr<QMenu> shown(menu.makeMenu(&window));
     EXPECT_TRUE(action(shown.get(), "Com 1 and Com 2 as numbered")->isChecked());
     QAction* usb = action(shown.get(), adapter + " (FT232R USB UART, FTDI, serial A50285BI)");
@@ -130,7 +145,8 @@ TEST_F(PortChoiceMenuTest, TheMenuListsEveryPortAndKeepsTheChoiceInItsOwnFile)
 
 TEST_F(PortChoiceMenuTest, AChoiceThatCannotBeStoredIsReportedAndNotTaken)
 {
-    PortChoiceMenu menu(&window, hooks(), {}, folder.path() + "/no-such-folder");
+    PortChoiceMenu menu(&window, line, {}, folder.path() + "/no-such-folder");
+    listen(menu);
     menu.choose({adapter, 0});
     ASSERT_EQ(reports.size(), 1);
     EXPECT_TRUE(applied.empty());
@@ -139,7 +155,7 @@ TEST_F(PortChoiceMenuTest, AChoiceThatCannotBeStoredIsReportedAndNotTaken)
 
 TEST_F(PortChoiceMenuTest, TheRightButtonOpensTheMenuWithoutWaiting)
 {
-    PortChoiceMenu menu(&window, hooks(), {folder.path() + "/usb-gone", 0});
+    PortChoiceMenu menu(&window, line, {folder.path() + "/usb-gone", 0});
     window.show();
     auto* com2 = window.findChild<QAbstractButton*>("PortUsed(1)");
     QContextMenuEvent press(QContextMenuEvent::Mouse, QPoint(2, 2), com2->mapToGlobal(QPoint(2, 2)));

@@ -1,6 +1,6 @@
 // Commands through the real windows of a started program: calibration, the scale, voltage
 // and port selections across both windows, and the ways the program ends.
-#include "ProgramTestSupport.h"
+#include "support/ProgramHarness.h"
 #include "support/TestFolder.h"
 
 #include "core/NumberText.h"

@@ -1,5 +1,5 @@
 // Circuit names and the trace box's export menu in a started program.
-#include "ProgramTestSupport.h"
+#include "support/ProgramHarness.h"
 #include "support/TestFolder.h"
 
 #include "recall/RecallPass.h"
@@ -61,7 +61,7 @@ TEST(ProgramExport, CircuitNamesFromTheFolderAndTheLastPassAsCsv)
 
     QString offered;
     QString chosen = QDir(folder.path()).filePath(QStringLiteral("day.csv"));
-    run.program.recallExport().askPath = [&](const QString&, const QString& suggested) {
+    run.desktop.onAskPath = [&](const QString&, const QString& suggested) {
         offered = suggested;
         return chosen;
     };

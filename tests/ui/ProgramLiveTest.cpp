@@ -1,7 +1,7 @@
 // Live monitoring through the main window of a started program: Start and Stop, the
 // stream from a scripted line into the daily log, the labels, readouts, bars and trace,
 // the day change, a failing line and the end of the program from inside the routine.
-#include "ProgramTestSupport.h"
+#include "support/ProgramHarness.h"
 #include "support/TestFolder.h"
 
 #include "device/PacketEncoder.h"
@@ -365,10 +365,10 @@ TEST_F(ProgramLiveTest, PortThatWillNotOpenIsReportedAfterItsRetries)
     EXPECT_EQ(run.reportCount, 1);
 }
 
-TEST_F(ProgramLiveTest, StopFlagAtTheEndOfAPacketEndsTheProgram)
+TEST_F(ProgramLiveTest, EndingTheProgramAfterAPacket)
 {
     start();
-    run.module().StopFlag = 1; // as a handler may leave it while Stop stays shown
+    run.program.acquisition().endProgramAfterPacket();
     reading(1, 50000, 100);
     EXPECT_TRUE(waitUntil([&] { return run.ends == 1; }));
     EXPECT_FALSE(run.link.isOpen());

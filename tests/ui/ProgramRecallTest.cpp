@@ -1,7 +1,7 @@
 // Recall through the windows of a started program: the Recall command, the date modes over
 // logs written into the working folder, the unit filter, both trace modes, the costs, and
 // a long pass that leaves both windows usable.
-#include "ProgramTestSupport.h"
+#include "support/ProgramHarness.h"
 #include "support/HostileFiles.h"
 #include "support/TestFolder.h"
 

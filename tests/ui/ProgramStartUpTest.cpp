@@ -1,6 +1,6 @@
 // Start-up of the whole program in a working folder: the first-run marker and welcome, the
 // settings file as it is found, recovered and rewritten, and the state both windows are left in.
-#include "ProgramTestSupport.h"
+#include "support/ProgramHarness.h"
 #include "support/TestFolder.h"
 
 #include "core/MeasurementModel.h"
@@ -68,11 +68,7 @@ TEST(ProgramStartUpTest, FirstStartWritesMarkerAndDefaultsTwiceAndWelcomesOnce)
     TestFolder folder;
     ProgramRun run;
     QStringList biasWhileSaving;
-    const auto write = run.program.settingsWriter();
-    run.program.setSettingsWriter([&, write](const SettingsValues& values) {
-        biasWhileSaving << run.mainCaption("BiasVal");
-        write(values);
-    });
+    run.whileSaving = [&](const SettingsValues&) { biasWhileSaving << run.mainCaption("BiasVal"); };
     ASSERT_TRUE(run.startUp());
 
     EXPECT_EQ(folder.read("CorvaneClear.txt"), QByteArray("Corvane first loaded 12-18-2007 14:05:33\r\n"));

@@ -5,6 +5,7 @@
 #include "report/ReportProgram.h"
 #include "settings/Startup.h"
 #include "support/HostileFiles.h"
+#include "support/FakeDesktop.h"
 #include "support/TestFolder.h"
 #include "support/WaitUntil.h"
 #include "ui/CircuitNameTips.h"
@@ -28,6 +29,7 @@
 #include <sys/stat.h>
 
 using namespace corvane;
+using corvane::test::FakeDesktop;
 using corvane::test::HangGuard;
 using corvane::test::makeSparseFile;
 using corvane::test::waitUntil;
@@ -64,6 +66,7 @@ struct Recall {
     CorvaneModule module;
     RecallWindow window{module};
     TestFolder folder;
+    FakeDesktop desktop;
 
     Recall()
     {
@@ -81,7 +84,7 @@ TEST(RecallExport, PictureOfTheTraceBoxWithItsStripsAtDeviceResolution)
     Recall r;
     TraceBox* box = r.window.traceBox();
     box->drawLine(QPointF(0, 550), QPointF(1440, 550), QColor(255, 0, 0));
-    RecallExport exporter(r.window, r.folder.path(), {});
+    RecallExport exporter(r.window, r.desktop, r.folder.path(), {});
     const QString path = QDir(r.folder.path()).filePath(pictureFileName(QStringLiteral("02-12-2025")));
     EXPECT_TRUE(path.endsWith(QStringLiteral("/Corvane-02-12-2025.png")));
     ASSERT_EQ(exporter.savePicture(path), QString());
@@ -148,7 +151,7 @@ TEST(RecallExport, CsvOfTheLastPassInTheReportsForm)
 
     CircuitNames names;
     names.names[3] = QStringLiteral("Kitchen");
-    RecallExport exporter(r.window, r.folder.path(), names);
+    RecallExport exporter(r.window, r.desktop, r.folder.path(), names);
     const QString path = QDir(r.folder.path()).filePath(QStringLiteral("export.csv"));
     EXPECT_FALSE(exporter.exportCsv(path).isEmpty()) << "no pass yet";
 
@@ -172,15 +175,15 @@ TEST(RecallExport, CsvOfTheLastPassInTheReportsForm)
 TEST(RecallExport, TheContextMenuSavesThroughTheDialogAndSaysWhenItCannot)
 {
     Recall r;
-    RecallExport exporter(r.window, r.folder.path(), {});
+    RecallExport exporter(r.window, r.desktop, r.folder.path(), {});
     QString suggested;
     QString answer = QDir(r.folder.path()).filePath(QStringLiteral("chosen.png"));
-    exporter.askPath = [&](const QString&, const QString& offered) {
+    r.desktop.onAskPath = [&](const QString&, const QString& offered) {
         suggested = offered;
         return answer;
     };
     std::vector<QString> failures;
-    exporter.tellFailure = [&](const QString& message) { failures.push_back(message); };
+    r.desktop.onMessage = [&](QMessageBox::Icon, const QString& message) { failures.push_back(message); };
 
     // Opens the menu, checks its items and picks the first (Save picture…) with the keyboard.
     QStringList items;
@@ -254,7 +257,7 @@ TEST(RecallExport, ATargetThatIsNoPlainFileIsRefusedAtOnceAndLeftAlone)
     // root, replaces the device with a file.
     HangGuard guard(60);
     Recall r;
-    RecallExport exporter(r.window, r.folder.path(), {});
+    RecallExport exporter(r.window, r.desktop, r.folder.path(), {});
     exporter.notePass(RecallPassRequest{});
     ASSERT_EQ(::mkfifo("pipe", 0600), 0);
     ASSERT_TRUE(QDir().mkdir(QStringLiteral("elsewhere")));
@@ -301,10 +304,10 @@ TEST(RecallExport, TheMenusCsvIsWrittenWhileTheWindowGoesOn)
     ASSERT_TRUE(makeSparseFile(QStringLiteral("Mains02-12-2025.txt"), qint64(256) << 20, QByteArray(), "\r\n" + record));
     r.window.setDateText(3, QStringLiteral("02-12-2025"));
     r.window.findChild<QRadioButton*>(QStringLiteral("Option1(3)"))->setChecked(true);
-    RecallExport exporter(r.window, r.folder.path(), {});
+    RecallExport exporter(r.window, r.desktop, r.folder.path(), {});
     exporter.notePass(passRequestOf(r.window, r.module, QStringLiteral("02-13-2025")));
     std::vector<QString> told;
-    exporter.tellFailure = [&](const QString& message) { told.push_back(message); };
+    r.desktop.onMessage = [&](QMessageBox::Icon, const QString& message) { told.push_back(message); };
     std::vector<QString> finished;
     QObject::connect(&exporter, &RecallExport::csvExported, [&](const QString& problem) { finished.push_back(problem); });
 
@@ -354,9 +357,9 @@ TEST(RecallExport, TheDialogsOpenInTheDataFolderOnAFileNamedAfterTheRange)
     r.window.setDateText(0, QStringLiteral("02-10-2025"));
     r.window.setDateText(1, QStringLiteral("02-12-2025"));
     r.window.findChild<QRadioButton*>(QStringLiteral("Option1(1)"))->setChecked(true);
-    RecallExport exporter(r.window, QStringLiteral("."), {});
+    RecallExport exporter(r.window, r.desktop, QStringLiteral("."), {});
     std::vector<QString> suggested;
-    exporter.askPath = [&](const QString&, const QString& offered) {
+    r.desktop.onAskPath = [&](const QString&, const QString& offered) {
         suggested.push_back(offered);
         return QString(); // cancelled
     };
@@ -381,7 +384,7 @@ TEST(RecallExport, TheDialogsOpenInTheDataFolderOnAFileNamedAfterTheRange)
 TEST(RecallExport, SavedFilesGetTheUsersUsualMode)
 {
     Recall r;
-    RecallExport exporter(r.window, r.folder.path(), {});
+    RecallExport exporter(r.window, r.desktop, r.folder.path(), {});
     exporter.notePass(RecallPassRequest{});
     const mode_t before = ::umask(022);
     for (const mode_t mask : {mode_t(022), mode_t(027), mode_t(002)}) {

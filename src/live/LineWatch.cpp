@@ -1,4 +1,4 @@
-#include "live/LineState.h"
+#include "live/LineWatch.h"
 
 #include "core/Clock.h"
 #include "core/NumberText.h"
