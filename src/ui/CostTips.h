@@ -34,6 +34,8 @@ public:
     void passStarted(const RecallPassRequest& request);
     // The pass has shown its totals: its figures are counted and shown when done.
     void totalsShown();
+    // A report is being counted.
+    bool counting() const { return m_worker != nullptr; }
 
 signals:
     // The tips of a pass have been set.
