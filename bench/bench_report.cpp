@@ -1,13 +1,18 @@
 // How fast corvane-report goes through a year of daily logs by month, against `wc -l`
-// over the same files: a report should cost little more than reading the files at all.
+// over the same files: a report should cost little more than reading the files at all. And
+// how long corvane-serve's follower takes to start on the same folder (every day read for
+// the lifetime energy, then today's log), against the same `wc -l`.
 //
 //   bench_report [--days N]   (default 365: 15 units, a record per unit per minute)
+#include "core/Clock.h"
+#include "follow/FolderFollower.h"
 #include "report/ReportProgram.h"
 
 #include <QCoreApplication>
 #include <QDate>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -95,16 +100,34 @@ int main(int argc, char** argv)
         const corvane::ReportProgramResult result = corvane::runReportProgram(reportArguments, folder.path());
         return std::make_pair(double(timer.nsecsElapsed()) / 1e9, result);
     };
+    // The follower, standing on the last day as today.
+    const corvane::ManualClock clock(QDateTime(first.addDays(days - 1), QTime(23, 59)));
+    auto timeFollower = [&] {
+        QElapsedTimer timer;
+        timer.start();
+        corvane::FolderFollower follower(folder.path(), QStringLiteral("bench"), clock);
+        QEventLoop loop;
+        QObject::connect(&follower, &corvane::FolderSource::loaded, &loop, &QEventLoop::quit);
+        follower.start();
+        loop.exec();
+        double kwh = 0;
+        for (const corvane::CircuitState& circuit : follower.state().circuits)
+            kwh += circuit.energyKwh;
+        return std::make_pair(double(timer.nsecsElapsed()) / 1e9, kwh);
+    };
     timeWc();
     timeReport();
+    timeFollower();
 
     // The best of three of each, so that a moment of other work on the machine does not
     // decide the figure.
     auto [wcSeconds, wcLines] = timeWc();
     auto [reportSeconds, result] = timeReport();
+    auto [followerSeconds, lifetimeKwh] = timeFollower();
     for (int i = 0; i < 2; ++i) {
         wcSeconds = std::min(wcSeconds, timeWc().first);
         reportSeconds = std::min(reportSeconds, timeReport().first);
+        followerSeconds = std::min(followerSeconds, timeFollower().first);
     }
     if (result.status != 0) {
         std::fprintf(stderr, "the report failed: %s", result.err.constData());
@@ -113,5 +136,8 @@ int main(int argc, char** argv)
     std::printf("  wc -l: %s in %.3f s\n", wcLines.constData(), wcSeconds);
     std::printf("  corvane-report --by month: %d rows in %.3f s\n", int(result.out.count('\n')) - 1, reportSeconds);
     std::printf("report / wc -l = %.2f (goal <= 3)\n", reportSeconds / wcSeconds);
+    std::printf("  corvane-serve's follower, started to loaded: %.3f s, %.1f kWh logged in all (goal: a year well under 1 s)\n",
+                followerSeconds, lifetimeKwh);
+    std::printf("follower start / wc -l = %.2f\n", followerSeconds / wcSeconds);
     return 0;
 }

@@ -7,7 +7,7 @@
 #include "live/Weekday.h"
 #include "logger/HeadlessLogger.h"
 #include "logger/LoggerOptions.h"
-#include "logger/ProcessSignals.h"
+#include "core/ProcessSignals.h"
 #include "settings/SettingsFile.h"
 #include "settings/Startup.h"
 

@@ -18,6 +18,11 @@ QString numberText(double value)
 
     const double magnitude = std::fabs(value);
     char buffer[64];
+    if (magnitude < 1e15 && value == std::trunc(value)) {
+        // A whole number has fifteen digits at most here, all exact: written as the integer.
+        const auto whole = std::to_chars(buffer, buffer + sizeof buffer, static_cast<long long>(value));
+        return QString::fromLatin1(buffer, qsizetype(whole.ptr - buffer));
+    }
     std::to_chars_result result;
     if (magnitude >= 1e15 || magnitude < 1e-15) {
         // Only extremes get an exponent; everything a user meets is written out.

@@ -4,4 +4,6 @@ namespace corvane {
 
 FolderSource::~FolderSource() = default;
 
+void FolderSource::holdEnergyAtLeast(int, double) {}
+
 } // namespace corvane

@@ -16,6 +16,11 @@ public:
 
     virtual const FolderState& state() const = 0;
 
+    // From now on the unit's energyKwh is at least kwh: a figure this source published
+    // before (read back from where it went), so that the energy seen never falls. A source
+    // that keeps nothing between runs (a test's) may leave it alone.
+    virtual void holdEnergyAtLeast(int unit, double kwh);
+
 signals:
     // The folder's logs up to now are taken: state() is whole. Sent once, before any other.
     void loaded();
@@ -25,6 +30,8 @@ signals:
     void lineChanged();
     // The set of circuits or their names changed.
     void circuitsChanged();
+    // A new day began: every circuit's today figures start again from nothing.
+    void dayChanged();
 };
 
 } // namespace corvane

@@ -86,8 +86,10 @@ void Acquisition::enter(Phase next)
         m_retryWait->start(m_timing.retryIntervalMs);
     else
         m_retryWait->stop();
-    if (!isRunning())
+    if (!isRunning()) {
         m_inHand = std::monostate{};
+        m_log.close();
+    }
     if (next != Phase::EndedAfterError)
         m_endingError.reset();
     // Last, since resuming may announce what came meanwhile.
@@ -113,6 +115,7 @@ void Acquisition::start()
     m_shownMarker = -1e300;
     m_shownDateLine.clear();
     m_shownMinute = -1;
+    m_headSecond = -1;
     enter(Phase::SettingUp);
 
     m_view.showMainWindow();
@@ -210,6 +213,12 @@ void Acquisition::turn()
 
 void Acquisition::runBatch()
 {
+    // The captions of the run's packets are shown as the run ends, however it ends.
+    struct PacketRun {
+        LiveView& view;
+        explicit PacketRun(LiveView& v) : view(v) { view.beginPacketRun(); }
+        ~PacketRun() { view.endPacketRun(); }
+    } run(m_view);
     m_sinceBatch.start();
     QElapsedTimer spent;
     spent.start();
@@ -245,6 +254,10 @@ void Acquisition::pollHead()
     // One look at the clock serves the whole pass, so the minute, the log's name and the
     // date line all tell the same second.
     const QDateTime now = m_clock.now();
+    // Within one second (and one day name) every pass shows what the last one showed.
+    const qint64 second = now.toMSecsSinceEpoch() / 1000;
+    if (second == m_headSecond && m_module.DayName == m_headDayName)
+        return;
     const QString time = timeText(now);
     const int hour = int(leadingNumber(QStringView(time).left(2)));
     const int minute = int(leadingNumber(QStringView(time).mid(3, 2)));
@@ -269,6 +282,8 @@ void Acquisition::pollHead()
         m_view.setLabel(LiveLabel::Minutes, QStringLiteral("Minutes ") + numberText(m_module.MinuteOfDay));
         m_shownMinute = m_module.MinuteOfDay;
     }
+    m_headSecond = second;
+    m_headDayName = m_module.DayName;
 }
 
 void Acquisition::takePacket(Packet packet)
@@ -278,7 +293,9 @@ void Acquisition::takePacket(Packet packet)
     if (auto* time = std::get_if<TimePacket>(&packet))
         m_inHand = TimeInHand{std::move(*time)};
     else if (const auto* reading = std::get_if<ReadingPacket>(&packet))
-        m_inHand = ReadingInHand{averageReading(m_module.Live, reading->unit, reading->total, reading->samples), 0};
+        m_inHand = ReadingInHand{averageReading(m_module.Live, reading->unit, reading->total, reading->samples,
+                                                m_view.showsCaptions() ? WithCaptions::Yes : WithCaptions::No),
+                                 0};
     // rejected packets are dropped without a word
 }
 
@@ -344,7 +361,8 @@ Acquisition::ReadingDone Acquisition::readingCaptions(ReadingInHand& reading)
 
 Acquisition::ReadingDone Acquisition::dateChange(ReadingInHand&)
 {
-    if (timeText(m_clock.now()).startsWith(QLatin1String("00:00")))
+    const QTime time = m_clock.now().time();
+    if (time.hour() == 0 && time.minute() == 0)
         FindDayName(m_module, m_clock);
     return ReadingDone::NotYet;
 }
@@ -352,13 +370,16 @@ Acquisition::ReadingDone Acquisition::dateChange(ReadingInHand&)
 Acquisition::ReadingDone Acquisition::appendRecord(ReadingInHand& reading)
 {
     const AveragedReading& r = reading.averaged;
-    corvane::appendRecord(m_module.LogFileName, recordText(m_clock.now(), r.total, r.samples, r.unit));
+    m_log.append(m_module.LogFileName, recordText(m_clock.now(), r.total, r.samples, r.unit));
     return ReadingDone::NotYet;
 }
 
 Acquisition::ReadingDone Acquisition::display(ReadingInHand& reading)
 {
-    const DisplayedReading d = displayReading(m_module, reading.averaged, m_module.MinuteOfDay, timeText(m_clock.now()));
+    const bool captions = m_view.showsCaptions();
+    const DisplayedReading d = displayReading(m_module, reading.averaged, m_module.MinuteOfDay,
+                                              captions ? timeText(m_clock.now()) : QString(),
+                                              captions ? WithCaptions::Yes : WithCaptions::No);
     if (!d.displayed)
         return ReadingDone::Dropped;
     m_view.setBarValue(d.unit, d.value);

@@ -31,6 +31,7 @@
 #include "device/SerialLink.h"
 #include "live/Averaging.h"
 #include "live/LiveView.h"
+#include "logfile/DailyLog.h"
 
 #include <QElapsedTimer>
 #include <QObject>
@@ -164,6 +165,7 @@ private:
     LiveView& m_view;
     AcquisitionTiming m_timing;
     PacketReader m_reader;
+    LogAppender m_log; // today's log, open while the routine runs
 
     Phase m_phase = Phase::Idle;
     Phase m_retryPhase = Phase::SettingUp; // where Retrying goes back to
@@ -183,6 +185,8 @@ private:
     double m_shownMarker = -1e300;
     QString m_shownDateLine;
     int m_shownMinute = -1;
+    qint64 m_headSecond = -1; // the clock's second (ms since the epoch / 1000) pollHead last showed
+    QString m_headDayName;    // and the day name it showed with it
 };
 
 } // namespace corvane

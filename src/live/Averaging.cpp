@@ -11,7 +11,8 @@ QString joined(const char* prefix, std::int64_t value)
 }
 } // namespace
 
-AveragedReading averageReading(UnitTables& tables, int unit, std::int32_t total, std::int32_t samples)
+AveragedReading averageReading(UnitTables& tables, int unit, std::int32_t total, std::int32_t samples,
+                               WithCaptions with)
 {
     AveragedReading r;
     r.unit = unit;
@@ -21,19 +22,25 @@ AveragedReading averageReading(UnitTables& tables, int unit, std::int32_t total,
         return r; // a device that reports no samples says nothing about the interval
 
     const auto u = std::size_t(unit);
-    r.captions.reserve(6);
-    r.captions.push_back({LiveLabel::Total, joined("Total = ", total)});
+    const bool captions = with == WithCaptions::Yes;
+    const auto caption = [&](LiveLabel label, const char* prefix, std::int64_t value) {
+        if (captions)
+            r.captions.push_back({label, joined(prefix, value)});
+    };
+    if (captions)
+        r.captions.reserve(6);
+    caption(LiveLabel::Total, "Total = ", total);
 
     r.subTot = std::int64_t(total) - tables.PrevTotal[u];
     tables.PrevTotal[u] = total;
-    r.captions.push_back({LiveLabel::SubTot, joined("SubTot = ", r.subTot)});
+    caption(LiveLabel::SubTot, "SubTot = ", r.subTot);
 
-    r.captions.push_back({LiveLabel::Samples, joined("Samples = ", samples)});
+    caption(LiveLabel::Samples, "Samples = ", samples);
 
-    r.captions.push_back({LiveLabel::Average, joined("Average = ", intDiv(total, samples))});
+    caption(LiveLabel::Average, "Average = ", intDiv(total, samples));
 
     r.subSmpl = std::int64_t(samples) - std::int64_t(tables.PrevSamples[u]);
-    r.captions.push_back({LiveLabel::SubSmpl, joined("SubSmpl = ", r.subSmpl)});
+    caption(LiveLabel::SubSmpl, "SubSmpl = ", r.subSmpl);
     tables.PrevSamples[u] = samples;
 
     if (r.subSmpl < 0) {
@@ -45,7 +52,7 @@ AveragedReading averageReading(UnitTables& tables, int unit, std::int32_t total,
         return r;
     }
     r.subAv = intDiv(r.subTot, r.subSmpl);
-    r.captions.push_back({LiveLabel::SubAv, joined("SubAv = ", r.subAv)});
+    caption(LiveLabel::SubAv, "SubAv = ", r.subAv);
     r.outcome = AveragingOutcome::Interval;
     return r;
 }

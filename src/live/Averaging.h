@@ -33,7 +33,10 @@ struct AveragedReading {
 // The averaging steps for one decoded reading of unit 1..15. Updates PrevTotal and
 // PrevSamples of the unit as it goes, so a dropped reading with a negative SubSmpl has
 // still moved them on. A Samples of 0 (no Average can be formed) is dropped before
-// anything changes, as a packet the decoder rejects would be.
-AveragedReading averageReading(UnitTables& tables, int unit, std::int32_t total, std::int32_t samples);
+// anything changes, as a packet the decoder rejects would be. Without captions (for a view
+// that shows none) the figures are the same and captions stays empty.
+enum class WithCaptions { Yes, No };
+AveragedReading averageReading(UnitTables& tables, int unit, std::int32_t total, std::int32_t samples,
+                               WithCaptions with = WithCaptions::Yes);
 
 } // namespace corvane

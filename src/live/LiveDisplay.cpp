@@ -22,7 +22,7 @@ double displayValueOf(std::int64_t subAv, double biasValue, double multiplyValue
 }
 
 DisplayedReading displayReading(CorvaneModule& module, const AveragedReading& reading, int minuteOfDay,
-                                const QString& timeText)
+                                const QString& timeText, WithCaptions with)
 {
     DisplayedReading d;
     d.unit = reading.unit;
@@ -54,13 +54,15 @@ DisplayedReading displayReading(CorvaneModule& module, const AveragedReading& re
     t.TraceLastY[u] = y;
     t.TraceLastX[u] = minuteOfDay;
 
+    d.displayed = true;
+    if (with == WithCaptions::No)
+        return d;
     const LiveReadout readout = liveReadout(d.value, module.VoltsRms);
     d.captions.reserve(3);
     d.captions.push_back({LiveLabel::AdcReadout, readout.adc});
     d.captions.push_back({LiveLabel::AmpsReadout, readout.amps});
     d.captions.push_back({LiveLabel::WattsReadout, readout.watts});
     d.unitReading = numberText(reading.unit) + QLatin1Char(' ') + timeText;
-    d.displayed = true;
     return d;
 }
 

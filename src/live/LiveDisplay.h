@@ -27,9 +27,10 @@ struct DisplayedReading {
 // The display steps. Only readings with an interval (SubSmpl 1 or more) and a SubAv up to
 // 1023 are displayed; nothing changes for the others. A displayed reading sets
 // LastRawAverage and the unit's last plotted point; in minute 0 of the day it first sends
-// every unit's trace back to the left edge and forgets every unit's previous total.
+// every unit's trace back to the left edge and forgets every unit's previous total. Without
+// captions the readouts and the reading line stay empty; all else is the same.
 DisplayedReading displayReading(CorvaneModule& module, const AveragedReading& reading, int minuteOfDay,
-                                const QString& timeText);
+                                const QString& timeText, WithCaptions with = WithCaptions::Yes);
 
 // (SubAv + BiasValue) x MultiplyValue brought into 0..1100; above 1100 it stops at 1099.
 double displayValueOf(std::int64_t subAv, double biasValue, double multiplyValue);

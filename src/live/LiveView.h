@@ -37,6 +37,15 @@ public:
     // however long, or empty while the line simply works. A view without the strip has nothing
     // to show it on.
     virtual void showLineState(const QString& text) { Q_UNUSED(text); }
+    // A run of packets begins and ends. A fast line gives a run many readings whose captions
+    // overwrite each other before anyone can see them; a view may keep only the last text of
+    // each caption from begin to end and show those at the end, the run's failures still
+    // raised by the call that wrote the caption. Runs do not nest.
+    virtual void beginPacketRun() {}
+    // A view that shows no captions at all (the logger's) is spared making their texts; it is
+    // still called for each, so a unit it has no line for fails as on the window.
+    virtual bool showsCaptions() const { return true; }
+    virtual void endPacketRun() {}
 };
 
 } // namespace corvane

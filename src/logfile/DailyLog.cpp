@@ -11,6 +11,7 @@
 #include <QFileInfo>
 
 #include <cerrno>
+#include <charconv>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -49,27 +50,34 @@ void closeChecked(int fd, const QString& fileName)
 
 // Held from before the log's last byte is looked at until the record is written, so a
 // second program appending to the same log cannot write between the look and the write
-// (its record would be taken for a torn one and closed off with a stray line end). The
-// lock goes with the descriptor's close. Never waited for: a writer holds it for one
-// write, so a lock found held is a failure the caller's retry clears a moment later, and a
-// program that keeps it held cannot freeze this one.
-void lockForAppend(int fd, const QString& fileName)
+// (its record would be taken for a torn one and closed off with a stray line end). Never
+// waited for: a writer holds it for one write, so a lock found held is a failure the
+// caller's retry clears a moment later, and a program that keeps it held cannot freeze this
+// one. False when the file system has no locks (some network disks), which still take the
+// append.
+bool lockForAppend(int fd, const QString& fileName)
 {
     int r;
     do {
         r = ::flock(fd, LOCK_EX | LOCK_NB);
     } while (r != 0 && errno == EINTR);
     if (r == 0)
-        return;
+        return true;
     const int e = errno;
-    // A file system without locks (some network disks) still takes the append.
     if (e == ENOLCK || e == EOPNOTSUPP || e == ENOSYS)
-        return;
-    ::close(fd);
+        return false;
     if (e == EWOULDBLOCK)
         throw RuntimeError(ErrorNumber::PathFileAccess,
                            QStringLiteral("Cannot append to %1: another program is writing to it").arg(fileName));
     throw fileError(e, QStringLiteral("lock"), fileName);
+}
+
+void unlock(int fd)
+{
+    int r;
+    do {
+        r = ::flock(fd, LOCK_UN);
+    } while (r != 0 && errno == EINTR);
 }
 
 // What must go before a new record so that it starts a line of its own.
@@ -98,10 +106,42 @@ QString logFileName(const QDateTime& now)
 
 QByteArray recordText(const QDateTime& now, qint32 total, qint32 samples, int unit)
 {
-    const QChar sep = QLatin1Char('\\');
-    const QString text = dateText(now) + sep + timeText(now) + sep + numberText(total) + sep
-        + numberText(samples) + sep + numberText(unit) + sep;
-    return text.toLatin1();
+    const QDate date = now.date();
+    const QTime time = now.time();
+    if (date.year() < 0 || date.year() > 9999) {
+        const QChar sep = QLatin1Char('\\');
+        const QString text = dateText(now) + sep + timeText(now) + sep + numberText(total) + sep
+            + numberText(samples) + sep + numberText(unit) + sep;
+        return text.toLatin1();
+    }
+    // Written straight into bytes: a record is made for every reading of a fast line.
+    char buffer[80];
+    char* at = buffer;
+    const auto digits = [&at](int value, int width) {
+        for (int i = width - 1; i >= 0; --i, value /= 10)
+            at[i] = char('0' + value % 10);
+        at += width;
+    };
+    const auto number = [&at, &buffer](long long value) {
+        at = std::to_chars(at, buffer + sizeof buffer - 1, value).ptr; // room kept for the backslash
+        *at++ = '\\';
+    };
+    digits(date.month(), 2);
+    *at++ = '-';
+    digits(date.day(), 2);
+    *at++ = '-';
+    digits(date.year(), 4);
+    *at++ = '\\';
+    digits(time.hour(), 2);
+    *at++ = ':';
+    digits(time.minute(), 2);
+    *at++ = ':';
+    digits(time.second(), 2);
+    *at++ = '\\';
+    number(total);
+    number(samples);
+    number(unit);
+    return QByteArray(buffer, at - buffer);
 }
 
 void probeLog(const QString& fileName)
@@ -116,28 +156,96 @@ void createEmptyLog(const QString& fileName)
 
 void appendRecord(const QString& fileName, const QByteArray& record)
 {
-    bool canRead = true;
+    LogAppender appender;
+    appender.append(fileName, record);
+    if (const int error = appender.close())
+        throw fileError(error, QStringLiteral("close"), fileName);
+}
+
+LogAppender::~LogAppender() { close(); }
+
+int LogAppender::close()
+{
+    if (m_fd < 0)
+        return 0;
+    const int error = closeFolderFile(m_fd);
+    m_fd = -1;
+    return error;
+}
+
+bool LogAppender::nameStillStandsForOpenLog() const
+{
+    // stat, not lstat: a link to the open log is followed to it, as opening the name would be.
+    struct stat st {};
+    return ::stat(m_nativeName.constData(), &st) == 0 && S_ISREG(st.st_mode) && st.st_dev == m_device
+        && st.st_ino == m_inode && st.st_mode == m_mode && st.st_uid == m_owner && st.st_gid == m_group;
+}
+
+void LogAppender::open(const QString& fileName)
+{
+    close();
+    m_canRead = true;
     int error = 0;
     int fd = openFolderFile(fileName, O_RDWR | O_CREAT | O_APPEND, &error);
     if (fd < 0 && error == EACCES) {
         // A log we may write but not read: append without looking at its last line.
-        canRead = false;
+        m_canRead = false;
         fd = openFolderFile(fileName, O_WRONLY | O_CREAT | O_APPEND, &error);
     }
     if (fd < 0)
         throw openError(error, fileName);
-    lockForAppend(fd, fileName);
-
     struct stat st {};
     if (::fstat(fd, &st) != 0) {
         const int e = errno;
         ::close(fd);
         throw fileError(e, QStringLiteral("write"), fileName);
     }
+    m_fd = fd;
+    m_endOfOwnRecord = -1;
+    m_fileName = fileName;
+    m_nativeName = QFile::encodeName(fileName);
+    m_device = st.st_dev;
+    m_inode = st.st_ino;
+    m_mode = st.st_mode;
+    m_owner = st.st_uid;
+    m_group = st.st_gid;
+}
+
+void LogAppender::append(const QString& fileName, const QByteArray& record)
+{
+    if (m_fd < 0 || fileName != m_fileName || !nameStillStandsForOpenLog())
+        open(fileName);
+    const int fd = m_fd;
+    // Any failure below leaves the log closed: the next try opens the name afresh.
+    struct CloseOnFailure {
+        LogAppender* appender;
+        ~CloseOnFailure()
+        {
+            if (appender)
+                appender->close();
+        }
+    } closeOnFailure{this};
+
+    // Let go once the record is written (or has failed), the log staying open.
+    struct Unlock {
+        int fd;
+        bool locked;
+        ~Unlock()
+        {
+            if (locked)
+                unlock(fd);
+        }
+    } unlockAfterWrite{fd, lockForAppend(fd, fileName)};
+
+    struct stat st {};
+    if (::fstat(fd, &st) != 0)
+        throw fileError(errno, QStringLiteral("write"), fileName);
     const off_t previousSize = st.st_size;
 
-    // One write call for the whole line keeps a failure from splitting it.
-    QByteArray line = canRead ? lineCloser(fd, previousSize) : QByteArray();
+    // One write call for the whole line keeps a failure from splitting it. A log that ends
+    // where this appender's last record ended ends with that record's line end; only one
+    // that another writer (or a cut) left otherwise is looked at.
+    QByteArray line = m_canRead && previousSize != m_endOfOwnRecord ? lineCloser(fd, previousSize) : QByteArray();
     line += record;
     line += "\r\n";
 
@@ -153,10 +261,10 @@ void appendRecord(const QString& fileName, const QByteArray& record)
                 r = ::ftruncate(fd, previousSize);
             } while (r != 0 && errno == EINTR);
         }
-        ::close(fd);
         throw fileError(e, QStringLiteral("write"), fileName);
     }
-    closeChecked(fd, fileName);
+    m_endOfOwnRecord = previousSize + off_t(line.size());
+    closeOnFailure.appender = nullptr;
 }
 
 } // namespace corvane

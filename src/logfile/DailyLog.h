@@ -1,11 +1,12 @@
 #pragma once
-// The daily log: one file a day, one line per accepted reading, written a record at a
-// time with the file closed in between. Names carry no folder, so the logs lie in the
-// working folder.
+// The daily log: one file a day, one line per accepted reading, appended a record at a time.
+// Names carry no folder, so the logs lie in the working folder.
 #include <QByteArray>
 #include <QDateTime>
 #include <QString>
 #include <QtGlobal>
+
+#include <sys/types.h>
 
 namespace corvane {
 
@@ -32,5 +33,43 @@ void createEmptyLog(const QString& fileName);
 // other's records for torn ones; a log another program is writing to at that instant is
 // a failure (75) to try again, never a wait. Throws RuntimeError.
 void appendRecord(const QString& fileName, const QByteArray& record);
+
+// Appends records as appendRecord does, keeping the log open from one record to the next so
+// that a fast line costs a look at the folder entry per record rather than an open and a
+// close. Before each record the name is looked up again (one stat) and the open file is
+// used only while the name still stands for it: the same file (device and inode) of the
+// same mode and owner, a regular file. A log renamed, deleted, replaced, made into a link to
+// another file, a pipe or anything else, or given other rights, is closed and the name opened
+// afresh under appendRecord's rules. Each record is written under the log's lock as
+// appendRecord writes it, so two programs appending to one log still keep every record
+// whole. A failed append leaves the log closed, so a retry starts from the name again.
+class LogAppender {
+public:
+    LogAppender() = default;
+    ~LogAppender();
+    LogAppender(const LogAppender&) = delete;
+    LogAppender& operator=(const LogAppender&) = delete;
+
+    // Throws RuntimeError as appendRecord does.
+    void append(const QString& fileName, const QByteArray& record);
+    // Closes the log held open, if any: 0, or the errno of a close that failed.
+    int close();
+    bool isOpen() const { return m_fd >= 0; }
+
+private:
+    bool nameStillStandsForOpenLog() const;
+    void open(const QString& fileName);
+
+    int m_fd = -1;
+    bool m_canRead = true;
+    off_t m_endOfOwnRecord = -1; // the log's size after this appender's last record, -1 none
+    QString m_fileName;
+    QByteArray m_nativeName;
+    dev_t m_device = 0;
+    ino_t m_inode = 0;
+    mode_t m_mode = 0;
+    uid_t m_owner = 0;
+    gid_t m_group = 0;
+};
 
 } // namespace corvane

@@ -18,6 +18,7 @@ public:
     explicit View(HeadlessLogger& logger) : m_logger(logger) {}
 
     void showStopped() override {}
+    bool showsCaptions() const override { return false; }
     void showMainWindow() override {}
     void setLabel(LiveLabel, const QString&) override {}
     void setUnitTime(int unit, const QString&) override { requireUnit(unit, "Label1", 0); }

@@ -49,6 +49,7 @@ MainWindow::MainWindow(CorvaneModule& module, QWidget* parent)
                           | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
       m_module(module)
 {
+    m_heldLevels.fill(-1);
     setObjectName("CorvaneMain");
     setWindowTitle("Corvane Main 15DEC07");
     setFont(plainFont());
@@ -118,7 +119,50 @@ QLabel* MainWindow::requireLabel(const QString& controlName) const
 
 void MainWindow::setCaption(const QString& controlName, const QString& text)
 {
-    requireLabel(controlName)->setText(text);
+    QLabel* label = requireLabel(controlName);
+    // Written now, so a text held for the label in a packet run would come after it: it goes.
+    const auto held = std::find_if(m_heldCaptions.begin(), m_heldCaptions.end(),
+                                   [label](const auto& entry) { return entry.first == label; });
+    if (held != m_heldCaptions.end())
+        m_heldCaptions.erase(held);
+    label->setText(text);
+}
+
+void MainWindow::showCaption(QLabel* label, const QString& text)
+{
+    if (!m_inPacketRun) {
+        label->setText(text);
+        return;
+    }
+    for (auto& [heldLabel, heldText] : m_heldCaptions) {
+        if (heldLabel == label) {
+            heldText = text;
+            return;
+        }
+    }
+    m_heldCaptions.emplace_back(label, text);
+}
+
+void MainWindow::showHeldCaptions()
+{
+    // Each label is written once with its last text: the one relayout and repaint it needs.
+    std::vector<std::pair<QLabel*, QString>> held;
+    held.swap(m_heldCaptions);
+    for (const auto& [label, text] : held)
+        label->setText(text);
+    for (int unit = kFirstUnit; unit <= kLastUnit; ++unit) {
+        int& level = m_heldLevels[std::size_t(unit)];
+        if (level >= 0)
+            m_bars[std::size_t(unit)]->setLevel(std::exchange(level, -1));
+    }
+}
+
+void MainWindow::beginPacketRun() { m_inPacketRun = true; }
+
+void MainWindow::endPacketRun()
+{
+    m_inPacketRun = false;
+    showHeldCaptions();
 }
 
 void MainWindow::showLineState(const QString& text)
@@ -128,7 +172,7 @@ void MainWindow::showLineState(const QString& text)
     strip->setToolTip(text);
 }
 
-void MainWindow::setLabel(LiveLabel label, const QString& text) { m_liveLabels[std::size_t(label)]->setText(text); }
+void MainWindow::setLabel(LiveLabel label, const QString& text) { showCaption(m_liveLabels[std::size_t(label)], text); }
 
 QLabel* MainWindow::unitLabel(int unit, int offset) const
 {
@@ -152,9 +196,9 @@ QLabel* MainWindow::legendLabel(int index) const
     return index >= 0 && index < int(m_legend.size()) ? m_legend[std::size_t(index)] : nullptr;
 }
 
-void MainWindow::setUnitTime(int unit, const QString& text) { unitLabel(unit, 0)->setText(text); }
+void MainWindow::setUnitTime(int unit, const QString& text) { showCaption(unitLabel(unit, 0), text); }
 
-void MainWindow::setUnitReading(int unit, const QString& text) { unitLabel(unit, 16)->setText(text); }
+void MainWindow::setUnitReading(int unit, const QString& text) { showCaption(unitLabel(unit, 16), text); }
 
 void MainWindow::setBiasCaption(const QString& text) { setCaption(QStringLiteral("BiasVal"), text); }
 
@@ -171,7 +215,11 @@ void MainWindow::setBarValue(int unit, double value)
     VerticalBar* bar = m_bars[std::size_t(unit)];
     const double limited = std::clamp(value, double(bar->minimum()), double(bar->maximum()));
     // Painted with the next frame, and only the rows that changed.
-    bar->setLevel(int(std::lround(limited)));
+    const int level = int(std::lround(limited));
+    if (m_inPacketRun)
+        m_heldLevels[std::size_t(unit)] = level;
+    else
+        bar->setLevel(level);
 }
 
 void MainWindow::showTimeMarker() { m_picture->setMarkerVisible(true); }
@@ -183,9 +231,18 @@ void MainWindow::moveTimeMarker(double x)
 
 void MainWindow::drawTraceLine(QPointF from, QPointF to, Rgb colour) { m_picture->drawRgbLine(from, to, colour); }
 
-void MainWindow::reportError(const RuntimeError& error) { emit errorReported(error); }
+void MainWindow::reportError(const RuntimeError& error)
+{
+    // The message window may be shown over this one at once: the captions first.
+    showHeldCaptions();
+    emit errorReported(error);
+}
 
-void MainWindow::endProgram() { emit endRequested(); }
+void MainWindow::endProgram()
+{
+    showHeldCaptions();
+    emit endRequested();
+}
 
 // ---- Window commands
 

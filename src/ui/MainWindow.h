@@ -10,6 +10,8 @@
 #include <QHash>
 #include <QWidget>
 #include <array>
+#include <utility>
+#include <vector>
 
 class QButtonGroup;
 class QLabel;
@@ -48,6 +50,10 @@ public:
     // Into the empty cyan strip Label3, drawn smaller to fit where it must; the whole text is
     // also its tooltip.
     void showLineState(const QString& text) override;
+    // From begin to end of a run of packets only the last text of each caption and the last
+    // level of each bar are kept; the end puts them in place, before the window's next frame.
+    void beginPacketRun() override;
+    void endPacketRun() override;
 
     // ---- Captions the program's commands write.
     void setBiasCaption(const QString& text);       // BiasVal
@@ -124,6 +130,9 @@ private:
     void wireControls();
     QLabel* requireLabel(const QString& controlName) const;
     void setCaption(const QString& controlName, const QString& text);
+    // Into the label now, or at the end of the packet run under way.
+    void showCaption(QLabel* label, const QString& text);
+    void showHeldCaptions();
     // Label1(index) for a unit's legend line; throws for a unit outside 1..15.
     QLabel* unitLabel(int unit, int offset) const;
     void portChosen(int index);
@@ -151,6 +160,9 @@ private:
     std::array<VerticalBar*, 16> m_bars{}; // entries 1..15
     std::array<QLabel*, 16> m_swatches{};
     TraceBox* m_picture = nullptr;
+    bool m_inPacketRun = false;
+    std::vector<std::pair<QLabel*, QString>> m_heldCaptions; // the last text of each, in a run
+    std::array<int, 16> m_heldLevels{};                       // the last level of each bar, -1 none
 };
 
 } // namespace corvane

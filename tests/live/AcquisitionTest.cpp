@@ -200,6 +200,12 @@ TEST_F(AcquisitionTest, ReadingsAreLoggedAndDisplayedInArrivalOrder)
     EXPECT_EQ(view.caption("Label1(18)").toStdString(), "2 14:05:33");
     EXPECT_EQ(module.ErrorContext.toStdString(), "Problem after date change call");
     EXPECT_TRUE(acquisition.isRunning());
+
+    // The packets' captions were written inside runs, each run ended, none inside another.
+    EXPECT_GT(view.captionsInRuns, 0);
+    EXPECT_GT(view.runsEnded, 0);
+    EXPECT_EQ(view.runsOpen, 0);
+    EXPECT_FALSE(view.runNested);
 }
 
 TEST_F(AcquisitionTest, WhichReadingsAreLoggedAndWhichDisplayed)

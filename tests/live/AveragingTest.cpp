@@ -101,3 +101,31 @@ TEST(Averaging, NoSamplesDropsTheReadingUntouched)
     EXPECT_TRUE(r.captions.empty());
     EXPECT_EQ(t.PrevTotal[1], 77);
 }
+
+// For a view without captions the same readings move the same tables to the same figures,
+// with no caption texts made.
+TEST(Averaging, WithoutCaptionsTheFiguresAndTablesAreTheSame)
+{
+    struct Report {
+        int unit;
+        std::int32_t total, samples;
+    };
+    // An interval, another, none (no new samples), counts gone back, a new unit, no samples.
+    const Report reports[] = {{5, 123456, 1000}, {5, 125957, 1005}, {5, 126000, 1005},
+                              {5, 1200, 900},    {7, 993, 12},      {7, 993, 0}};
+    UnitTables shown, unseen;
+    shown.resetUnits();
+    unseen.resetUnits();
+    for (const Report& r : reports) {
+        const AveragedReading a = averageReading(shown, r.unit, r.total, r.samples);
+        const AveragedReading b = averageReading(unseen, r.unit, r.total, r.samples, WithCaptions::No);
+        EXPECT_EQ(a.outcome, b.outcome) << r.total;
+        EXPECT_EQ(a.subTot, b.subTot) << r.total;
+        EXPECT_EQ(a.subSmpl, b.subSmpl) << r.total;
+        EXPECT_EQ(a.subAv, b.subAv) << r.total;
+        EXPECT_EQ(a.logged(), b.logged()) << r.total;
+        EXPECT_TRUE(b.captions.empty()) << r.total;
+        EXPECT_EQ(shown.PrevTotal, unseen.PrevTotal) << r.total;
+        EXPECT_EQ(shown.PrevSamples, unseen.PrevSamples) << r.total;
+    }
+}

@@ -166,3 +166,30 @@ TEST(LiveDisplay, FirstMinuteOfTheDayRestartsEveryTrace)
     displayReading(m, interval(1, 710), 1, QStringLiteral("00:01:02"));
     EXPECT_EQ(m.Live.PrevTotal[6], 123);
 }
+
+// For a view without captions a reading is displayed the same (value, segment, tables, the
+// midnight reset) with no readout texts made.
+TEST(LiveDisplay, WithoutCaptionsEverythingButTheTextsIsTheSame)
+{
+    CorvaneModule shown = startedModule(), unseen = startedModule();
+    struct Step {
+        int unit;
+        std::int64_t subAv;
+        int minute;
+    };
+    const Step steps[] = {{3, 910, 845}, {3, 1010, 846}, {11, 510, 846}, {3, 1024, 847}, {4, 600, 0}};
+    for (const Step& s : steps) {
+        const auto a = displayReading(shown, interval(s.unit, s.subAv), s.minute, QStringLiteral("14:05:33"));
+        const auto b = displayReading(unseen, interval(s.unit, s.subAv), s.minute, QString(), WithCaptions::No);
+        EXPECT_EQ(a.displayed, b.displayed) << s.subAv;
+        EXPECT_EQ(a.value, b.value) << s.subAv;
+        EXPECT_EQ(a.from, b.from) << s.subAv;
+        EXPECT_EQ(a.to, b.to) << s.subAv;
+        EXPECT_EQ(a.colour, b.colour) << s.subAv;
+        EXPECT_TRUE(b.captions.empty() && b.unitReading.isEmpty()) << s.subAv;
+        EXPECT_EQ(shown.Live.TraceLastX, unseen.Live.TraceLastX) << s.subAv;
+        EXPECT_EQ(shown.Live.TraceLastY, unseen.Live.TraceLastY) << s.subAv;
+        EXPECT_EQ(shown.Live.PrevTotal, unseen.Live.PrevTotal) << s.subAv;
+        EXPECT_EQ(shown.LastRawAverage, unseen.LastRawAverage) << s.subAv;
+    }
+}

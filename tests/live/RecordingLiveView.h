@@ -51,6 +51,10 @@ public:
     double markerX = -1;
     int showMainCalls = 0;
     int endProgramCalls = 0;
+    int runsOpen = 0;         // packet runs begun and not yet ended
+    int runsEnded = 0;
+    bool runNested = false;   // a run begun inside another
+    int captionsInRuns = 0;
 
     QString caption(const char* control) const { return captions.value(QString::fromLatin1(control)); }
 
@@ -68,6 +72,18 @@ public:
             throw RuntimeError(340, QStringLiteral("Control array element does not exist"));
         captions[controlName] = text;
         captionLog.emplace_back(controlName, text);
+        if (runsOpen > 0)
+            ++captionsInRuns;
+    }
+    void beginPacketRun() override
+    {
+        runNested = runNested || runsOpen > 0;
+        ++runsOpen;
+    }
+    void endPacketRun() override
+    {
+        --runsOpen;
+        ++runsEnded;
     }
     void setBarValue(int unit, double value) override { bars[std::size_t(unit)] = value; }
     void showTimeMarker() override { markerShown = true; }

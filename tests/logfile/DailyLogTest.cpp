@@ -52,6 +52,10 @@ TEST(DailyLog, RecordFieldsAtTheirLimits)
     EXPECT_EQ(recordText(when, 0, 0, 1), QByteArray("01-02-2008\\00:00:00\\0\\0\\1\\"));
     EXPECT_EQ(recordText(when, 2147483647, 123456789, 15),
               QByteArray("01-02-2008\\00:00:00\\2147483647\\123456789\\15\\"));
+    EXPECT_EQ(recordText(QDateTime(QDate(999, 9, 30), QTime(23, 59, 59)), -2147483647 - 1, -7, 3),
+              QByteArray("09-30-0999\\23:59:59\\-2147483648\\-7\\3\\"));
+    EXPECT_EQ(recordText(QDateTime(QDate(9999, 12, 31), QTime(9, 8, 7)), 1000000, 10, 10),
+              QByteArray("12-31-9999\\09:08:07\\1000000\\10\\10\\"));
 }
 
 TEST(DailyLog, TheNameFollowsTheDateAcrossMidnight)

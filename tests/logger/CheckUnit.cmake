@@ -40,6 +40,26 @@ foreach(prefix "${PREFIX}" "${besidePrefix}")
   if(NOT EXISTS "${prefix}/bin/corvane-logger")
     string(APPEND failures "the unit's program ${prefix}/bin/corvane-logger is not installed\n")
   endif()
+  # The folder's publisher beside it: after the network, reloaded by SIGHUP, restarted on failure.
+  set(serveUnit "${prefix}/lib/systemd/user/corvane-serve.service")
+  if(NOT EXISTS "${serveUnit}")
+    string(APPEND failures "missing ${serveUnit}\n")
+    continue()
+  endif()
+  file(READ "${serveUnit}" text)
+  foreach(wanted
+      "ExecStart=${prefix}/bin/corvane-serve --data %h/Corvane"
+      "After=network-online.target"
+      "ExecReload=/bin/kill -HUP $MAINPID"
+      "Restart=on-failure")
+    string(FIND "${text}" "${wanted}" at)
+    if(at LESS 0)
+      string(APPEND failures "${serveUnit} lacks '${wanted}'\n")
+    endif()
+  endforeach()
+  if(NOT EXISTS "${prefix}/bin/corvane-serve")
+    string(APPEND failures "the unit's program ${prefix}/bin/corvane-serve is not installed\n")
+  endif()
 endforeach()
 if(failures)
   message(FATAL_ERROR "${failures}")

@@ -54,6 +54,7 @@ const Program kPrograms[] = {
     {"corvane-logger", CORVANE_LOGGER_PATH, {"--port", "3"}},
     {"corvane-report", CORVANE_REPORT_PATH, {"--from", "02-30-2025"}},
     {"corvane-dump", CORVANE_DUMP_PATH, {"--port", "1", "--baud", "1200"}},
+    {"corvane-serve", CORVANE_SERVE_PATH, {"--monitor", "a/b"}},
 };
 
 } // namespace

@@ -375,6 +375,56 @@ TEST_F(MainWindowTest, TraceSurvivesHideAndShow)
     }
 }
 
+// In a packet run each caption keeps only its last text and each bar its last level, put in
+// place at the run's end (or before an error is reported); a unit with no legend line still
+// fails at once.
+TEST_F(MainWindowTest, APacketRunShowsTheLastTextOfEachCaptionAtItsEnd)
+{
+    auto* total = control<QLabel>("Label4");
+    auto* reading3 = control<QLabel>("Label1(19)");
+    window.setLabel(LiveLabel::Total, QStringLiteral("Total = 1"));
+    window.beginPacketRun();
+    window.setLabel(LiveLabel::Total, QStringLiteral("Total = 2"));
+    window.setUnitReading(3, QStringLiteral("3 14:05:33"));
+    window.setLabel(LiveLabel::Total, QStringLiteral("Total = 3"));
+    EXPECT_EQ(total->text(), QStringLiteral("Total = 1")) << "held until the run ends";
+    try {
+        window.setUnitReading(16, QStringLiteral("x"));
+        ADD_FAILURE() << "unit 16 has no reading line";
+    } catch (const RuntimeError& e) {
+        EXPECT_EQ(e.number(), 340);
+    }
+    auto* bar3 = control<QProgressBar>("ProgressBar1(3)");
+    window.setBarValue(3, 100);
+    window.setBarValue(3, 590.6);
+    EXPECT_EQ(bar3->value(), 0) << "held until the run ends";
+    window.endPacketRun();
+    EXPECT_EQ(total->text(), QStringLiteral("Total = 3"));
+    EXPECT_EQ(reading3->text(), QStringLiteral("3 14:05:33"));
+    EXPECT_EQ(bar3->value(), 591);
+
+    // An error reported in a run finds the captions already written; the run goes on holding.
+    std::optional<int> reported;
+    QString totalWhenReported;
+    QObject::connect(&window, &MainWindow::errorReported, [&](const RuntimeError& e) {
+        reported = e.number();
+        totalWhenReported = total->text();
+    });
+    window.beginPacketRun();
+    window.setLabel(LiveLabel::Total, QStringLiteral("Total = 4"));
+    window.reportError(RuntimeError(57, QStringLiteral("line lost")));
+    EXPECT_EQ(reported, std::optional<int>(57));
+    EXPECT_EQ(totalWhenReported, QStringLiteral("Total = 4"));
+    window.setLabel(LiveLabel::Total, QStringLiteral("Total = 5"));
+    EXPECT_EQ(total->text(), QStringLiteral("Total = 4"));
+    window.endPacketRun();
+    EXPECT_EQ(total->text(), QStringLiteral("Total = 5"));
+
+    // Outside a run a caption is written at once.
+    window.setLabel(LiveLabel::Total, QStringLiteral("Total = 6"));
+    EXPECT_EQ(total->text(), QStringLiteral("Total = 6"));
+}
+
 TEST_F(MainWindowTest, LiveViewCaptionsBarsAndMarker)
 {
     // Each label the routine writes lands on its control.

@@ -131,3 +131,65 @@ TEST(OneLineLabel, EachChangeOfTextFontOrWidthIsFittedAfresh)
         before = drawn;
     }
 }
+
+// A label drawn from its kept picture looks exactly as a plain label with the same text,
+// font, colours and box draws itself, on every kind of surface a window is painted on, and
+// the picture follows each change of what it shows.
+TEST(OneLineLabel, ItsKeptPictureIsExactlyWhatAPlainLabelDraws)
+{
+    CorvaneModule module;
+    MainWindow main(module);
+    struct Case {
+        const char* label;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"Label4", "Total = 125954"},   {"Label11", "SubTot = 2498"}, {"Label10", "Tue 12-18-2007 14:05:33"},
+        {"Label9", "Minutes 845"},      {"ADCLabel", "ADC   500"},    {"AmpsLabel", "Amps 6.7A"},
+        {"WattsLabel", "Watts 1642W"},  {"Label1(21)", "5 14:05:33"}, {"Label1(3)", "3  12.34:56"},
+        {"BiasVal", "Bias -410"},       {"valt(3)", "900"},           {"Label18", ""},
+        {"Label3", "Waiting for /dev/ttyUSB0 to come back …"},
+        {"Label4", "Total = WAVA Ty"}, // kerned pairs
+    };
+    for (const Case& c : cases) {
+        auto* label = main.findChild<QLabel*>(QString::fromLatin1(c.label));
+        ASSERT_NE(label, nullptr) << c.label;
+        if (std::string(c.text) != "")
+            label->setText(QString::fromUtf8(c.text));
+        QLabel reference(label->text());
+        reference.setFont(label->font());
+        reference.setAlignment(label->alignment());
+        reference.setPalette(label->palette());
+        reference.setAutoFillBackground(label->autoFillBackground());
+        reference.setTextFormat(label->textFormat());
+        reference.setFixedSize(label->size());
+        EXPECT_EQ(label->grab().toImage(), reference.grab().toImage()) << c.label;
+        for (const QImage::Format format : {QImage::Format_ARGB32_Premultiplied, QImage::Format_RGB32}) {
+            QImage drawn(label->size(), format), expected(label->size(), format);
+            drawn.fill(Qt::magenta);
+            expected.fill(Qt::magenta);
+            label->render(&drawn);
+            reference.render(&expected);
+            EXPECT_EQ(drawn, expected) << c.label << " on format " << int(format);
+        }
+    }
+    // A new text, colour or alignment is drawn afresh.
+    auto* label = main.findChild<QLabel*>(QStringLiteral("Label4"));
+    const QImage before = label->grab().toImage();
+    label->setText(QStringLiteral("Total = 125955"));
+    const QImage newText = label->grab().toImage();
+    EXPECT_NE(newText, before);
+    QPalette red = label->palette();
+    red.setColor(QPalette::WindowText, Qt::red);
+    label->setPalette(red);
+    EXPECT_NE(label->grab().toImage(), newText);
+    label->setAlignment(Qt::AlignRight | Qt::AlignTop);
+    QLabel reference(label->text());
+    reference.setFont(label->font());
+    reference.setAlignment(label->alignment());
+    reference.setPalette(label->palette());
+    reference.setAutoFillBackground(true);
+    reference.setTextFormat(Qt::PlainText);
+    reference.setFixedSize(label->size());
+    EXPECT_EQ(label->grab().toImage(), reference.grab().toImage());
+}

@@ -1,4 +1,4 @@
-#include "logger/ProcessSignals.h"
+#include "core/ProcessSignals.h"
 
 #include <cerrno>
 #include <csignal>

@@ -1,0 +1,50 @@
+#pragma once
+// corvane-serve put together: the folder's follower and, from its state, the MQTT publisher.
+// Everything runs on the main thread (the MQTT client's network thread and the follower's
+// history reading hand their results to it).
+//
+// The web side (--http) attaches to the same follower, as any other publisher of a
+// FolderSource does, in start(): the one place it plugs in.
+#include "core/Clock.h"
+#include "follow/FolderFollower.h"
+#include "mqtt/MqttClient.h"
+#include "mqtt/MqttPublisher.h"
+#include "serve/ServeOptions.h"
+
+#include <functional>
+#include <memory>
+
+namespace corvane {
+
+class ServeProgram : public QObject {
+    Q_OBJECT
+public:
+    // say: one line for standard error.
+    ServeProgram(ServeOptions options, const Clock& clock, std::function<void(const QString&)> say, QObject* parent = nullptr);
+    ~ServeProgram() override;
+
+    // False with the reason when something the command line asks for cannot be had (a
+    // password file others can read, an --http this build does not serve).
+    bool start(QString* error);
+    // SIGHUP: the settings, names, tariff and logs read again.
+    void reload();
+    // SIGTERM, SIGINT: "offline" published, the connection closed; then finished(0).
+    void finish();
+
+    FolderFollower& follower() { return *m_follower; }
+
+signals:
+    void finished(int status);
+
+private:
+    ServeOptions m_options;
+    const Clock& m_clock;
+    std::function<void(const QString&)> m_say;
+    std::unique_ptr<FolderFollower> m_follower;
+    std::unique_ptr<MqttClient> m_client;
+    std::unique_ptr<MqttPublisher> m_publisher;
+};
+
+QString brokerNameOf(const MqttUrl& url);
+
+} // namespace corvane
