@@ -1,5 +1,5 @@
 # corvane_add_test(<name> LIBS <libs...>)
-# Builds every *.cpp of the calling folder into one GoogleTest program and
+# Builds every *.cpp (and *.h) of the calling folder into one GoogleTest program and
 # registers it with CTest. Widget tests run on the offscreen platform.
 function(corvane_add_test name)
   cmake_parse_arguments(ARG "QT_MAIN" "" "LIBS" ${ARGN})
@@ -7,7 +7,9 @@ function(corvane_add_test name)
   if(NOT sources)
     return()
   endif()
-  add_executable(${name} ${sources})
+  # The folder's headers too, so that a test's own QObject class is seen by moc.
+  file(GLOB headers CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+  add_executable(${name} ${sources} ${headers})
   if(ARG_QT_MAIN)
     target_link_libraries(${name} PRIVATE corvane_test_support_qtmain)
   else()

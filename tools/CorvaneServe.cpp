@@ -42,10 +42,14 @@ int main(int argc, char** argv)
     }
     SystemClock clock;
     // Event lines as the logger prints them: the date and time, then what happened.
-    ServeProgram program(*commandLine.options, clock, [&clock](const QString& text) {
-        const QDateTime now = clock.now();
-        printLine(stderr, dateText(now) + u' ' + timeText(now) + u' ' + text);
-    });
+    // Alert lines carry the alert's own time (a record's, or the clock's for no data).
+    ServeProgram program(
+        *commandLine.options, clock,
+        [&clock](const QString& text) {
+            const QDateTime now = clock.now();
+            printLine(stderr, dateText(now) + u' ' + timeText(now) + u' ' + text);
+        },
+        [](const QString& alertLine) { printLine(stderr, alertLine); });
     QString error;
     if (!program.start(&error)) {
         printLine(stderr, QStringLiteral("corvane-serve: ") + error);

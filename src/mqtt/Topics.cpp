@@ -134,6 +134,8 @@ bool isDiscoveryPrefix(const QString& text)
     return text.size() <= 128 && form.match(text).hasMatch();
 }
 
+QJsonObject monitorDevice(const QString& monitor, const QString& version) { return deviceOf(monitor, version); }
+
 std::vector<Retained> discoveryConfigs(const FolderState& state, const QString& prefix, const QString& version)
 {
     const QString& monitor = state.monitor;

@@ -9,6 +9,7 @@
 #include "follow/FolderState.h"
 
 #include <QByteArray>
+#include <QJsonObject>
 #include <QString>
 
 #include <optional>
@@ -41,6 +42,10 @@ struct Retained {
 
 // Every discovery config of the folder's state: energy, power and current per circuit, and
 // the line's connectivity sensor.
+// The Home Assistant device of a monitor, shared by every entity it publishes (its circuits'
+// sensors, the line, the alerts).
+QJsonObject monitorDevice(const QString& monitor, const QString& version);
+
 std::vector<Retained> discoveryConfigs(const FolderState& state, const QString& prefix, const QString& version);
 
 } // namespace corvane

@@ -72,9 +72,25 @@ ServeCommandLine parseServeCommandLine(const QStringList& arguments, const QStri
                                 QStringLiteral("file"));
     const QCommandLineOption prefix(QStringLiteral("ha-prefix"),
                                     QStringLiteral("Home Assistant's discovery prefix (default: homeassistant)."), QStringLiteral("prefix"));
-    const QCommandLineOption http(QStringLiteral("http"), QStringLiteral("Serve the folder over HTTP at this address and port."),
+    const QCommandLineOption http(QStringLiteral("http"),
+                                  QStringLiteral("Serve the page, the JSON API, the event stream and the metrics at this "
+                                                 "numeric address and port (127.0.0.1:8080 for this computer only; a LAN "
+                                                 "address or 0.0.0.0 shows them to the network)."),
                                   QStringLiteral("addr:port"));
-    if (auto exit = readProgramCommandLine(parser, {data, monitor, mqtt, passwordFile, ca, prefix, http}, arguments, kProgram)) {
+    const QCommandLineOption httpPasswordFile(
+        QStringLiteral("http-password-file"),
+        QStringLiteral("A file whose first line is the password the web side asks for (HTTP Basic, any user name); "
+                       "no other user may read it. Without it the web side is for a trusted network."),
+        QStringLiteral("file"));
+    const QCommandLineOption alertCommand(
+        QStringLiteral("alert-command"),
+        QStringLiteral("A program to run for every alert of CorvaneAlerts.txt fired and cleared, with its arguments "
+                       "(double quotes keep words together); run without a shell, the alert in its environment "
+                       "(CORVANE_ALERT_NAME, _STATE, _CIRCUIT, _FIGURE, _UNIT, _TIME, _TEXT, ...), one at a time, "
+                       "killed after 30 s."),
+        QStringLiteral("cmd"));
+    if (auto exit = readProgramCommandLine(parser, {data, monitor, mqtt, passwordFile, ca, prefix, http, httpPasswordFile, alertCommand},
+                                           arguments, kProgram)) {
         ServeCommandLine line;
         line.exit = *exit;
         return line;
@@ -120,6 +136,16 @@ ServeCommandLine parseServeCommandLine(const QStringList& arguments, const QStri
         options.http = parser.value(http);
         if (!isHttpAddress(options.http))
             return refused(QStringLiteral("--http takes ADDR:PORT, e.g. 127.0.0.1:8080"));
+    }
+    if (parser.isSet(httpPasswordFile)) {
+        options.httpPasswordFile = QDir(workingFolder).absoluteFilePath(parser.value(httpPasswordFile));
+        if (options.http.isEmpty())
+            return refused(QStringLiteral("--http-password-file is for the web side: --http ADDR:PORT"));
+    }
+    if (parser.isSet(alertCommand)) {
+        options.alertCommand = parser.value(alertCommand);
+        if (options.alertCommand.trimmed().isEmpty())
+            return refused(QStringLiteral("--alert-command needs a program to run"));
     }
     return ServeCommandLine{options, ProgramExit{}};
 }

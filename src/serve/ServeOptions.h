@@ -2,6 +2,7 @@
 // corvane-serve's command line:
 //   corvane-serve [--data DIR] [--monitor ID] [--mqtt URL] [--mqtt-password-file FILE]
 //                 [--mqtt-ca FILE] [--ha-prefix P] [--http ADDR:PORT]
+//                 [--http-password-file FILE] [--alert-command CMD]
 #include "core/ProgramCommandLine.h"
 #include "mqtt/MqttUrl.h"
 
@@ -20,6 +21,8 @@ struct ServeOptions {
     QString caFile;           // empty: the system's certificate authorities
     QString haPrefix = QStringLiteral("homeassistant");
     QString http;             // ADDR:PORT for the web side; empty: none
+    QString httpPasswordFile; // HTTP Basic password for the web side; empty: none
+    QString alertCommand;     // run for every alert, without a shell; empty: none
 };
 
 struct ServeCommandLine {

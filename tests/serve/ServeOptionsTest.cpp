@@ -1,5 +1,5 @@
 #include "mqtt/Topics.h"
-#include "serve/PasswordFile.h"
+#include "core/PasswordFile.h"
 #include "serve/ServeOptions.h"
 
 #include <QFile>
@@ -29,7 +29,7 @@ TEST(ServeOptions, ReadsTheCommandLineAndRefusesWhatCannotBeUsed)
         {QStringLiteral("corvane-serve"), QStringLiteral("--data"), QStringLiteral("."), QStringLiteral("--monitor"),
          QStringLiteral("flat-1"), QStringLiteral("--mqtt"), QStringLiteral("mqtts://ann@broker.lan"), QStringLiteral("--mqtt-ca"),
          QStringLiteral("ca.pem"), QStringLiteral("--ha-prefix"), QStringLiteral("ha/test"), QStringLiteral("--http"),
-         QStringLiteral("127.0.0.1:8080")},
+         QStringLiteral("127.0.0.1:8080"), QStringLiteral("--http-password-file"), QStringLiteral("web-password")},
         work.path());
     ASSERT_TRUE(parsed.options) << parsed.exit.err.toStdString();
     EXPECT_EQ(parsed.options->dataDir, work.path());
@@ -38,12 +38,14 @@ TEST(ServeOptions, ReadsTheCommandLineAndRefusesWhatCannotBeUsed)
     EXPECT_EQ(parsed.options->caFile, work.filePath(QStringLiteral("ca.pem")));
     EXPECT_EQ(parsed.options->haPrefix, QStringLiteral("ha/test"));
     EXPECT_EQ(parsed.options->http, QStringLiteral("127.0.0.1:8080"));
+    EXPECT_EQ(parsed.options->httpPasswordFile, work.filePath(QStringLiteral("web-password")));
 
     for (const QStringList& bad : std::vector<QStringList>{
              {QStringLiteral("--http"), QStringLiteral("8080")},
              {QStringLiteral("--http"), QStringLiteral("127.0.0.1:99999")},
              {QStringLiteral("--ha-prefix"), QStringLiteral("ha/#")},
              {QStringLiteral("--mqtt-password-file"), QStringLiteral("pw")}, // no user to give it for
+             {QStringLiteral("--http-password-file"), QStringLiteral("pw")}, // no web side to ask for it
              {QStringLiteral("stray")},
          }) {
         const auto refused = parseServeCommandLine(QStringList{QStringLiteral("corvane-serve")} + bad, work.path());

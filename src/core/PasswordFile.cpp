@@ -1,4 +1,4 @@
-#include "serve/PasswordFile.h"
+#include "core/PasswordFile.h"
 
 #include "core/FolderFile.h"
 #include "core/SmallFile.h"

@@ -1,7 +1,7 @@
 #pragma once
-// The broker password, read from a file of its own so it never stands on a command line
-// (where `ps` shows it) or in a unit file. The file must be a plain file that neither the
-// group nor others can read or write; its first line is the password.
+// A password (the broker's, the web side's), read from a file of its own so it never stands
+// on a command line (where `ps` shows it) or in a unit file. The file must be a plain file
+// that neither the group nor others can read or write; its first line is the password.
 #include <QByteArray>
 #include <QString>
 

@@ -1,0 +1,9 @@
+#include "alerts/AlertJournal.h"
+
+#include "alerts/AlertText.h"
+
+namespace corvane {
+
+void AlertJournal::alert(const AlertEvent& event) { m_write(alertJournalLine(event)); }
+
+} // namespace corvane
