@@ -3,6 +3,7 @@
 #include "core/Clock.h"
 #include "device/QtSerialLink.h"
 #include "device/SimulatedMonitor.h"
+#include "core/ProcessSignals.h"
 #include "ui/MainWindow.h"
 #include "ui/DesktopServices.h"
 #include "ui/Program.h"
@@ -47,6 +48,11 @@ int runProgram(int argc, char** argv, const ProgramOptions& options, const Progr
     QtDesktop desktop(endAtOnce);
     Program program(*link, clock, desktop);
     const std::unique_ptr<QObject> added = addition ? addition(endAtOnce) : nullptr;
+    // SIGTERM (a desktop's logout), SIGINT and SIGHUP end the program as Quit does, from the
+    // event loop, so between two steps of the routine and with the folder's lock let go.
+    ProcessSignals signalsIn;
+    QObject::connect(&signalsIn, &ProcessSignals::endRequested, &program, &Program::quit);
+    QObject::connect(&signalsIn, &ProcessSignals::reopenRequested, &program, &Program::quit);
     if (!program.startUp())
         endAtOnce();
     program.mainWindow().showMaximisedFixed();

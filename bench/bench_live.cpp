@@ -189,7 +189,7 @@ void perReadingCost(ViewKind kind)
     const QDateTime now = clock.now();
     const double beforeAppend = cpuSeconds();
     for (int i = 0; i < kReadings; ++i)
-        appendRecord(appendOnly, recordText(now, 123456 + i, 1000 + i, 1 + i % 15));
+        (void)appendRecord(appendOnly, recordText(now, 123456 + i, 1000 + i, 1 + i % 15)); // nobody else holds it
     const double append = cpuSeconds() - beforeAppend;
 
     std::printf("(a) per reading, decode + averaging + log append + display on %s\n", viewName(kind));

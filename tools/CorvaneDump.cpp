@@ -2,6 +2,7 @@
 // program decodes it. For wiring up a device and for checking a captured stream.
 #include "core/Clock.h"
 #include "core/NumberText.h"
+#include "core/PrintableText.h"
 #include "core/ProgramCommandLine.h"
 #include "device/PacketDecoder.h"
 #include "device/PacketReader.h"
@@ -39,7 +40,8 @@ void printPackets(std::vector<Packet>& packets, bool flush)
 
 void complain(const QString& text)
 {
-    const QByteArray bytes = (QStringLiteral("corvane-dump: ") + text + u'\n').toLocal8Bit();
+    // A path given or found may hold a newline or a bidi override: one message, one line.
+    const QByteArray bytes = (QStringLiteral("corvane-dump: ") + printableLine(text) + u'\n').toLocal8Bit();
     std::fwrite(bytes.constData(), 1, std::size_t(bytes.size()), stderr);
     std::fflush(stderr);
 }
@@ -152,7 +154,10 @@ int main(int argc, char** argv)
     QCoreApplication::setApplicationName(QStringLiteral("corvane-dump"));
 
     if (parser.isSet(listOption)) {
-        const QStringList lines = portListing(listedSerialPorts(), readDeviceChoice().value_or(DeviceChoice{}));
+        const DeviceChoiceFile read = readDeviceChoiceFile();
+        if (!read.passedOver.isEmpty())
+            complain(read.passedOver);
+        const QStringList lines = portListing(listedSerialPorts(), read.choice.value_or(DeviceChoice{}));
         for (const QString& line : lines)
             std::printf("%s\n", line.toLocal8Bit().constData());
         return Ok;
@@ -171,7 +176,8 @@ int main(int argc, char** argv)
         return Usage;
     }
 
-    if (fromStdin) {
+    // "--file -" is standard input, as "-" is.
+    if (fromStdin || (parser.isSet(fileOption) && parser.value(fileOption) == QStringLiteral("-"))) {
         QFile in;
         if (!in.open(stdin, QIODevice::ReadOnly)) {
             complain(QStringLiteral("cannot read standard input"));

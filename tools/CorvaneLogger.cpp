@@ -2,6 +2,7 @@
 // running as a service. The same routine as the window program's Start, so the same records.
 #include "core/Clock.h"
 #include "core/CorvaneModule.h"
+#include "core/PrintableText.h"
 #include "device/DeviceChoice.h"
 #include "device/QtSerialLink.h"
 #include "live/Weekday.h"
@@ -30,7 +31,7 @@ void printLine(std::FILE* to, const QString& text)
     std::fflush(to);
 }
 
-void complain(const QString& text) { printLine(stderr, QStringLiteral("corvane-logger: ") + text); }
+void complain(const QString& text) { printLine(stderr, QStringLiteral("corvane-logger: ") + printableLine(text)); }
 
 // The port and calibration as the window program's start-up leaves them, read from the
 // settings file in the folder and never written back: the window program owns that file.
@@ -72,19 +73,22 @@ int main(int argc, char** argv)
 
     SystemClock clock;
     QtSerialLink link;
-    // The folder's device-choice file, as the window program has it, unless the command line
-    // names the port; --baud overrides the file's speed.
+    link.setAdvice(PortAdvice::Service);
+    // The device named on the command line, else the folder's device-choice file as the window
+    // program has it, unless the command line names the port; --baud overrides the file's speed.
+    // A chosen device is the only one: while it is unplugged it is waited for, never replaced.
     DeviceChoice choice;
-    if (options.device.isEmpty() && !options.port)
-        choice = readDeviceChoice().value_or(DeviceChoice());
+    if (!options.device.isEmpty())
+        choice.device = options.device;
+    else if (!options.port) {
+        const DeviceChoiceFile read = readDeviceChoiceFile();
+        choice = read.choice.value_or(DeviceChoice());
+        if (!read.passedOver.isEmpty())
+            complain(read.passedOver);
+    }
     if (options.baud)
         choice.baudRate = options.baud;
     link.setDeviceChoice(choice);
-    if (!options.device.isEmpty()) {
-        // A device named on the command line is the only one: no falling back to COM1 while
-        // it is unplugged.
-        link.setDeviceResolver([device = options.device](int) { return device; });
-    }
 
     ProcessSignals signalsIn;
     if (!signalsIn.isValid()) {
@@ -92,7 +96,7 @@ int main(int argc, char** argv)
         return Failure;
     }
     HeadlessLogger logger(module, link, clock, [](const QString& line) { printLine(stderr, line); });
-    logger.setChosenByPath(!options.device.isEmpty() || !choice.device.isEmpty());
+    logger.setChosenByPath(!choice.device.isEmpty());
     logger.setDataFolder(QDir::currentPath());
     QObject::connect(&signalsIn, &ProcessSignals::endRequested, &logger, &HeadlessLogger::finish);
     QObject::connect(&signalsIn, &ProcessSignals::reopenRequested, &logger, &HeadlessLogger::reopen);

@@ -2,6 +2,7 @@
 // SIGTERM, SIGINT and SIGHUP as events on the event loop. The handler only writes the signal's
 // number into a pipe (all a handler may safely do); a socket notifier on the other end turns
 // it into a Qt signal, so the work runs between two steps of the routine like any handler.
+// Each program that runs until it is told to end makes one at start.
 #include <QObject>
 #include <QSocketNotifier>
 #include <memory>

@@ -1,5 +1,7 @@
 #include "core/ProgramCommandLine.h"
 
+#include "core/PrintableText.h"
+
 #include <cstdio>
 
 #ifndef CORVANE_VERSION
@@ -41,7 +43,8 @@ QString programVersion() { return QStringLiteral(CORVANE_VERSION); }
 
 ProgramExit refusal(const QString& programName, const QString& why)
 {
-    return {2, QString(), programName + QStringLiteral(": ") + why + QStringLiteral(" (see --help)\n")};
+    // A value given (a path) may hold a newline or a bidi override: one refusal, one line.
+    return {2, QString(), programName + QStringLiteral(": ") + printableLine(why) + QStringLiteral(" (see --help)\n")};
 }
 
 std::optional<ProgramExit> readProgramCommandLine(QCommandLineParser& parser, const QList<QCommandLineOption>& options,

@@ -61,13 +61,19 @@ QByteArray deviceChoiceText(const DeviceChoice& choice)
     return text;
 }
 
-std::optional<DeviceChoice> readDeviceChoice(const QString& folder)
+std::optional<DeviceChoice> readDeviceChoice(const QString& folder) { return readDeviceChoiceFile(folder).choice; }
+
+DeviceChoiceFile readDeviceChoiceFile(const QString& folder)
 {
     // A bigger file is not one the program wrote; its first few kilobytes are no choice.
     const SmallFile file = readSmallFile(pathIn(folder), kMostBytes);
-    if (file.status != SmallFile::Status::Ok)
-        return std::nullopt;
-    return parseDeviceChoice(file.bytes);
+    DeviceChoiceFile read;
+    if (file.status == SmallFile::Status::Ok)
+        read.choice = parseDeviceChoice(file.bytes);
+    else if (file.status == SmallFile::Status::Failed)
+        read.passedOver = kDeviceChoiceFileName + QStringLiteral(" is passed over (") + file.problem
+            + QStringLiteral("): Com 1 and Com 2 open the numbered ports, and the file is left as it is");
+    return read;
 }
 
 void writeDeviceChoice(const DeviceChoice& choice, const QString& folder)

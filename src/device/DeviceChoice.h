@@ -40,6 +40,13 @@ QByteArray deviceChoiceText(const DeviceChoice& choice);
 // no device.
 std::optional<DeviceChoice> readDeviceChoice(const QString& folder = QStringLiteral("."));
 
+// The same, with why a file of that name was passed over, for saying so once.
+struct DeviceChoiceFile {
+    std::optional<DeviceChoice> choice;
+    QString passedOver; // empty, or "CorvaneDevice.txt is passed over (not a regular file) ..."
+};
+DeviceChoiceFile readDeviceChoiceFile(const QString& folder = QStringLiteral("."));
+
 // Replaces folder's file with the choice as a whole (a reader never sees half a file); an
 // empty choice removes the file. Throws RuntimeError when the folder cannot be written or
 // the name stands for something that is not a plain file (a link to a plain file is followed).

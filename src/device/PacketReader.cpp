@@ -37,8 +37,12 @@ int PacketReader::blockWaitMs(qint32 baud, int minimumMs)
 
 void PacketReader::readAvailable()
 {
+    if (!m_outrunSaid && m_link.isBackedUp()) {
+        m_outrunSaid = true;
+        emit lineOutruns();
+    }
     bool inBlock = m_decoder.inBlock();
-    for (;;) {
+    while (m_packets.size() < kMostQueued) {
         m_link.setReadLength(kReadChunk);
         QByteArray bytes;
         try {
@@ -64,8 +68,10 @@ void PacketReader::readAvailable()
     }
     // Between reads the line is left as the port's set-up leaves it, at one character.
     m_link.setReadLength(1);
-    // The wait that ran out was the block's still in hand unless a new block restarted it.
-    if (std::exchange(m_blockWaitOver, false) && m_decoder.inBlock() && !m_blockWait.isActive()) {
+    // The wait that ran out was the block's still in hand unless a new block restarted it;
+    // with the queue full, the block's rest may still be waiting on the line, unread.
+    if (m_packets.size() < kMostQueued && std::exchange(m_blockWaitOver, false) && m_decoder.inBlock()
+        && !m_blockWait.isActive()) {
         m_decoded.clear();
         m_decoder.abandonBlock(m_decoded);
         m_packets.insert(m_packets.end(), std::make_move_iterator(m_decoded.begin()),
@@ -99,6 +105,7 @@ void PacketReader::reset()
     dropHalfBlock();
     m_packets.clear();
     m_announcePending = false;
+    m_outrunSaid = false;
 }
 
 void PacketReader::announce()

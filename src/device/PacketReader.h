@@ -27,9 +27,11 @@ public:
     static int blockWaitMs(qint32 baud, int minimumMs = 100);
     void setBlockWaitMs(int ms) { m_blockWait.setInterval(ms); }
 
-    // Reads everything the line has waiting and decodes it. Throws RuntimeError when the
-    // line's read does; what was read before stays decoded and queued.
+    // Reads what the line has waiting and decodes it, until kMostQueued packets are queued
+    // (the rest waits on the line, read once the queue has been taken). Throws RuntimeError
+    // when the line's read does; what was read before stays decoded and queued.
     void readAvailable();
+    static constexpr std::size_t kMostQueued = 8192;
     bool hasPacket() const { return !m_packets.empty(); }
     // The oldest packet queued, taken off the queue. Only when hasPacket().
     Packet take();
@@ -46,6 +48,9 @@ public:
 signals:
     // Worth a readAvailable(): characters have arrived, or a block's wait has run out.
     void packetsReady();
+    // A read found the line's bound reached (SerialLink::isBackedUp): the line brings
+    // packets faster than they are taken. Once until the next reset().
+    void lineOutruns();
 
 private:
     void announce();
@@ -58,6 +63,7 @@ private:
     bool m_blockWaitOver = false;
     bool m_paused = false;
     bool m_announcePending = false;
+    bool m_outrunSaid = false;
 };
 
 } // namespace corvane

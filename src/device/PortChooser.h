@@ -20,6 +20,8 @@ public:
     virtual QString numberedDevice(int comPort) const = 0;
     // The choice the next open takes; an empty one goes back to the numbered port.
     virtual void setDeviceChoice(const DeviceChoice& choice) = 0;
+    // The device the line has open now, so the menu tells what is open; empty while closed.
+    virtual QString openDevice() const { return {}; }
 };
 
 } // namespace corvane

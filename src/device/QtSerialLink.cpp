@@ -8,6 +8,7 @@
 
 #include <cerrno>
 #include <fcntl.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 namespace corvane {
@@ -98,19 +99,20 @@ void QtSerialLink::setOpen(bool open)
     const PortIdentity port = portInUse();
     const QString device = port.device;
     if (device.isEmpty())
-        throw portOpenError(port, QSerialPort::DeviceNotFoundError, true, QString());
+        throw portOpenError(port, QSerialPort::DeviceNotFoundError, true, QString(), m_advice);
     m_port.setPortName(device);
     m_port.setBaudRate(lineSpeed());
     m_port.setDataBits(QSerialPort::Data8);
     m_port.setParity(QSerialPort::NoParity);
     m_port.setStopBits(QSerialPort::OneStop);
     m_port.setFlowControl(QSerialPort::NoFlowControl);
+    m_port.setReadBufferSize(kReadBufferBytes);
     // Read only: the device is never sent anything.
     if (!m_port.open(QIODevice::ReadOnly)) {
         const QSerialPort::SerialPortError error = m_port.error();
         const QString qtText = m_port.errorString();
         m_port.clearError();
-        throw portOpenError(port, error, mayOpen(device), qtText);
+        throw portOpenError(port, error, mayOpen(device), qtText, m_advice);
     }
     m_openPort = port;
 }
@@ -126,6 +128,18 @@ QByteArray QtSerialLink::read()
 
 QString QtSerialLink::deviceName() const { return portInUse().device; }
 
+bool QtSerialLink::hasWaiting() const
+{
+    if (!m_port.isOpen())
+        return false;
+    if (m_port.bytesAvailable() > 0)
+        return true;
+    int pending = 0; // in the system's buffer, not yet read by the port
+    return ::ioctl(int(m_port.handle()), FIONREAD, &pending) == 0 && pending > 0;
+}
+
+bool QtSerialLink::isBackedUp() const { return m_port.isOpen() && m_port.bytesAvailable() >= kReadBufferBytes; }
+
 void QtSerialLink::onError(QSerialPort::SerialPortError error)
 {
     // A failed open is reported by setOpen itself; only a line that dies while open ends here.
@@ -135,7 +149,7 @@ void QtSerialLink::onError(QSerialPort::SerialPortError error)
     // which QSerialPort reports as a read error again and again for as long as the port stays open.
     if (error != QSerialPort::ResourceError && error != QSerialPort::ReadError)
         return;
-    const RuntimeError lost = portLostError(m_openPort);
+    const RuntimeError lost = portLostError(m_openPort, m_advice);
     m_port.clearError();
     m_port.close();
     emit failed(lost);

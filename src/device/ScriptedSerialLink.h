@@ -41,6 +41,7 @@ public:
     // Up to the read length of the waiting bytes; "" when the port is closed or nothing waits.
     QByteArray read() override;
     QString deviceName() const override;
+    bool hasWaiting() const override { return m_open && waiting() > 0; }
 
 private:
     QByteArray m_queue;

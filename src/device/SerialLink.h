@@ -29,6 +29,12 @@ public:
     // The speed the line runs at, where the link knows better than the baud rate it was given
     // (a device-choice file may name one); 0 when it does not.
     virtual qint32 lineSpeed() const { return 0; }
+    // The characters the link holds for reading have reached its bound: the line brings them
+    // faster than they are taken, and the rest wait in the system's buffer and the device's
+    // flow control until some are read. False for a link without a bound.
+    virtual bool isBackedUp() const { return false; }
+    // Characters have come that are not read yet, in the link or in the system's buffer.
+    virtual bool hasWaiting() const { return false; }
 
 signals:
     // Characters have arrived.

@@ -1,6 +1,7 @@
 #include "device/SerialPortMap.h"
 
 #include "core/NumberText.h"
+#include "device/DeviceWatch.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -74,7 +75,7 @@ std::vector<SerialPortEntry> listedSerialPorts()
 
 PortIdentity portOpenedBy(int comPort, const DeviceChoice& choice, const QString& numberedDevice)
 {
-    if (!choice.device.isEmpty() && QFileInfo::exists(choice.device))
+    if (!choice.device.isEmpty())
         return {QStringLiteral("The chosen port"), choice.device, true};
     return {numberedPortName(comPort), numberedDevice, false};
 }
@@ -122,9 +123,11 @@ QStringList portListing(const std::vector<SerialPortEntry>& listed, const Device
 {
     QStringList lines;
     const std::vector<SerialPortEntry> usable = usableSerialPorts(listed);
-    for (int comPort = 1; comPort <= 2; ++comPort)
-        lines << numberedPortName(comPort) + QStringLiteral("  ") +
-                     portWithDetails(serialDevicePath(comPort, listed), listed);
+    for (int comPort = 1; comPort <= 2; ++comPort) {
+        const QString device = serialDevicePath(comPort, listed);
+        lines << numberedPortName(comPort) + QStringLiteral("  ") + portWithDetails(device, listed) +
+                     (deviceFilePresent(device) ? QString() : QStringLiteral(", not on this computer"));
+    }
     for (std::size_t i = 2; i < usable.size(); ++i)
         lines << QStringLiteral("       ") + portWithDetails(stableDevicePath(usable[i].systemLocation), listed);
     for (std::size_t i = 0; i < usable.size() && i < 2; ++i) {
@@ -133,11 +136,11 @@ QStringList portListing(const std::vector<SerialPortEntry>& listed, const Device
             lines << QStringLiteral("       ") + stable + QStringLiteral(" is ") + numberedPortName(int(i) + 1);
     }
     if (!choice.device.isEmpty()) {
-        const bool present = QFileInfo::exists(choice.device);
+        const bool present = deviceFilePresent(choice.device);
         lines << QStringLiteral("Chosen in ") + kDeviceChoiceFileName + QStringLiteral(": ") +
                      portWithDetails(choice.device, listed) +
                      (present ? QStringLiteral(", opened by Com 1 and Com 2")
-                              : QStringLiteral(", not plugged in: Com 1 and Com 2 as numbered"));
+                              : QStringLiteral(", not plugged in: Com 1 and Com 2 wait for it"));
     }
     if (choice.baudRate != 0)
         lines << QStringLiteral("Line speed from ") + kDeviceChoiceFileName + QStringLiteral(": ") +

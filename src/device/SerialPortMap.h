@@ -35,8 +35,9 @@ struct PortIdentity {
     bool chosen = false; // named by the device-choice file rather than by its number
 };
 
-// The port that Com n opens: the device of the choice while it exists, else numberedDevice,
-// the device the number names.
+// The port that Com n opens: the device of the choice whenever there is one, plugged in or not
+// (a chosen device is the only one: while it is absent it is waited for, never stood in for by
+// another port, which may be anything), else numberedDevice, the device the number names.
 PortIdentity portOpenedBy(int comPort, const DeviceChoice& choice, const QString& numberedDevice);
 
 // "Com 1", "Com 2": a numbered port as its button names it.

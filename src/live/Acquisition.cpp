@@ -9,6 +9,7 @@
 #include <QElapsedTimer>
 #include <algorithm>
 #include <iterator>
+#include <utility>
 
 namespace corvane {
 
@@ -52,10 +53,13 @@ Acquisition::Acquisition(CorvaneModule& module, SerialLink& link, const Clock& c
                          TimerSource& timers, QObject* parent)
     : QObject(parent), m_module(module), m_link(link), m_clock(clock), m_view(view), m_reader(link),
       m_tick(timers.makeTimer(true, [this] { turn(); })), m_continue(timers.makeTimer(false, [this] { turn(); })),
-      m_retryWait(timers.makeTimer(false, [this] { retryWaitOver(); }))
+      m_retryWait(timers.makeTimer(false, [this] { retryWaitOver(); })),
+      m_drainLimit(timers.makeTimer(false, [this] { finishDrain(); })),
+      m_drainQuiet(timers.makeTimer(false, [this] { drainQuietOver(); }))
 {
     m_reader.setPaused(true);
     connect(&m_reader, &PacketReader::packetsReady, this, &Acquisition::packetsArrived);
+    connect(&m_reader, &PacketReader::lineOutruns, this, &Acquisition::lineOutruns);
     connect(&m_link, &SerialLink::failed, this, &Acquisition::lineFailed);
 }
 
@@ -89,6 +93,8 @@ void Acquisition::enter(Phase next)
     if (!isRunning()) {
         m_inHand = std::monostate{};
         m_log.close();
+        if (m_draining)
+            m_drainLimit->start(0); // ended meanwhile: nothing more comes
     }
     if (next != Phase::EndedAfterError)
         m_endingError.reset();
@@ -107,6 +113,7 @@ void Acquisition::start()
     if (isRunning())
         return;
     m_tries = 0;
+    m_logHeldTries = 0;
     m_setUpStep = 0;
     m_endAfterPacket = false;
     // Packets read before an error ended the last run are still to come, as if on the line.
@@ -186,6 +193,36 @@ void Acquisition::openThePort()
 
 // ---- Poll passes --------------------------------------------------------------------------
 
+void Acquisition::drain()
+{
+    if (m_phase != Phase::Polling && m_phase != Phase::Retrying) {
+        emit drained();
+        return;
+    }
+    m_draining = true;
+    m_drainLimit->start(m_timing.drainMs);
+    scheduleBatch();
+}
+
+void Acquisition::finishDrain()
+{
+    if (!std::exchange(m_draining, false))
+        return;
+    m_drainLimit->stop();
+    m_drainQuiet->stop();
+    emit drained();
+}
+
+void Acquisition::drainQuietOver()
+{
+    // Anything that came meanwhile is taken first, and the quiet counted again after it; a
+    // record waiting for a held log keeps the drain going, up to its limit.
+    if (!isRunning() || !(hasUnhandledPackets() || m_link.hasWaiting()))
+        finishDrain();
+    else if (m_phase == Phase::Polling)
+        scheduleBatch();
+}
+
 void Acquisition::checkNow() { scheduleBatch(); }
 
 void Acquisition::scheduleBatch()
@@ -243,8 +280,12 @@ void Acquisition::runBatch()
             return;
         }
         m_tries = 0;
-        if (!m_reader.hasPacket())
-            return; // the line or the tick brings the next pass
+        if (!m_reader.hasPacket()) {
+            // The line or the tick brings the next pass; a drain is over once nothing waits.
+            if (m_draining && !m_link.hasWaiting() && !m_drainQuiet->isActive())
+                m_drainQuiet->start(m_timing.drainQuietMs);
+            return;
+        }
         takePacket(m_reader.take());
     }
 }
@@ -341,6 +382,8 @@ bool Acquisition::finishReading(ReadingInHand& reading)
                 continue;
             return false; // reading is gone if the failure ended the routine
         }
+        if (done == ReadingDone::LogHeld)
+            return waitForTheLog();
         m_tries = 0;
         ++reading.step;
         if (done != ReadingDone::NotYet) {
@@ -370,8 +413,24 @@ Acquisition::ReadingDone Acquisition::dateChange(ReadingInHand&)
 Acquisition::ReadingDone Acquisition::appendRecord(ReadingInHand& reading)
 {
     const AveragedReading& r = reading.averaged;
-    m_log.append(m_module.LogFileName, recordText(m_clock.now(), r.total, r.samples, r.unit));
+    if (!m_log.append(m_module.LogFileName, recordText(m_clock.now(), r.total, r.samples, r.unit)))
+        return ReadingDone::LogHeld;
+    if (std::exchange(m_logHeldTries, 0) >= m_timing.retryTries)
+        emit logFree(m_module.LogFileName);
     return ReadingDone::NotYet;
+}
+
+bool Acquisition::waitForTheLog()
+{
+    // Not a failure: another program (a writer for the length of one record, or anything
+    // that takes the lock for as long as it likes) holds the log. The record in hand is
+    // tried again at every retry interval, however long; the packets behind it stay queued,
+    // and the port's own bounded buffer holds what comes meanwhile.
+    if (++m_logHeldTries == m_timing.retryTries)
+        emit logHeld(m_module.LogFileName);
+    m_retryPhase = m_phase;
+    enter(Phase::Retrying);
+    return false;
 }
 
 Acquisition::ReadingDone Acquisition::display(ReadingInHand& reading)

@@ -5,6 +5,7 @@
 //
 //   Idle --start()--> SettingUp --set-up done--> Polling
 //   SettingUp / Polling --a step fails in retry mode--> Retrying --retry wait over--> back
+//   Polling --today's log held by another program--> Retrying, as long as it is held
 //   SettingUp / Polling / Retrying --stop()--> Idle (port closed)
 //   any running phase --failure in report mode, line failure, retries used up--> EndedAfterError
 //   EndedAfterError --stop()--> Idle (the port is left as it was)
@@ -50,6 +51,9 @@ struct AcquisitionTiming {
     int retryIntervalMs = 200;  // wait between two tries of a failed step
     int minBlockWaitMs = 100;   // a block whose rest has not come within this (or four times its
                                 // time on the line, if longer) is dropped
+    int drainMs = 500;          // longest a drain() goes on while the line keeps bringing more
+    int drainQuietMs = 50;      // a drain() ends once the line has had nothing for this long (the
+                                // system hands characters on from the port a moment after they come)
 };
 
 class Acquisition : public QObject {
@@ -94,6 +98,13 @@ public:
     // after the next one taken while polling. Cleared by start().
     void endProgramAfterPacket() { m_endAfterPacket = true; }
 
+    // Before a Stop that must lose nothing already come (SIGTERM, SIGHUP): handles every
+    // packet queued and every character the line holds already, in the usual batches, then
+    // emits drained() once the line has been quiet for timing().drainQuietMs. At once when not
+    // polling; after timing().drainMs at the most, for a line that keeps bringing more (the
+    // record in hand is finished, the rest stays).
+    void drain();
+
 public slots:
     // Runs a poll pass (and whatever has arrived) at the next turn of the event loop, without
     // waiting for the next tick.
@@ -106,6 +117,17 @@ signals:
     // A time or reading packet has been taken from the line (whatever becomes of it then):
     // the line is working.
     void packetTaken();
+    // Another program has held today's log locked for as long as the retries of a failed step
+    // take (a second at the usual timing): the record in hand and the packets behind it wait,
+    // in order, while the lock is tried again at every retry interval, for as long as it takes.
+    // Said once a hold; logFree() follows when the record has gone in.
+    void logHeld(const QString& fileName);
+    void logFree(const QString& fileName);
+    // The line brings packets faster than they are handled: the port is read only as fast as
+    // they are taken. Once a run.
+    void lineOutruns();
+    // A drain() is over.
+    void drained();
 
 private:
     enum class Mode { Retry, Report };
@@ -114,7 +136,7 @@ private:
 
     struct SetUpStep;
     struct ReadingStep;
-    enum class ReadingDone { NotYet, Dropped, Displayed };
+    enum class ReadingDone { NotYet, Dropped, Displayed, LogHeld };
 
     // A packet taken off the line whose handling has not finished: a failed step of it is
     // tried again before the next packet is taken.
@@ -152,6 +174,9 @@ private:
     ReadingDone appendRecord(ReadingInHand& reading);
     ReadingDone display(ReadingInHand& reading);
     bool endOfPacketCheck();
+    bool waitForTheLog();
+    void finishDrain();
+    void drainQuietOver();
 
     // Failures.
     AfterFailure fail(const RuntimeError& error);
@@ -171,14 +196,18 @@ private:
     Phase m_retryPhase = Phase::SettingUp; // where Retrying goes back to
     Mode m_mode = Mode::Retry;
     int m_tries = 0;
+    int m_logHeldTries = 0; // tries of the record in hand that found today's log held
     std::size_t m_setUpStep = 0;
     PacketInHand m_inHand;
     std::optional<RuntimeError> m_endingError;
     bool m_endAfterPacket = false;
 
-    std::unique_ptr<Timer> m_tick;      // active while Polling
-    std::unique_ptr<Timer> m_continue;  // the next batch, while Polling
-    std::unique_ptr<Timer> m_retryWait; // active while Retrying
+    std::unique_ptr<Timer> m_tick;       // active while Polling
+    std::unique_ptr<Timer> m_continue;   // the next batch, while Polling
+    std::unique_ptr<Timer> m_retryWait;  // active while Retrying
+    std::unique_ptr<Timer> m_drainLimit; // the longest a drain() goes on
+    std::unique_ptr<Timer> m_drainQuiet; // how long the line has had nothing, while draining
+    bool m_draining = false;
     QElapsedTimer m_sinceBatch;
 
     // What the poll head last wrote, so an idle pass does not repaint the same texts.

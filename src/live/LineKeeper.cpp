@@ -1,10 +1,12 @@
 #include "live/LineKeeper.h"
 
+#include "device/SerialPortMap.h"
 #include "live/Acquisition.h"
 #include "live/PortControl.h"
 #include "logfile/LoggingLock.h"
 
 #include <QCoreApplication>
+#include <utility>
 
 namespace corvane {
 
@@ -19,6 +21,17 @@ LineKeeper::LineKeeper(CorvaneModule& module, SerialLink& link, const Clock& clo
     connect(&m_link, &SerialLink::failed, this, &LineKeeper::lineFailed);
     connect(&m_link, &SerialLink::readyRead, this, &LineKeeper::charactersArrived);
     connect(&m_acquisition, &Acquisition::ended, this, &LineKeeper::acquisitionEnded);
+    connect(&m_acquisition, &Acquisition::phaseChanged, this, [this](Acquisition::Phase phase) {
+        if (phase == Acquisition::Phase::Polling)
+            portOpened();
+    });
+    connect(&m_acquisition, &Acquisition::logHeld, this, &LineKeeper::logHeld);
+    connect(&m_acquisition, &Acquisition::logFree, this, &LineKeeper::logFree);
+    connect(&m_acquisition, &Acquisition::lineOutruns, this, [this] {
+        emit lineEvent({LineEvent::Kind::Outrun,
+                        QStringLiteral("The line brings readings faster than they can be logged: the port is read "
+                                       "only as fast as they are logged, and the rest wait on the line")});
+    });
     connect(&m_acquisition, &Acquisition::packetTaken, this, [this] {
         m_watch.packetSeen(m_clock.now());
         publish();
@@ -59,10 +72,11 @@ void LineKeeper::start()
     m_link.setPortNumber(m_module.ComPort);
     rememberDevice();
     takeFolderLock();
-    m_watch.started(m_clock.now(), m_byPath ? m_device : linePortLabel(m_module.ComPort, m_device), lineBaud());
+    m_heldStart.reset();
+    m_watch.started(m_clock.now(), portLabel(), lineBaud());
     enter(State::Running);
-    publish();
     m_acquisition.start();
+    publish();
 }
 
 void LineKeeper::stop()
@@ -77,7 +91,15 @@ void LineKeeper::stop()
         }
     }
     m_watch.stopped();
+    m_heldStart.reset();
+    m_logHeldText.clear();
     publish();
+    m_lock.reset();
+    m_folderHolder.clear();
+}
+
+void LineKeeper::releaseFolderLock()
+{
     m_lock.reset();
     m_folderHolder.clear();
 }
@@ -87,7 +109,7 @@ void LineKeeper::lineFailed()
     // While waiting, a reopened port that dies before it has said anything is the same outage.
     if (m_state != State::Running)
         return;
-    m_watch.lost(m_clock.now(), m_device);
+    m_watch.lost(m_clock.now(), waitLabel());
     enter(State::Waiting);
     publish();
 }
@@ -106,7 +128,7 @@ void LineKeeper::settleAfterEnd()
         return;
     if (!m_link.isOpen()) {
         // The port could not be opened (reported by the routine): wait for it to come.
-        m_watch.waitingFor(m_clock.now(), m_device);
+        m_watch.waitingFor(m_clock.now(), waitLabel());
         enter(State::Waiting);
         publish();
         return;
@@ -150,11 +172,43 @@ void LineKeeper::tick()
     publish();
 }
 
+void LineKeeper::portOpened()
+{
+    // The routine has opened the port and polls: now "Logging ..." is true.
+    if (m_heldStart && m_link.isOpen())
+        emit lineEvent(*std::exchange(m_heldStart, std::nullopt));
+}
+
+QString LineKeeper::stripText() const { return m_logHeldText.isEmpty() ? m_watch.stripText() : m_logHeldText; }
+
+void LineKeeper::logHeld(const QString& fileName)
+{
+    m_logHeldText = fileName + QStringLiteral(" is locked by another program: the readings wait \u2026");
+    emit lineEvent({LineEvent::Kind::LogHeld, fileName + QStringLiteral(" is locked by another program: the readings "
+                                                                         "wait, in order, and are logged when it is free")});
+    publish();
+}
+
+void LineKeeper::logFree(const QString& fileName)
+{
+    m_logHeldText.clear();
+    emit lineEvent({LineEvent::Kind::LogFree, fileName + QStringLiteral(" is free again: logging goes on")});
+    publish();
+}
+
 void LineKeeper::publish()
 {
-    for (const LineEvent& event : m_watch.takeEvents())
+    for (LineEvent& event : m_watch.takeEvents()) {
+        if (event.kind == LineEvent::Kind::Started && !m_link.isOpen()) {
+            m_heldStart = std::move(event);
+            continue;
+        }
+        // A port that never opened since Start is not resumed: it starts logging.
+        if (event.kind == LineEvent::Kind::Resumed && m_heldStart)
+            continue;
         emit lineEvent(event);
-    const QString text = m_watch.stripText();
+    }
+    const QString text = stripText();
     if (text != m_shownText) {
         m_shownText = text;
         m_view.showLineState(text);
@@ -173,16 +227,36 @@ void LineKeeper::takeFolderLock()
     m_folderHolder.clear();
     m_lock = std::make_unique<LoggingLock>(QCoreApplication::applicationName() + QStringLiteral(" pid ")
                                            + QString::number(QCoreApplication::applicationPid())
-                                           + QStringLiteral(" on ") + m_device);
+                                           + QStringLiteral(" on ") + m_device,
+                                           &m_clock);
     // A lock that cannot be had (a read-only folder) is no reason not to log: the routine
     // reports what it cannot write itself.
-    if (m_lock->take() == LoggingLock::Taken::HeldByOther) {
+    const LoggingLock::Taken taken = m_lock->take();
+    if (taken == LoggingLock::Taken::HeldByOther) {
         m_folderHolder = m_lock->otherHolder();
         if (m_folderHolder.isEmpty())
             m_folderHolder = QStringLiteral("another program");
         emit folderShared(m_folderHolder);
+    } else if (taken == LoggingLock::Taken::Failed && !m_lockRefusalSaid) {
+        // A lock file that is not a file of its own is left alone; that is worth a word,
+        // since another program starting here is then not told of this one.
+        if (const auto why = lockFileRefusal(m_lock->errorNumber())) {
+            m_lockRefusalSaid = true;
+            emit folderLockRefused(*why);
+        }
     }
 }
+
+QString LineKeeper::portLabel() const
+{
+    if (m_byPath)
+        return m_device;
+    if (m_serviceNames)
+        return numberedPortName(m_module.ComPort) + QStringLiteral(" (") + m_device + QLatin1Char(')');
+    return linePortLabel(m_module.ComPort, m_device);
+}
+
+QString LineKeeper::waitLabel() const { return m_serviceNames ? portLabel() : m_device; }
 
 qint32 LineKeeper::lineBaud() const
 {

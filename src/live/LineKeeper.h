@@ -20,7 +20,8 @@
 //   any --stop()--> Stopped
 //
 // The strip text and the events come from LineWatch; the window shows the one (through its
-// view), the headless logger prints the other.
+// view), the headless logger prints the other. A daily log held locked by another program
+// for a while is said the same way, once, and again when it is free.
 #include "core/Clock.h"
 #include "core/CorvaneModule.h"
 #include "core/Timers.h"
@@ -31,6 +32,7 @@
 
 #include <QObject>
 #include <memory>
+#include <optional>
 
 namespace corvane {
 
@@ -60,17 +62,24 @@ public:
     void setTiming(const LineKeeperTiming& timing);
     // The port was named by its device path, not by COM1/COM2: the texts name the path alone.
     void setChosenByPath(bool byPath) { m_byPath = byPath; }
+    // The texts of a program without a window name a numbered port one way throughout,
+    // "Com 1 (/dev/ttyS0)", where the strip says "COM1 (/dev/ttyS0)" and waits for the device.
+    void setServiceNames(bool service) { m_serviceNames = service; }
 
     // The Start command's routine: starts the acquisition and watches its line.
     void start();
     // Stop: back to Stopped from any state. A port the keeper opened while waiting is closed;
     // the routine is stopped by its own stop(), which closes its port.
     void stop();
+    // The program ends at once (Quit, or SIGTERM at a desktop's logout): the folder's lock is
+    // let go, its file saying so, and nothing else is touched.
+    void releaseFolderLock();
 
     State state() const { return m_state; }
     bool isActive() const { return m_state != State::Stopped; }
     bool isWaiting() const { return m_state == State::Waiting; }
-    QString stripText() const { return m_watch.stripText(); }
+    // The line's text, or while today's log is held by another program, that.
+    QString stripText() const;
     // The device watched for, as the texts name it.
     QString device() const { return m_device; }
     // Another program logging in this folder, as its lock file names it ("corvane-logger pid
@@ -85,6 +94,9 @@ signals:
     // This Start found another program logging in the folder (folderHolder() names it). Both
     // log: each append locks the day's file, so records stay whole.
     void folderShared(const QString& holder);
+    // The folder's lock file is a link, a folder or a second name of another file: this
+    // program logs without the lock, and says so once (why tells which it is).
+    void folderLockRefused(const corvane::RuntimeError& why);
 
 private:
     // The one place the state changes; starts and stops the timers and the device watch that
@@ -100,6 +112,11 @@ private:
     void rememberDevice();
     qint32 lineBaud() const;
     void takeFolderLock();
+    void portOpened();
+    void logHeld(const QString& fileName);
+    void logFree(const QString& fileName);
+    QString portLabel() const;
+    QString waitLabel() const;
 
     CorvaneModule& m_module;
     SerialLink& m_link;
@@ -113,9 +130,13 @@ private:
     std::unique_ptr<Timer> m_afterEnd; // a look at what ended the routine, once its signals are in
     QString m_device;
     QString m_shownText;
+    QString m_logHeldText; // while another program holds today's log locked
     QString m_folderHolder;
     std::unique_ptr<LoggingLock> m_lock; // held from Start to Stop
+    std::optional<LineEvent> m_heldStart; // "Logging ...", kept back until the port is open
     bool m_byPath = false;
+    bool m_serviceNames = false;
+    bool m_lockRefusalSaid = false;
     State m_state = State::Stopped;
 };
 

@@ -26,7 +26,7 @@ enum class LinePhase {
 };
 
 struct LineEvent {
-    enum class Kind { Started, Lost, Waiting, Resumed, Silent };
+    enum class Kind { Started, Lost, Waiting, Resumed, Silent, LogHeld, LogFree, Outrun };
     Kind kind;
     QString text;
 };

@@ -51,24 +51,24 @@ void closeChecked(int fd, const QString& fileName)
 // Held from before the log's last byte is looked at until the record is written, so a
 // second program appending to the same log cannot write between the look and the write
 // (its record would be taken for a torn one and closed off with a stray line end). Never
-// waited for: a writer holds it for one write, so a lock found held is a failure the
-// caller's retry clears a moment later, and a program that keeps it held cannot freeze this
-// one. False when the file system has no locks (some network disks), which still take the
-// append.
-bool lockForAppend(int fd, const QString& fileName)
+// waited for, so a program that keeps it held cannot freeze this one: HeldByOther, and the
+// caller tries again later. A file system without locks (some network disks) still takes
+// the append.
+enum class AppendLock { Locked, NoLocks, HeldByOther };
+
+AppendLock lockForAppend(int fd, const QString& fileName)
 {
     int r;
     do {
         r = ::flock(fd, LOCK_EX | LOCK_NB);
     } while (r != 0 && errno == EINTR);
     if (r == 0)
-        return true;
+        return AppendLock::Locked;
     const int e = errno;
     if (e == ENOLCK || e == EOPNOTSUPP || e == ENOSYS)
-        return false;
+        return AppendLock::NoLocks;
     if (e == EWOULDBLOCK)
-        throw RuntimeError(ErrorNumber::PathFileAccess,
-                           QStringLiteral("Cannot append to %1: another program is writing to it").arg(fileName));
+        return AppendLock::HeldByOther;
     throw fileError(e, QStringLiteral("lock"), fileName);
 }
 
@@ -154,12 +154,13 @@ void createEmptyLog(const QString& fileName)
     closeChecked(openLog(fileName, O_WRONLY | O_CREAT), fileName);
 }
 
-void appendRecord(const QString& fileName, const QByteArray& record)
+bool appendRecord(const QString& fileName, const QByteArray& record)
 {
     LogAppender appender;
-    appender.append(fileName, record);
+    const bool appended = appender.append(fileName, record);
     if (const int error = appender.close())
         throw fileError(error, QStringLiteral("close"), fileName);
+    return appended;
 }
 
 LogAppender::~LogAppender() { close(); }
@@ -211,7 +212,7 @@ void LogAppender::open(const QString& fileName)
     m_group = st.st_gid;
 }
 
-void LogAppender::append(const QString& fileName, const QByteArray& record)
+bool LogAppender::append(const QString& fileName, const QByteArray& record)
 {
     if (m_fd < 0 || fileName != m_fileName || !nameStillStandsForOpenLog())
         open(fileName);
@@ -226,6 +227,11 @@ void LogAppender::append(const QString& fileName, const QByteArray& record)
         }
     } closeOnFailure{this};
 
+    const AppendLock lock = lockForAppend(fd, fileName);
+    if (lock == AppendLock::HeldByOther) {
+        closeOnFailure.appender = nullptr; // nothing went wrong: the log stays open for the next try
+        return false;
+    }
     // Let go once the record is written (or has failed), the log staying open.
     struct Unlock {
         int fd;
@@ -235,7 +241,7 @@ void LogAppender::append(const QString& fileName, const QByteArray& record)
             if (locked)
                 unlock(fd);
         }
-    } unlockAfterWrite{fd, lockForAppend(fd, fileName)};
+    } unlockAfterWrite{fd, lock == AppendLock::Locked};
 
     struct stat st {};
     if (::fstat(fd, &st) != 0)
@@ -265,6 +271,7 @@ void LogAppender::append(const QString& fileName, const QByteArray& record)
     }
     m_endOfOwnRecord = previousSize + off_t(line.size());
     closeOnFailure.appender = nullptr;
+    return true;
 }
 
 } // namespace corvane

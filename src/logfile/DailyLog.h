@@ -30,9 +30,11 @@ void createEmptyLog(const QString& fileName);
 // is closed first so the new record stands on a line of its own; a write that fails
 // part-way is undone so no half record is left. The look at the last line and the write
 // are made under a lock on the log, so two programs appending to one log never take each
-// other's records for torn ones; a log another program is writing to at that instant is
-// a failure (75) to try again, never a wait. Throws RuntimeError.
-void appendRecord(const QString& fileName, const QByteArray& record);
+// other's records for torn ones. A log another program holds locked is never waited on
+// here: false is returned, nothing written, and the caller tries again later (a writer holds
+// the lock for one write, but any program may hold it for as long as it likes). Throws
+// RuntimeError for every other failure.
+[[nodiscard]] bool appendRecord(const QString& fileName, const QByteArray& record);
 
 // Appends records as appendRecord does, keeping the log open from one record to the next so
 // that a fast line costs a look at the folder entry per record rather than an open and a
@@ -50,8 +52,9 @@ public:
     LogAppender(const LogAppender&) = delete;
     LogAppender& operator=(const LogAppender&) = delete;
 
-    // Throws RuntimeError as appendRecord does.
-    void append(const QString& fileName, const QByteArray& record);
+    // False, nothing written and the log kept open, while another program holds it locked;
+    // throws RuntimeError as appendRecord does.
+    [[nodiscard]] bool append(const QString& fileName, const QByteArray& record);
     // Closes the log held open, if any: 0, or the errno of a close that failed.
     int close();
     bool isOpen() const { return m_fd >= 0; }

@@ -79,7 +79,29 @@ RuntimeError otherLoggerNotice(const QString& holder)
                                        "own."));
 }
 
-LoggingLock::LoggingLock(const QString& holderLine) : m_holderLine(holderLine) {}
+std::optional<RuntimeError> lockFileRefusal(int errorNumber)
+{
+    QString what;
+    if (errorNumber == kNotARegularFile)
+        what = QStringLiteral("is a link or not a plain file");
+    else if (errorNumber == EISDIR)
+        what = QStringLiteral("is a folder");
+    else if (errorNumber == EMLINK)
+        what = QStringLiteral("is a second name of another file (a hard link)");
+    else
+        return std::nullopt;
+    return RuntimeError(ErrorNumber::PathFileAccess, LoggingLock::fileName() + QLatin1Char(' ') + what,
+                        QStringLiteral("It is left as it is, and this program logs without the folder's lock, so "
+                                       "another program that starts logging here is not told of it. Remove it to "
+                                       "have the lock again."));
+}
+
+QString freeSinceLine(const QDateTime& at)
+{
+    return QStringLiteral("free since ") + dateText(at) + QLatin1Char(' ') + timeText(at);
+}
+
+LoggingLock::LoggingLock(const QString& holderLine, const Clock* clock) : m_holderLine(holderLine), m_clock(clock) {}
 
 LoggingLock::~LoggingLock() { release(); }
 
@@ -89,16 +111,23 @@ LoggingLock::Taken LoggingLock::take()
         return Taken::Held;
     m_otherHolder.clear();
     m_errno = 0;
-    // A holder removes the file when it lets go, so the file locked may have gone from the
-    // folder in between; then the name stands for a newer file, and that one is tried.
+    // The file locked may have gone from the folder in between (removed by hand, or by a
+    // holder of an older version, which removed it when it let go); then the name stands for
+    // a newer file, and that one is tried.
     for (int attempt = 0; attempt < 3; ++attempt) {
-        // The lock file is the program's own, never a link: the holder writes its line into
-        // it and removes the name when it lets go, which would leave a file a link pointed
-        // to (perhaps one of the user's) emptied and holding that line.
+        // The lock file is the program's own, never a link nor a second name of another file:
+        // the holder writes its line into it, which would leave a file a link pointed to or
+        // a hard link shares (perhaps one of the user's) emptied and holding that line.
         const int fd = openFolderFile(fileName(), O_RDWR | O_CREAT | O_NOFOLLOW, &m_errno, 0644);
         if (fd < 0) {
             if (m_errno == ELOOP)
                 m_errno = kNotARegularFile;
+            return Taken::Failed;
+        }
+        struct stat st {};
+        if (::fstat(fd, &st) != 0 || st.st_nlink > 1) {
+            m_errno = EMLINK;
+            closeFolderFile(fd);
             return Taken::Failed;
         }
         const int error = lockNow(fd);
@@ -131,9 +160,11 @@ void LoggingLock::release()
 {
     if (m_fd < 0)
         return;
-    // Removed while still locked, so a program that opens it meanwhile finds it gone once
-    // it has the lock, and tries the name again.
-    ::unlink(QFile::encodeName(fileName()).constData());
+    // Said while still locked, so no new holder's line is overwritten.
+    const QDateTime now = m_clock ? m_clock->now() : SystemClock().now();
+    const QByteArray line = asOneLine(freeSinceLine(now));
+    if (::ftruncate(m_fd, 0) == 0)
+        (void)!::pwrite(m_fd, line.constData(), std::size_t(line.size()), 0);
     closeFolderFile(m_fd); // the lock goes with the descriptor
     m_fd = -1;
 }

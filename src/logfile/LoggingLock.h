@@ -5,10 +5,14 @@
 // logs all the same: appends to a daily log take a lock of their own (appendRecord), so
 // the records of two programs stay whole. The lock goes with the holder's process, so a
 // program that crashed or was killed never leaves the folder locked; one that lets go
-// removes the file, so a folder no program logs in holds only its logs and settings.
+// leaves the file saying so ("free since 12-18-2007 14:05:33"). The lock (flock) alone says
+// whether a program logs; the line is only a hint for people and for a reader that cannot
+// take locks.
+#include "core/Clock.h"
 #include "core/RuntimeError.h"
 
 #include <QString>
+#include <optional>
 
 namespace corvane {
 
@@ -17,14 +21,16 @@ public:
     enum class Taken {
         Held,          // this program is the folder's logger
         HeldByOther,   // another program is logging here: otherHolder() names it
-        Failed,        // no lock to be had (a lock file that is not a plain file or is a link, a read-only folder)
+        Failed,        // no lock to be had (a lock file that is not a plain file, is a link or has a
+                       // second name, a read-only folder)
     };
 
     static QString fileName(); // "CorvaneLogging.lock"
 
     // holderLine names this program for another that finds the lock held, for example
-    // "corvane-logger pid 1234 on /dev/ttyUSB0"; it is written as one line.
-    explicit LoggingLock(const QString& holderLine);
+    // "corvane-logger pid 1234 on /dev/ttyUSB0"; it is written as one line. clock tells the
+    // time of the release (the machine's clock when none is given); it must outlive the lock.
+    explicit LoggingLock(const QString& holderLine, const Clock* clock = nullptr);
     ~LoggingLock();
     LoggingLock(const LoggingLock&) = delete;
     LoggingLock& operator=(const LoggingLock&) = delete;
@@ -32,18 +38,20 @@ public:
     // Never waits. Taking a lock already held by this object changes nothing.
     Taken take();
 
-    // Lets the lock go and removes the lock file.
+    // Lets the lock go, the file left saying "free since MM-DD-YYYY HH:MM:SS".
     void release();
 
     bool held() const { return m_fd >= 0; }
     // The holder's line as the lock file had it when take() found the lock held; empty when
     // the holder wrote none.
     QString otherHolder() const { return m_otherHolder; }
-    // The errno (or kNotARegularFile) of a take() that failed.
+    // The errno of a take() that failed: kNotARegularFile (a link, a pipe ...), EISDIR (a
+    // folder), EMLINK (a file with a second name: a hard link to a file of the user's).
     int errorNumber() const { return m_errno; }
 
 private:
     QString m_holderLine;
+    const Clock* m_clock = nullptr;
     QString m_otherHolder;
     int m_fd = -1;
     int m_errno = 0;
@@ -53,5 +61,13 @@ private:
 // program logs there already (holder as otherHolder() gave it, empty when unknown) and why
 // this one goes on.
 RuntimeError otherLoggerNotice(const QString& holder);
+
+// What a program that cannot take the lock because of what stands in the folder under its
+// name (a link, a folder, a second name of another file: errorNumber() tells) is told, once;
+// nothing for other failures (a read-only folder), which the logging itself reports.
+std::optional<RuntimeError> lockFileRefusal(int errorNumber);
+
+// The line a lock let go leaves: "free since 12-18-2007 14:05:33".
+QString freeSinceLine(const QDateTime& at);
 
 } // namespace corvane

@@ -1,6 +1,7 @@
 #include "logger/HeadlessLogger.h"
 
 #include "core/ErrorReport.h"
+#include "core/PrintableText.h"
 #include "live/Acquisition.h"
 #include "live/BusyPort.h"
 #include "live/LineKeeper.h"
@@ -58,6 +59,7 @@ HeadlessLogger::HeadlessLogger(CorvaneModule& module, SerialLink& link, const Cl
       m_acquisition(std::make_unique<Acquisition>(module, link, clock, *m_view, timers)),
       m_keeper(std::make_unique<LineKeeper>(module, link, clock, *m_acquisition, *m_view, timers))
 {
+    m_keeper->setServiceNames(true);
     connect(m_keeper.get(), &LineKeeper::lineEvent, this, [this](const LineEvent& event) {
         if (event.kind == LineEvent::Kind::Started && !m_folder.isEmpty())
             say(event.text + QStringLiteral(" into ") + m_folder);
@@ -73,7 +75,11 @@ HeadlessLogger::HeadlessLogger(CorvaneModule& module, SerialLink& link, const Cl
         say(QStringLiteral("Another program is logging in this folder too: ") + holder
             + QStringLiteral(" (CorvaneLogging.lock); each record stays whole"));
     });
+    connect(m_keeper.get(), &LineKeeper::folderLockRefused, this, [this](const RuntimeError& why) {
+        say(why.description() + QStringLiteral(". ") + why.explanation());
+    });
     connect(m_acquisition.get(), &Acquisition::ended, this, &HeadlessLogger::acquisitionEnded);
+    connect(m_acquisition.get(), &Acquisition::drained, this, &HeadlessLogger::afterDrain);
     connect(m_acquisition.get(), &Acquisition::packetTaken, this, &HeadlessLogger::noteDayFile);
 }
 
@@ -93,6 +99,35 @@ void HeadlessLogger::finish()
 {
     if (ending())
         return;
+    // What has come already is logged first; a reopen's drain under way serves as well.
+    const bool drainUnderWay = m_state == State::DrainingToReopen;
+    if (m_state == State::Reopening) {
+        stopForGood(); // drained and stopped already: the pending start is not made
+        return;
+    }
+    enter(State::DrainingToFinish);
+    if (!drainUnderWay)
+        m_acquisition->drain();
+}
+
+void HeadlessLogger::reopen()
+{
+    if (ending() || m_state == State::DrainingToReopen || m_state == State::Reopening)
+        return;
+    enter(State::DrainingToReopen);
+    m_acquisition->drain();
+}
+
+void HeadlessLogger::afterDrain()
+{
+    if (m_state == State::DrainingToFinish)
+        stopForGood();
+    else if (m_state == State::DrainingToReopen)
+        restartPort();
+}
+
+void HeadlessLogger::stopForGood()
+{
     enter(State::Finishing);
     m_keeper->stop();
     if (m_acquisition->isRunning()) {
@@ -105,10 +140,8 @@ void HeadlessLogger::finish()
     QTimer::singleShot(0, this, [this] { emit finished(0); });
 }
 
-void HeadlessLogger::reopen()
+void HeadlessLogger::restartPort()
 {
-    if (ending())
-        return;
     say(QStringLiteral("Reopening the port"));
     m_keeper->stop();
     if (m_acquisition->isRunning()) {
@@ -121,6 +154,9 @@ void HeadlessLogger::reopen()
 
 void HeadlessLogger::acquisitionEnded()
 {
+    // The routine ended while draining (a line lost): afterDrain goes on from there.
+    if (m_state == State::DrainingToFinish || m_state == State::DrainingToReopen)
+        return;
     if (m_state == State::Finishing) {
         enter(State::Finished);
         emit finished(0);
@@ -146,7 +182,9 @@ void HeadlessLogger::noteDayFile()
 void HeadlessLogger::say(const QString& text)
 {
     const QDateTime now = m_clock.now();
-    m_sink(dateText(now) + QLatin1Char(' ') + timeText(now) + QLatin1Char(' ') + text);
+    // A path or a holder line from the folder may hold a newline or a bidi override: one
+    // event stays one line, shown as it is.
+    m_sink(dateText(now) + QLatin1Char(' ') + timeText(now) + QLatin1Char(' ') + printableLine(text));
 }
 
 } // namespace corvane

@@ -8,9 +8,14 @@
 //
 // Its state, changed only in enter():
 //
-//   Idle --start()--> Logging --reopen()--> Reopening --the routine has stopped--> Logging
-//   Logging / Reopening --finish()--> Finishing --the routine has stopped--> Finished (0)
+//   Idle --start()--> Logging --reopen()--> DrainingToReopen --drained--> Reopening
+//   Reopening --the routine has stopped--> Logging
+//   Logging / DrainingToReopen --finish()--> DrainingToFinish --drained--> Finishing
+//   Reopening --finish()--> Finishing
+//   Finishing --the routine has stopped--> Finished (0)
 //   Logging --a failure that is not the line's--> Finished (1)
+//
+// Draining is the routine's drain(): what has already come from the line is logged first.
 #include "core/Clock.h"
 #include "core/CorvaneModule.h"
 #include "core/Timers.h"
@@ -30,7 +35,7 @@ class LineKeeper;
 class HeadlessLogger : public QObject {
     Q_OBJECT
 public:
-    enum class State { Idle, Logging, Reopening, Finishing, Finished };
+    enum class State { Idle, Logging, DrainingToReopen, Reopening, DrainingToFinish, Finishing, Finished };
 
     using LineSink = std::function<void(const QString& line)>;
 
@@ -45,9 +50,12 @@ public:
 
     // Start, as the window's Start command starts the routine.
     void start();
-    // SIGTERM, SIGINT: end after the record in hand; finished(0) once the port is closed.
+    // SIGTERM, SIGINT: end once what has come already is logged (the packets read and queued,
+    // and what waits in the port, within the routine's drain bound); finished(0) once the
+    // port is closed.
     void finish();
-    // SIGHUP: close the port and start again, as Stop and Start would.
+    // SIGHUP: log what has come already the same way, then close the port and start again,
+    // as Stop and Start would.
     void reopen();
 
     State state() const { return m_state; }
@@ -62,9 +70,15 @@ private:
     class View;
 
     void enter(State next) { m_state = next; }
-    bool ending() const { return m_state == State::Finishing || m_state == State::Finished; }
+    bool ending() const
+    {
+        return m_state == State::DrainingToFinish || m_state == State::Finishing || m_state == State::Finished;
+    }
     void say(const QString& text);
     void acquisitionEnded();
+    void afterDrain();
+    void stopForGood();
+    void restartPort();
     void noteDayFile();
 
     CorvaneModule& m_module;

@@ -24,9 +24,10 @@ LoggerCommandLine parseLoggerCommandLine(const QStringList& arguments)
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral(
         "Logs a mains monitor's readings into the daily logs, exactly as the Corvane window does, "
-        "without a window: for running as a service. It waits through an unplugged cable and logs on "
-        "when the device is back, and never writes the settings file. Events go to standard error, "
-        "one line each. SIGTERM or SIGINT ends it after the record in hand; SIGHUP reopens the port."));
+        "without a window: for running as a service. It waits through an unplugged cable, or for a chosen "
+        "device that is not plugged in yet, and logs on when the device is there, and never writes the "
+        "settings file. Events go to standard error, one line each. SIGTERM or SIGINT ends it once what "
+        "has come from the line is logged; SIGHUP logs that too, then reopens the port."));
     const QCommandLineOption data(QStringLiteral("data"),
                                   QStringLiteral("Folder of the daily logs and the settings (default: the working folder)."),
                                   QStringLiteral("dir"));

@@ -1,6 +1,7 @@
 #include "report/ReportProgram.h"
 
 #include "core/NumberText.h"
+#include "core/PrintableText.h"
 #include "core/ProgramCommandLine.h"
 #include "report/EnergyReport.h"
 #include "report/ReportFormat.h"
@@ -131,9 +132,11 @@ ReportSettings settingsOf(const QString& folder, QString& note)
     if (file.status == SmallFile::Status::Ok)
         values = readSettings(file.bytes, SettingsValues{}).values;
     else if (file.status == SmallFile::Status::Missing)
-        note = QStringLiteral("corvane-report: no %1: the cost, bias, multiplier and voltage are the program's defaults\n").arg(path);
+        note = QStringLiteral("corvane-report: no %1: the cost, bias, multiplier and voltage are the program's defaults\n")
+                   .arg(printableLine(path));
     else
-        note = QStringLiteral("corvane-report: cannot read %1 (%2): the program's defaults are used\n").arg(path, file.problem);
+        note = QStringLiteral("corvane-report: cannot read %1 (%2): the program's defaults are used\n")
+                   .arg(printableLine(path), printableLine(file.problem));
     ReportSettings settings;
     settings.calibration = values.calibration;
     settings.kwHrCost = leadingNumber(values.KwHrCost);
@@ -221,7 +224,8 @@ ReportProgramResult run(const QStringList& arguments, const QString& workingFold
                    .arg(report.missing.size() == 1 ? QStringLiteral("day") : QStringLiteral("days"))
                    .arg(dayListText(report.missing));
     for (const UnreadableDay& day : report.unreadable) {
-        err += QStringLiteral("corvane-report: cannot read %1: %2\n").arg(logPathOf(folder, day.date), day.problem);
+        err += QStringLiteral("corvane-report: cannot read %1: %2\n")
+                   .arg(printableLine(logPathOf(folder, day.date)), printableLine(day.problem));
         result.status = 1;
     }
     result.err = err.toUtf8();

@@ -63,14 +63,20 @@ QString PortChoiceMenu::tooltipText(int index) const
     const PortIdentity port = portOpenedBy(comPort, m_choice, m_line.numberedDevice(comPort));
     QString opens = port.device.isEmpty() ? QStringLiteral("No serial port has this number")
                                           : QStringLiteral("Opens ") + portWithDetails(port.device, ports);
-    // A numbered port with no device behind it (a second on-board port that this machine lacks).
-    if (!port.device.isEmpty() && !QFileInfo::exists(port.device))
-        opens += QStringLiteral(", not on this computer now,");
+    const QString open = m_line.openDevice();
+    const bool isOpen = !open.isEmpty() && sameDevice(open, port.device);
+    // A numbered port with no device behind it (a second on-board port that this machine
+    // lacks), or a chosen device that is not plugged in; an open port is there, whatever
+    // its name says now.
+    if (!port.device.isEmpty() && !isOpen && !QFileInfo::exists(port.device))
+        opens += port.chosen ? QStringLiteral(", not plugged in now (waited for),")
+                             : QStringLiteral(", not on this computer now,");
     opens += QStringLiteral(" at ") + numberText(speedInUse()) + QStringLiteral(" baud");
     if (port.chosen)
         opens += QStringLiteral(", the port chosen in ") + kDeviceChoiceFileName;
-    else if (!m_choice.device.isEmpty())
-        opens += QStringLiteral("; the chosen ") + m_choice.device + QStringLiteral(" is not plugged in");
+    // A choice made while logging applies from the next Start.
+    if (!open.isEmpty() && !isOpen)
+        opens += QStringLiteral("\nOpen now: ") + open + QStringLiteral(" until Stop");
     return own + QLatin1Char('\n') + opens + QStringLiteral("\nRight-click to choose another serial port");
 }
 
@@ -104,10 +110,14 @@ QMenu* PortChoiceMenu::makeMenu(QWidget* parent)
         connect(action, &QAction::triggered, this, [this, stable] { choose({stable, m_choice.baudRate}); });
     }
     if (!chosenListed) {
-        QAction* absent = menu->addAction(m_choice.device + QStringLiteral(" (chosen, not plugged in)"));
-        absent->setCheckable(true);
-        absent->setChecked(true);
-        absent->setEnabled(false);
+        // Not among the ports the system lists (a link the user made, a pseudo-terminal), or not there.
+        const QString open = m_line.openDevice();
+        const bool there = (!open.isEmpty() && sameDevice(open, m_choice.device)) || QFileInfo::exists(m_choice.device);
+        QAction* unlisted = menu->addAction(m_choice.device + (there ? QStringLiteral(" (chosen)")
+                                                                   : QStringLiteral(" (chosen, not plugged in)")));
+        unlisted->setCheckable(true);
+        unlisted->setChecked(true);
+        unlisted->setEnabled(false);
     }
 
     QMenu* speeds = menu->addMenu(QStringLiteral("Line speed"));
@@ -137,6 +147,7 @@ void PortChoiceMenu::choose(const DeviceChoice& choice)
     }
     m_choice = choice;
     m_line.setDeviceChoice(choice);
+    emit choiceTaken(choice);
 }
 
 bool PortChoiceMenu::eventFilter(QObject* watched, QEvent* event)

@@ -45,6 +45,8 @@ public:
 signals:
     // A choice that could not be stored, and so was not taken.
     void choiceRefused(const corvane::RuntimeError& error);
+    // A choice stored and handed to the line.
+    void choiceTaken(const corvane::DeviceChoice& choice);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

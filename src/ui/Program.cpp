@@ -47,6 +47,12 @@ Program::Program(SerialLink& link, const Clock& clock, DesktopServices& desktop,
         if (phase == Acquisition::Phase::Polling)
             tellOfOtherLogger();
     });
+    connect(m_keeper.get(), &LineKeeper::folderLockRefused, this, [this](const RuntimeError& why) {
+        const QString routineNote = m_module.ErrorContext;
+        m_module.ErrorContext = LoggingLock::fileName();
+        report(why);
+        m_module.ErrorContext = routineNote;
+    });
     wireMainWindow();
     wireRecallWindow();
 }
@@ -200,7 +206,12 @@ void Program::wireRecallWindow()
     connect(m_recall.get(), &RecallWindow::errorReported, this, &Program::report);
 }
 
-void Program::endProgram() { m_desktop.endProgram(); }
+void Program::endProgram()
+{
+    // The desktop may end the process at once: the folder's lock file says it is free first.
+    m_keeper->releaseFolderLock();
+    m_desktop.endProgram();
+}
 
 void Program::report(const RuntimeError& error)
 {
@@ -222,15 +233,20 @@ void Program::tellOfOtherLogger()
 
 PortChoiceMenu* Program::offerPortChoice(PortChooser& chooser, const QString& folder)
 {
-    const DeviceChoice choice = readDeviceChoice(folder).value_or(DeviceChoice{});
+    const DeviceChoiceFile read = readDeviceChoiceFile(folder);
+    const DeviceChoice choice = read.choice.value_or(DeviceChoice{});
     chooser.setDeviceChoice(choice);
+    // The strip names a chosen device by its path, as the line opens it, not as COM1.
+    m_keeper->setChosenByPath(!choice.device.isEmpty());
     auto* menu = new PortChoiceMenu(m_main.get(), chooser, choice, folder);
     menu->setSettingsBaud(qint32(m_module.BaudRate)); // as loaded at start-up
     connect(menu, &PortChoiceMenu::choiceRefused, this, &Program::report);
-    if (!choice.device.isEmpty() && !QFileInfo::exists(choice.device)) {
-        const int comPort = m_module.ComPort;
-        m_module.ErrorContext.clear();
-        report(chosenPortAbsentError(choice.device, {numberedPortName(comPort), chooser.numberedDevice(comPort)}));
+    connect(menu, &PortChoiceMenu::choiceTaken, this,
+            [this](const DeviceChoice& taken) { m_keeper->setChosenByPath(!taken.device.isEmpty()); });
+    if (!read.passedOver.isEmpty()) {
+        // Said once, at start-up: a pipe, a device or a huge file of that name is no choice.
+        m_module.ErrorContext = kDeviceChoiceFileName;
+        report(RuntimeError(ErrorNumber::PathFileAccess, read.passedOver));
     }
     return menu;
 }

@@ -63,10 +63,14 @@ public:
     // Shows a failure in the message window, naming the program that holds the folder's
     // logging lock where that is the cause.
     void report(const RuntimeError& error);
+    // Ends the program as Quit does, at once between two steps of the routine: for SIGTERM
+    // and SIGHUP (a desktop's logout), which would otherwise end it anywhere.
+    void quit() { endProgram(); }
     // Puts a line with ports to choose under the device-choice file in folder: the line takes
-    // the file's choice, the port buttons get their tooltips and menu, and a chosen device
-    // that is not plugged in is said in the message window (the numbered port serves until it
-    // is back). After the main window is shown, so that the message stands in front of it.
+    // the file's choice and the port buttons get their tooltips and menu. A choice file that is
+    // no file of choices (a pipe, a device, far too big) is said in the message window; a
+    // chosen device that is not plugged in is the Start's to say, once, and to wait for. After
+    // the main window is shown, so that a message stands in front of it.
     PortChoiceMenu* offerPortChoice(PortChooser& chooser, const QString& folder = QStringLiteral("."));
 
 private:

@@ -85,9 +85,11 @@ TEST(CorvaneDump, PrintsTheExamplePacketsFromAByteFileAndFromStandardInput)
     EXPECT_EQ(fromFile.exitCode, 0) << fromFile.err.toStdString();
     EXPECT_EQ(fromFile.out.toStdString(), kExampleLines);
 
-    const ToolRun fromStdin = runDump({"-"}, examplePackets());
-    EXPECT_EQ(fromStdin.exitCode, 0) << fromStdin.err.toStdString();
-    EXPECT_EQ(fromStdin.out.toStdString(), kExampleLines);
+    for (const QStringList& arguments : {QStringList{"-"}, QStringList{"--file", "-"}}) {
+        const ToolRun fromStdin = runDump(arguments, examplePackets());
+        EXPECT_EQ(fromStdin.exitCode, 0) << arguments.join(' ').toStdString() << ": " << fromStdin.err.toStdString();
+        EXPECT_EQ(fromStdin.out.toStdString(), kExampleLines) << arguments.join(' ').toStdString();
+    }
 }
 
 TEST(CorvaneDump, ExplainsItselfAndRefusesWhatItCannotDo)
@@ -108,6 +110,12 @@ TEST(CorvaneDump, ExplainsItselfAndRefusesWhatItCannotDo)
     EXPECT_EQ(absent.exitCode, 1);
     EXPECT_TRUE(absent.err.contains("/dev/ttyCorvaneAbsent7")) << absent.err.toStdString();
     EXPECT_TRUE(absent.err.contains("(error 68)"));
+
+    // A path with a newline and a right-to-left override stays on the one line it is named on.
+    const ToolRun forged = runDump({"--file", "/nonexistent/x\ncorvane-dump: forged\u202E"});
+    EXPECT_EQ(forged.exitCode, 1);
+    EXPECT_EQ(forged.err.count('\n'), 1) << forged.err.toStdString();
+    EXPECT_TRUE(forged.err.contains("x\\x0acorvane-dump: forged\\u{202e}")) << forged.err.toStdString();
 }
 
 TEST(CorvaneDump, ReadsASerialDeviceGivesUpAStalledBlockAndStopsWhenTheLineDies)
@@ -150,7 +158,7 @@ TEST(CorvaneDump, ListsThePortsAsTheProgramNamesThemWithTheChoiceOfTheWorkingFol
     EXPECT_TRUE(out.contains(QRegularExpression("^Com 1  /dev/\\S+", QRegularExpression::MultilineOption))) << out.toStdString();
     EXPECT_TRUE(out.contains(QRegularExpression("^Com 2  /dev/\\S+", QRegularExpression::MultilineOption))) << out.toStdString();
     EXPECT_TRUE(out.contains("Chosen in CorvaneDevice.txt: /dev/serial/by-id/usb-Corvane-absent-if00, not plugged in: "
-                             "Com 1 and Com 2 as numbered"))
+                             "Com 1 and Com 2 wait for it"))
         << out.toStdString();
     EXPECT_TRUE(out.contains("Line speed from CorvaneDevice.txt: 9600 baud")) << out.toStdString();
 }
@@ -162,17 +170,18 @@ TEST(CorvaneDump, AChoiceFileThatIsNotWhatItSeemsListsTheNumberedPortsAtOnce)
     const struct {
         const char* what;
         std::function<bool(const QString&)> make;
+        bool passedOver; // said once on standard error, rather than silently ignored
     } files[] = {
-        {"a pipe", [](const QString& n) { return makeHostile(n, Hostile::Fifo); }},
-        {"a link to /dev/zero", [](const QString& n) { return makeHostile(n, Hostile::LinkToZero); }},
-        {"a link to /dev/urandom", [](const QString& n) { return makeHostile(n, Hostile::LinkToRandom); }},
-        {"a folder", [](const QString& n) { return QDir().mkdir(n); }},
-        {"a sparse 1 GB file", [](const QString& n) { return makeSparseFile(n, qint64(1) << 30, QByteArray(), "\n"); }},
-        {"one enormous line", [](const QString& n) { return makeSparseFile(n, qint64(64) << 20, "/dev/tty", "x"); }},
+        {"a pipe", [](const QString& n) { return makeHostile(n, Hostile::Fifo); }, true},
+        {"a link to /dev/zero", [](const QString& n) { return makeHostile(n, Hostile::LinkToZero); }, true},
+        {"a link to /dev/urandom", [](const QString& n) { return makeHostile(n, Hostile::LinkToRandom); }, true},
+        {"a folder", [](const QString& n) { return QDir().mkdir(n); }, true},
+        {"a sparse 1 GB file", [](const QString& n) { return makeSparseFile(n, qint64(1) << 30, QByteArray(), "\n"); }, true},
+        {"one enormous line", [](const QString& n) { return makeSparseFile(n, qint64(64) << 20, "/dev/tty", "x"); }, true},
         {"NUL and broken bytes", [](const QString& n) {
              QFile file(n);
              return file.open(QIODevice::WriteOnly) && file.write(QByteArray("/dev/tty\0\xff\x93\n", 12)) == 12;
-         }},
+         }, false},
     };
     for (const auto& f : files) {
         TestFolder folder;
@@ -181,6 +190,9 @@ TEST(CorvaneDump, AChoiceFileThatIsNotWhatItSeemsListsTheNumberedPortsAtOnce)
         EXPECT_EQ(run.exitCode, 0) << f.what;
         EXPECT_TRUE(run.out.startsWith("Com 1  /dev/")) << f.what << ": " << run.out.toStdString();
         EXPECT_FALSE(run.out.contains("Chosen in")) << f.what << ": " << run.out.toStdString();
-        EXPECT_TRUE(run.err.isEmpty()) << f.what << ": " << run.err.toStdString();
+        if (f.passedOver)
+            EXPECT_EQ(run.err.count("corvane-dump: CorvaneDevice.txt is passed over ("), 1) << f.what << ": " << run.err.toStdString();
+        else
+            EXPECT_TRUE(run.err.isEmpty()) << f.what << ": " << run.err.toStdString();
     }
 }

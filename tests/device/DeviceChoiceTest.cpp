@@ -197,15 +197,20 @@ TEST(QtSerialLinkChoice, TheChosenDeviceOpensInPlaceOfTheNumberedPortAtItsSpeed)
     EXPECT_EQ(got, QByteArray("#"));
     link.setOpen(false);
 
-    // The chosen device is gone: the numbered port is used, at the chosen speed still.
+    // The chosen device is gone: it is still the port, and its open fails; the numbered port
+    // (which may be anything) is left alone.
     link.setDeviceChoice({"/dev/serial/by-id/usb-Corvane-absent-if00", 19200});
-    EXPECT_EQ(link.portInUse().name.toStdString(), "Com 1");
-    link.setOpen(true);
-    ASSERT_TRUE(link.isOpen());
-    EXPECT_EQ(link.deviceName(), com1.slavePath());
-    ASSERT_EQ(::tcgetattr(com1.masterFd(), &line), 0);
-    EXPECT_EQ(cfgetispeed(&line), speed_t(B19200));
-    link.setOpen(false);
+    EXPECT_EQ(link.portInUse().name.toStdString(), "The chosen port");
+    EXPECT_EQ(link.deviceName().toStdString(), "/dev/serial/by-id/usb-Corvane-absent-if00");
+    try {
+        link.setOpen(true);
+        ADD_FAILURE() << "an absent chosen device opened";
+    } catch (const RuntimeError& e) {
+        EXPECT_EQ(e.number(), ErrorNumber::DeviceUnavailable);
+        EXPECT_EQ(e.description().toStdString(), "The chosen serial port is not plugged in");
+    }
+    EXPECT_FALSE(link.isOpen());
+    EXPECT_FALSE(com1.openedAsPort()) << "Com 1 is never opened in the chosen device's place";
 
     // No choice: the numbered port at the rate given, as without the file.
     link.setDeviceChoice({});
@@ -239,18 +244,26 @@ TEST(SerialPortNames, TheListingNumbersTheFirstTwoAndNamesTheRestAndTheChoice)
 {
     PseudoTerminal adapter;
     ASSERT_TRUE(adapter.isValid());
+    PseudoTerminal onBoard;
+    ASSERT_TRUE(onBoard.isValid());
     const std::vector<SerialPortEntry> listed = {
         {"ttyUSB0", "/dev/ttyUSB0", "FT232R USB UART", "FTDI", "A50285BI"},
-        {"ttyS0", "/dev/ttyS0", {}, {}, {}},
+        {"ttyS0", onBoard.slavePath(), {}, {}, {}},
         {"ttyACM0", "/dev/ttyACM0", "Monitor", {}, {}},
-        {"ttyS1", "/dev/ttyS1", {}, {}, {}},
+        {"ttyS1", "/dev/ttyCorvaneAbsent1", {}, {}, {}},
     };
     const QStringList lines = portListing(listed, {adapter.slavePath(), 9600});
     ASSERT_GE(lines.size(), 5);
-    EXPECT_EQ(lines[0].toStdString(), "Com 1  /dev/ttyS0");
-    EXPECT_EQ(lines[1].toStdString(), "Com 2  /dev/ttyS1");
+    EXPECT_EQ(lines[0].toStdString(), ("Com 1  " + onBoard.slavePath()).toStdString());
+    EXPECT_EQ(lines[1].toStdString(), "Com 2  /dev/ttyCorvaneAbsent1, not on this computer")
+        << "a numbered port with no device behind it is not listed as if it were there";
     EXPECT_TRUE(lines.contains("       /dev/ttyUSB0 (FT232R USB UART, FTDI, serial A50285BI)")) << lines.join('\n').toStdString();
     EXPECT_TRUE(lines.contains("       /dev/ttyACM0 (Monitor)")) << lines.join('\n').toStdString();
     EXPECT_TRUE(lines.contains("Chosen in CorvaneDevice.txt: " + adapter.slavePath() + ", opened by Com 1 and Com 2"));
     EXPECT_EQ(lines.back().toStdString(), "Line speed from CorvaneDevice.txt: 9600 baud");
+
+    const QStringList absent = portListing(listed, {"/dev/serial/by-id/usb-Corvane-absent-if00", 0});
+    EXPECT_TRUE(absent.contains("Chosen in CorvaneDevice.txt: /dev/serial/by-id/usb-Corvane-absent-if00, not plugged "
+                                "in: Com 1 and Com 2 wait for it"))
+        << absent.join('\n').toStdString();
 }

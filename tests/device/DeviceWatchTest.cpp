@@ -33,10 +33,11 @@ TEST(DeviceFilePresent, FollowsLinksAndWantsACharacterDevice)
     EXPECT_FALSE(deviceFilePresent(folder.path() + "/nothing"));
     EXPECT_FALSE(deviceFilePresent(QString()));
 
-    const QString slave = pty.slavePath();
-    pty.closeMaster(); // the pseudo-terminal's node goes with its master
-    EXPECT_FALSE(deviceFilePresent(slave));
-    EXPECT_FALSE(deviceFilePresent(link)); // dangling
+    // The device goes: its link dangles. (The freed pseudo-terminal number itself may be taken
+    // at once by another test running beside this one, so the link is pointed away instead.)
+    ASSERT_TRUE(pointLink(link, folder.path() + "/gone"));
+    EXPECT_FALSE(deviceFilePresent(link));  // dangling
+    EXPECT_FALSE(deviceFilePresent(chain)); // a chain that ends nowhere
 }
 
 TEST(DeviceWatch, SaysPresentOnlyOnceTheLinkNamesADeviceAgain)

@@ -176,9 +176,9 @@ TEST(SerialPortErrors, EachFailureNamesThePortAndItsDeviceAndSaysWhatToDo)
          "Com 2 is /dev/ttyS1, which is not on this computer. Plug in the cable and logging starts by itself, or "
          "press Stop and choose the other port."},
         {"chosen and absent", portOpenError(chosen, QSerialPort::DeviceNotFoundError, true, ""), 68,
-         "The chosen port: serial port not found",
-         "The chosen port is /dev/serial/by-id/usb-FTDI-if00, which is not on this computer. Plug in the cable and "
-         "logging starts by itself, or press Stop and right-click Com 1 or Com 2 to choose another port."},
+         "The chosen serial port is not plugged in",
+         "/dev/serial/by-id/usb-FTDI-if00 is not plugged in; logging starts by itself when it is. To use another "
+         "port, right-click Com 1 or Com 2."},
         // Permission is told apart from a busy port by whether the device file can be read at all.
         {"forbidden", portOpenError(com2, QSerialPort::PermissionError, false, "Permission denied"), 70,
          "Com 2: permission denied",
@@ -199,6 +199,44 @@ TEST(SerialPortErrors, EachFailureNamesThePortAndItsDeviceAndSaysWhatToDo)
         EXPECT_EQ(c.error.number(), c.number) << c.name;
         EXPECT_EQ(c.error.description().toStdString(), c.description) << c.name;
         EXPECT_EQ(c.error.explanation().toStdString(), c.explanation) << c.name;
+    }
+}
+
+// A program without buttons says what to run, and names a port one way: "Com 2 (/dev/ttyS1)"
+// or the path chosen, never "Com 2 is ..." and never a button to press.
+TEST(SerialPortErrors, AProgramWithoutButtonsSaysWhatToRunAndNamesThePortOneWay)
+{
+    const PortIdentity com2{"Com 2", "/dev/ttyS1"};
+    const PortIdentity chosen{"The chosen port", "/dev/serial/by-id/usb-FTDI-if00", true};
+    struct Case {
+        const char* name;
+        RuntimeError error;
+        const char* description;
+        const char* says; // a part of the explanation
+    };
+    const auto service = PortAdvice::Service;
+    const Case cases[] = {
+        {"absent", portOpenError(com2, QSerialPort::DeviceNotFoundError, true, "", service),
+         "Com 2 (/dev/ttyS1): serial port not found", "run corvane-logger --device PATH"},
+        {"chosen and absent", portOpenError(chosen, QSerialPort::DeviceNotFoundError, true, "", service),
+         "The chosen serial port is not plugged in",
+         "/dev/serial/by-id/usb-FTDI-if00 is not plugged in; logging starts by itself when it is."},
+        {"forbidden", portOpenError(com2, QSerialPort::PermissionError, false, "", service),
+         "Com 2 (/dev/ttyS1): permission denied", "systemctl --user restart corvane-logger"},
+        {"busy", portOpenError(chosen, QSerialPort::PermissionError, true, "", service),
+         "/dev/serial/by-id/usb-FTDI-if00: serial port busy", "Close that program"},
+        {"not a serial port", portOpenError(com2, QSerialPort::UnsupportedOperationError, true, "not a tty", service),
+         "Com 2 (/dev/ttyS1): cannot open the serial port", "--device PATH"},
+        {"no such number", portOpenError({"Com 3", ""}, QSerialPort::DeviceNotFoundError, true, "", service),
+         "Com 3: no such serial port", "--port 1, --port 2 or --device PATH"},
+        {"lost", portLostError(com2, service), "Com 2 (/dev/ttyS1): serial line lost", "logging goes on by itself"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(c.error.description().toStdString(), c.description) << c.name;
+        const QString text = c.error.explanation();
+        EXPECT_TRUE(text.contains(QLatin1String(c.says))) << c.name << ": " << text.toStdString();
+        for (const char* button : {"Stop", "Start", "right-click", "choose the other port", " is /dev/"})
+            EXPECT_FALSE(text.contains(QLatin1String(button))) << c.name << ": " << text.toStdString();
     }
 }
 

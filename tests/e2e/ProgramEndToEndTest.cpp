@@ -20,6 +20,8 @@
 #include <cmath>
 #include <memory>
 #include <gtest/gtest.h>
+
+#include <csignal>
 #include <termios.h>
 #include <unistd.h>
 
@@ -355,10 +357,12 @@ TEST_F(LiveRun, ReadingsAreShownLoggedAndRecalledWithTheirCost)
         EXPECT_GE(picture.width(), 400) << png.toStdString();
     }
 
-    // What it leaves: the marker as it was, a whole settings file, the log with only the
-    // readings taken while running.
+    // What it leaves: the marker as it was, the lock let go, a whole settings file, the log
+    // with only the readings taken while running.
     EXPECT_EQ(QDir(work.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name),
-              QStringList({QStringLiteral("CorvaneClear.txt"), QStringLiteral("CorvaneSettings.txt"), logName}));
+              QStringList({QStringLiteral("CorvaneClear.txt"), QStringLiteral("CorvaneLogging.lock"),
+                           QStringLiteral("CorvaneSettings.txt"), logName}));
+    EXPECT_TRUE(fileBytes(work.filePath(QStringLiteral("CorvaneLogging.lock"))).startsWith("free since "));
     EXPECT_EQ(fileBytes(work.filePath(QStringLiteral("CorvaneClear.txt"))), markerText);
     EXPECT_EQ(fileBytes(logPath), logBytes) << "nothing was logged after Stop";
     const QString settings = work.filePath(QStringLiteral("CorvaneSettings.txt"));
@@ -382,6 +386,27 @@ TEST_F(LiveRun, ReadingsAreShownLoggedAndRecalledWithTheirCost)
 // Two programs logging into one folder at once, each with its own monitor: the second is told
 // the first logs there, and every record of both lands whole, one to a line, each program's
 // in the order its monitor sent them.
+// A desktop's logout sends SIGTERM: the program ends as Quit does, with status 0, and the
+// folder's lock file says it is free.
+TEST_F(LiveRun, SigtermEndsTheProgramAsQuitDoesAndLetsTheLockGo)
+{
+    program.click(mainControl(QStringLiteral("StartIt")));
+    ASSERT_TRUE(program.waitUntil([&] { return !program.text(mainControl(QStringLiteral("Label10"))).isEmpty(); }, 10000))
+        << program.consoleOutput().toStdString();
+    const QString lock = work.filePath(QStringLiteral("CorvaneLogging.lock"));
+    ASSERT_TRUE(fileBytes(lock).startsWith("corvane")) << fileBytes(lock).toStdString();
+    ASSERT_TRUE(pty.write(encodeReadingPacket(3, 600000, 1000)));
+    ASSERT_TRUE(program.waitUntil([&] {
+        for (const QString& name : QDir(work.path()).entryList({QStringLiteral("Mains*.txt")}))
+            if (!fileBytes(work.filePath(name)).isEmpty())
+                return true;
+        return false;
+    }));
+    program.signal(SIGTERM);
+    EXPECT_EQ(program.waitForExit(), std::optional<int>(0)) << program.consoleOutput().toStdString();
+    EXPECT_TRUE(fileBytes(lock).startsWith("free since ")) << fileBytes(lock).toStdString();
+}
+
 TEST(TwoPrograms, LoggingIntoOneFolderKeepsEveryRecordWholeWithNoEmptyLines)
 {
     if (const auto why = whyNoPrivateMounts())

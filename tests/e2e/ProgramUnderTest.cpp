@@ -9,6 +9,8 @@
 #include <QProcessEnvironment>
 #include <gtest/gtest.h>
 
+#include <csignal>
+
 namespace corvane::test {
 
 QString programPath() { return QStringLiteral(CORVANE_PROGRAM_PATH); }
@@ -96,6 +98,13 @@ bool ProgramUnderTest::connectChannel(int timeoutMs)
     else
         m_failure = QStringLiteral("the control channel did not open within %1 ms").arg(timeoutMs);
     return false;
+}
+
+void ProgramUnderTest::signal(int number)
+{
+    // The launcher scripts exec the program, so the process started is the program.
+    if (m_process.state() != QProcess::NotRunning)
+        ::kill(pid_t(m_process.processId()), number);
 }
 
 std::optional<int> ProgramUnderTest::exitCode()

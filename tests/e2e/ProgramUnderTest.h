@@ -36,6 +36,8 @@ public:
     std::optional<int> waitForExit(int timeoutMs = 5000);
     // Whatever the program wrote on its console so far.
     QByteArray consoleOutput() const;
+    // Sends the program a signal, as a desktop's logout or a terminal would.
+    void signal(int number);
 
     // One command, one reply line (unescaped). A broken channel gives "error channel: ...".
     QString ask(const QString& command);

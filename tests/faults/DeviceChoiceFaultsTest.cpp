@@ -1,16 +1,24 @@
-// The device-choice file in the working folder: a chosen adapter that is there is listened to in
-// place of Com 1; one that is not plugged in is said once and Com 1 serves meanwhile.
+// The device-choice file in the working folder: a chosen adapter is listened to in place of
+// Com 1; one that is not plugged in at Start is said once and waited for, never stood in for by
+// Com 1, and logged from the moment it appears.
+#include "support/HostileFiles.h"
 #include "support/ProgramHarness.h"
 #include "support/PseudoTerminal.h"
 #include "support/TestFolder.h"
+
+#include "live/LineWatch.h"
 
 #include "device/DeviceChoice.h"
 #include "device/PacketEncoder.h"
 #include "device/QtSerialLink.h"
 #include "live/Acquisition.h"
+#include "ui/MainWindow.h"
 #include "ui/PortChoiceMenu.h"
 
+#include <QFileInfo>
+#include <QLabel>
 #include <gtest/gtest.h>
+#include <memory>
 
 using namespace corvane;
 using namespace corvane::test;
@@ -32,10 +40,12 @@ bool readingLogged(PseudoTerminal& line, TestFolder& folder, quint32 samples)
 
 } // namespace
 
-TEST(DeviceChoiceFaults, AChosenAdapterThatIsAbsentIsSaidOnceAndCom1ServesMeanwhile)
+TEST(DeviceChoiceFaults, AChosenAdapterAbsentAtStartIsSaidOnceWaitedForAndLoggedWhenItAppears)
 {
     TestFolder folder;
-    folder.write(kDeviceChoiceFileName, "/dev/serial/by-id/usb-Orbel_Monitor_absent-if00-port0\n");
+    const QString chosen = folder.path() + QStringLiteral("/usb-Orbel_Monitor-if00-port0");
+    ASSERT_TRUE(pointLink(chosen, folder.path() + QStringLiteral("/unplugged")));
+    folder.write(kDeviceChoiceFileName, (chosen + "\n").toUtf8());
     PseudoTerminal com1;
     ASSERT_TRUE(com1.isValid());
     QtSerialLink link;
@@ -44,24 +54,59 @@ TEST(DeviceChoiceFaults, AChosenAdapterThatIsAbsentIsSaidOnceAndCom1ServesMeanwh
     ProgramHarness h(link, clock);
     ASSERT_TRUE(h.startUp());
     h.program.offerPortChoice(link);
+    EXPECT_TRUE(h.reports.empty()) << "nothing to say before Start";
 
-    ASSERT_EQ(h.reports.size(), 1u) << "the absent choice is said at start-up";
-    const ShownReport& said = h.reports.front();
-    EXPECT_EQ(said.number.toStdString(), "Error number 68");
-    EXPECT_EQ(said.description.toStdString(), "The chosen serial port is not plugged in");
-    EXPECT_TRUE(said.explanation.contains("CorvaneDevice.txt names /dev/serial/by-id/")) << said.explanation.toStdString();
-    EXPECT_TRUE(said.explanation.contains("Com 1 (" + com1.slavePath() + ") is used")) << said.explanation.toStdString();
-    EXPECT_TRUE(said.cutOff.isEmpty()) << said.cutOff.join(u' ').toStdString();
-
+    h.quickRetries();
     h.clickMain(QStringLiteral("StartIt"));
-    ASSERT_TRUE(h.program.acquisition().isRunning());
-    EXPECT_EQ(link.deviceName(), com1.slavePath());
-    EXPECT_TRUE(readingLogged(com1, folder, 1000));
+    auto strip = [&]() -> QString { return h.program.mainWindow().label(QStringLiteral("Label3"))->toolTip(); };
+    ASSERT_TRUE(waitUntil([&] { return strip() == waitingToOpenText(chosen); })) << strip().toStdString();
+    ASSERT_EQ(h.reports.size(), 1u) << "the absent device is said once";
+    EXPECT_EQ(h.reports.front().description.toStdString(), "The chosen serial port is not plugged in");
+    EXPECT_TRUE(h.reports.front().explanation.startsWith(chosen + " is not plugged in; logging starts by itself when it is"))
+        << h.reports.front().explanation.toStdString();
+    EXPECT_TRUE(h.reports.front().cutOff.isEmpty()) << h.reports.front().cutOff.join(u' ').toStdString();
+    EXPECT_TRUE(h.mainShows(QStringLiteral("StopIt")));
+    runEventLoopFor(100);
+    EXPECT_FALSE(com1.openedAsPort()) << "Com 1 never stands in for the chosen device";
+
+    PseudoTerminal adapter;
+    ASSERT_TRUE(adapter.isValid());
+    ASSERT_TRUE(pointLink(chosen, adapter.slavePath()));
+    ASSERT_TRUE(waitUntil([&] { return adapter.openedAsPort(); }, 8000));
+    EXPECT_TRUE(readingLogged(adapter, folder, 1000));
     EXPECT_EQ(h.reports.size(), 1u);
+    EXPECT_FALSE(com1.openedAsPort());
     h.clickMain(QStringLiteral("StopIt"));
     ASSERT_TRUE(waitUntil([&] { return !link.isOpen(); }));
-    EXPECT_EQ(folder.read(kDeviceChoiceFileName), QByteArray("/dev/serial/by-id/usb-Orbel_Monitor_absent-if00-port0\n"))
-        << "the choice is kept for when the adapter is back";
+    EXPECT_EQ(folder.read(kDeviceChoiceFileName), (chosen + "\n").toUtf8()) << "the choice is kept";
+}
+
+// While the chosen adapter is away, another device at the numbered port (a modem, another
+// instrument) is never opened, and nothing it sends reaches the log.
+TEST(DeviceChoiceFaults, AnotherDeviceAtTheNumberedPortIsNeverOpenedWhileTheChosenOneIsAway)
+{
+    TestFolder folder;
+    folder.write(kDeviceChoiceFileName, "/dev/serial/by-id/usb-Orbel_Monitor_absent-if00-port0\n");
+    QtSerialLink link;
+    std::unique_ptr<PseudoTerminal> com1;
+    link.setDeviceResolver([&](int comPort) { return comPort == 1 && com1 ? com1->slavePath() : QStringLiteral("/dev/ttyCorvaneAbsent0"); });
+    ManualClock clock(kAfternoon);
+    ProgramHarness h(link, clock);
+    ASSERT_TRUE(h.startUp());
+    h.program.offerPortChoice(link);
+    h.quickRetries();
+    h.clickMain(QStringLiteral("StartIt"));
+    ASSERT_TRUE(waitUntil([&] { return h.reports.size() == 1; }));
+
+    com1 = std::make_unique<PseudoTerminal>(); // plugged in at ttyS0 meanwhile
+    ASSERT_TRUE(com1->isValid());
+    ASSERT_TRUE(com1->write(encodeReadingPacket(4, 600000, 1000)));
+    runEventLoopFor(1500); // more than a look of the device watch
+    EXPECT_FALSE(com1->openedAsPort());
+    EXPECT_FALSE(link.isOpen());
+    EXPECT_FALSE(folder.read(kTodaysLog).contains("\\600000\\1000\\4\\"));
+    EXPECT_EQ(h.reports.size(), 1u);
+    h.clickMain(QStringLiteral("StopIt"));
 }
 
 TEST(DeviceChoiceFaults, AChosenAdapterIsListenedToInPlaceOfCom1UntilTheNumberedPortsAreChosenAgain)
@@ -83,6 +128,11 @@ TEST(DeviceChoiceFaults, AChosenAdapterIsListenedToInPlaceOfCom1UntilTheNumbered
     ASSERT_TRUE(h.program.acquisition().isRunning());
     EXPECT_EQ(link.deviceName(), adapter.slavePath());
     EXPECT_TRUE(readingLogged(adapter, folder, 1000));
+    // The strip names the chosen device by its path, as it was chosen.
+    clock.advanceMs(121'000);
+    auto strip = [&]() -> QString { return h.program.mainWindow().label(QStringLiteral("Label3"))->toolTip(); };
+    EXPECT_TRUE(waitUntil([&] { return strip().startsWith("No data from " + adapter.slavePath() + " for 2 minutes"); }))
+        << strip().toStdString();
     h.clickMain(QStringLiteral("StopIt"));
     ASSERT_TRUE(waitUntil([&] { return !link.isOpen(); }));
 
@@ -95,4 +145,30 @@ TEST(DeviceChoiceFaults, AChosenAdapterIsListenedToInPlaceOfCom1UntilTheNumbered
     h.clickMain(QStringLiteral("StopIt"));
     ASSERT_TRUE(waitUntil([&] { return !link.isOpen(); }));
     EXPECT_TRUE(h.reports.empty());
+}
+
+// A device-choice file that is a pipe, a device or far too big is no choice, and it is said
+// once at start-up rather than passed over in silence; the file stays as it is.
+TEST(DeviceChoiceFaults, AChoiceFileThatIsNoFileOfChoicesIsSaidOnceAtStartUp)
+{
+    TestFolder folder;
+    ASSERT_TRUE(makeSparseFile(kDeviceChoiceFileName, qint64(64) << 20, "/dev/ttyUSB0\n", "x"));
+    PseudoTerminal com1;
+    ASSERT_TRUE(com1.isValid());
+    QtSerialLink link;
+    link.setDeviceResolver([&](int comPort) { return comPort == 1 ? com1.slavePath() : QString(); });
+    ManualClock clock(kAfternoon);
+    ProgramHarness h(link, clock);
+    ASSERT_TRUE(h.startUp());
+    h.program.offerPortChoice(link);
+    ASSERT_EQ(h.reports.size(), 1u);
+    EXPECT_TRUE(h.reports.front().description.startsWith("CorvaneDevice.txt is passed over (larger than 4096 bytes)"))
+        << h.reports.front().description.toStdString();
+    EXPECT_EQ(h.reports.front().context.toStdString(), "CorvaneDevice.txt");
+    EXPECT_TRUE(link.deviceChoice().isEmpty());
+    h.clickMain(QStringLiteral("StartIt"));
+    EXPECT_TRUE(readingLogged(com1, folder, 1000)) << "the numbered port serves, as without the file";
+    EXPECT_EQ(h.reports.size(), 1u);
+    h.clickMain(QStringLiteral("StopIt"));
+    EXPECT_EQ(QFileInfo(kDeviceChoiceFileName).size(), qint64(64) << 20) << "left as it is";
 }

@@ -50,5 +50,5 @@ TEST(LoggerHoldsThePort, StartInTheSameFolderReportsThePortBusyAndNamesTheLogger
     ::kill(pid_t(logger.processId()), SIGTERM);
     ASSERT_TRUE(logger.waitForFinished(5000));
     EXPECT_EQ(logger.exitCode(), 0);
-    EXPECT_FALSE(QFile::exists(folder.path() + u'/' + LoggingLock::fileName())) << "the logger let its lock go";
+    EXPECT_TRUE(folder.read(LoggingLock::fileName()).startsWith("free since ")) << "the logger let its lock go";
 }

@@ -42,7 +42,7 @@ TEST(DailyLog, ARecordIsAppendedAsOneExactLine)
     const ManualClock clock(QDateTime(QDate(2007, 12, 18), QTime(14, 5, 33)));
     const QString name = logFileName(clock.now());
     EXPECT_EQ(name, QStringLiteral("Mains12-18-2007.txt"));
-    appendRecord(name, recordText(clock.now(), 123456, 1000, 5));
+    ASSERT_TRUE(appendRecord(name, recordText(clock.now(), 123456, 1000, 5)));
     EXPECT_EQ(folder.read(name), QByteArray("12-18-2007\\14:05:33\\123456\\1000\\5\\\r\n"));
 }
 
@@ -71,8 +71,8 @@ TEST(DailyLog, RecordsOfOneDayFollowEachOtherInOrder)
 {
     TestFolder folder;
     const QDateTime when(QDate(2007, 12, 18), QTime(9, 0, 0));
-    appendRecord(QStringLiteral("Mains12-18-2007.txt"), recordText(when, 10, 1, 1));
-    appendRecord(QStringLiteral("Mains12-18-2007.txt"), recordText(when.addSecs(1), 20, 2, 2));
+    ASSERT_TRUE(appendRecord(QStringLiteral("Mains12-18-2007.txt"), recordText(when, 10, 1, 1)));
+    ASSERT_TRUE(appendRecord(QStringLiteral("Mains12-18-2007.txt"), recordText(when.addSecs(1), 20, 2, 2)));
     EXPECT_EQ(folder.read(QStringLiteral("Mains12-18-2007.txt")),
               QByteArray("12-18-2007\\09:00:00\\10\\1\\1\\\r\n12-18-2007\\09:00:01\\20\\2\\2\\\r\n"));
 }
@@ -133,7 +133,7 @@ TEST(DailyLog, CreateAndAppendFailWhereNoFileCanBe)
     for (const auto& c : cases) {
         const QString name = QString::fromLatin1(c.name);
         EXPECT_EQ(errorNumberOf([&] { createEmptyLog(name); }), c.expected) << c.name;
-        EXPECT_EQ(errorNumberOf([&] { appendRecord(name, record); }), c.expected) << c.name;
+        EXPECT_EQ(errorNumberOf([&] { (void)appendRecord(name, record); }), c.expected) << c.name;
     }
     EXPECT_FALSE(QDir(folder.path()).exists(QStringLiteral("nowhere")));
 }
@@ -150,7 +150,7 @@ TEST(DailyLog, ATornLastRecordIsClosedBeforeTheNextOne)
     for (int length = 0; length <= whole.size(); ++length) {
         const QByteArray torn = whole.left(length);
         folder.write(name, torn);
-        appendRecord(name, next);
+        ASSERT_TRUE(appendRecord(name, next));
         const QByteArray after = folder.read(name);
 
         // Everything that was there stays, the new record is the last line, whole.
@@ -178,13 +178,13 @@ TEST(DailyLog, AWriteThatStopsPartWayLeavesTheLogAsItWas)
     rlimit tight = saved;
     tight.rlim_cur = rlim_t(before.size() + 10);
     ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &tight), 0);
-    const int number = errorNumberOf([&] { appendRecord(name, record); });
+    const int number = errorNumberOf([&] { (void)appendRecord(name, record); });
     setrlimit(RLIMIT_FSIZE, &saved);
     std::signal(SIGXFSZ, previousHandler);
 
     EXPECT_NE(number, 0);
     EXPECT_EQ(folder.read(name), before);
-    appendRecord(name, record);
+    ASSERT_TRUE(appendRecord(name, record));
     EXPECT_EQ(folder.read(name), before + record + "\r\n");
 }
 
@@ -198,7 +198,7 @@ TEST(DailyLog, ALogThatIsNotAPlainFileIsRefusedAtOnceAndNotWritten)
         ASSERT_TRUE(test::makeHostile(name, kind)) << test::hostileName(kind);
         EXPECT_EQ(errorNumberOf([&] { probeLog(name); }), ErrorNumber::PathFileAccess) << test::hostileName(kind);
         EXPECT_EQ(errorNumberOf([&] { createEmptyLog(name); }), ErrorNumber::PathFileAccess) << test::hostileName(kind);
-        EXPECT_EQ(errorNumberOf([&] { appendRecord(name, record); }), ErrorNumber::PathFileAccess) << test::hostileName(kind);
+        EXPECT_EQ(errorNumberOf([&] { (void)appendRecord(name, record); }), ErrorNumber::PathFileAccess) << test::hostileName(kind);
     }
 }
 
@@ -210,12 +210,12 @@ TEST(DailyLog, ALinkToALogElsewhereIsFollowed)
     ASSERT_EQ(::symlink("other-disk/Mains12-18-2007.txt", "Mains12-18-2007.txt"), 0);
     const QString name = QStringLiteral("Mains12-18-2007.txt");
     EXPECT_EQ(errorNumberOf([&] { probeLog(name); }), 0);
-    appendRecord(name, recordText(QDateTime(QDate(2007, 12, 18), QTime(14, 5, 33)), 123456, 1000, 5));
+    ASSERT_TRUE(appendRecord(name, recordText(QDateTime(QDate(2007, 12, 18), QTime(14, 5, 33)), 123456, 1000, 5)));
     EXPECT_EQ(folder.read(QStringLiteral("other-disk/Mains12-18-2007.txt")),
               QByteArray("12-18-2007\\14:05:33\\123456\\1000\\5\\\r\n"));
 }
 
-TEST(DailyLog, ALogAnotherProgramIsWritingIsAFailureToTryAgainNotAWait)
+TEST(DailyLog, ALogAnotherProgramHoldsIsLeftAloneToTryAgainNeverAWait)
 {
     TestFolder folder;
     const QString name = QStringLiteral("Mains12-18-2007.txt");
@@ -223,10 +223,10 @@ TEST(DailyLog, ALogAnotherProgramIsWritingIsAFailureToTryAgainNotAWait)
     const int other = ::open("Mains12-18-2007.txt", O_RDWR | O_CREAT, 0666);
     ASSERT_GE(other, 0);
     ASSERT_EQ(::flock(other, LOCK_EX), 0);
-    EXPECT_EQ(errorNumberOf([&] { appendRecord(name, record); }), ErrorNumber::PathFileAccess);
+    EXPECT_FALSE(appendRecord(name, record));
     EXPECT_TRUE(folder.read(name).isEmpty());
     ::close(other);
-    appendRecord(name, record);
+    EXPECT_TRUE(appendRecord(name, record));
     EXPECT_EQ(folder.read(name), record + "\r\n");
 }
 
@@ -248,8 +248,8 @@ TEST(DailyLog, ProgramsAppendingToOneLogKeepEveryRecordWholeWithNoEmptyLines)
                 const QByteArray record = recordText(when, 1000000 + i, i, w);
                 for (int tries = 0;; ++tries) {
                     try {
-                        appendRecord(name, record);
-                        break;
+                        if (appendRecord(name, record))
+                            break;
                     } catch (const RuntimeError&) {
                         if (tries > 100000)
                             ::_exit(2);

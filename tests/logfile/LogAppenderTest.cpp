@@ -46,7 +46,7 @@ TEST(LogAppender, KeepsTheLogOpenAndAppendsEveryRecordInOrder)
     TestFolder folder;
     LogAppender appender;
     for (int n = 1; n <= 3; ++n)
-        appender.append(kLog, record(n));
+        ASSERT_TRUE(appender.append(kLog, record(n)));
     EXPECT_TRUE(appender.isOpen());
     EXPECT_EQ(folder.read(kLog), line(1) + line(2) + line(3));
     EXPECT_EQ(appender.close(), 0);
@@ -57,8 +57,8 @@ TEST(LogAppender, ANewNameIsANewLog)
 {
     TestFolder folder;
     LogAppender appender;
-    appender.append(kLog, record(1));
-    appender.append(QStringLiteral("Mains12-19-2007.txt"), record(2));
+    ASSERT_TRUE(appender.append(kLog, record(1)));
+    ASSERT_TRUE(appender.append(QStringLiteral("Mains12-19-2007.txt"), record(2)));
     EXPECT_EQ(folder.read(kLog), line(1));
     EXPECT_EQ(folder.read(QStringLiteral("Mains12-19-2007.txt")), line(2));
 }
@@ -106,9 +106,9 @@ TEST(LogAppender, ANameThatNoLongerStandsForTheOpenLogIsOpenedAfresh)
     for (const Case& c : cases) {
         TestFolder folder;
         LogAppender appender;
-        appender.append(kLog, record(1));
+        ASSERT_TRUE(appender.append(kLog, record(1)));
         c.change();
-        appender.append(kLog, record(2));
+        ASSERT_TRUE(appender.append(kLog, record(2)));
         EXPECT_EQ(folder.read(kLog), c.logAfter) << c.what;
         EXPECT_EQ(folder.exists(QStringLiteral("Other.txt")) ? folder.read(QStringLiteral("Other.txt")) : QByteArray(),
                   c.otherAfter)
@@ -121,10 +121,10 @@ TEST(LogAppender, ALinkMadeToAnotherFileGetsTheNextRecordThere)
     TestFolder folder;
     folder.write(QStringLiteral("Target.txt"), QByteArray());
     LogAppender appender;
-    appender.append(kLog, record(1));
+    ASSERT_TRUE(appender.append(kLog, record(1)));
     ASSERT_EQ(::unlink("Mains12-18-2007.txt"), 0);
     ASSERT_EQ(::symlink("Target.txt", "Mains12-18-2007.txt"), 0);
-    appender.append(kLog, record(2));
+    ASSERT_TRUE(appender.append(kLog, record(2)));
     EXPECT_EQ(folder.read(QStringLiteral("Target.txt")), line(2));
 }
 
@@ -136,10 +136,10 @@ TEST(LogAppender, ANameTurnedIntoSomethingElseIsRefusedAndNotWritten)
     for (const test::Hostile kind : test::allHostileKinds()) {
         TestFolder folder;
         LogAppender appender;
-        appender.append(kLog, record(1));
+        ASSERT_TRUE(appender.append(kLog, record(1)));
         ASSERT_EQ(::rename("Mains12-18-2007.txt", "Old.txt"), 0);
         ASSERT_TRUE(test::makeHostile(kLog, kind)) << test::hostileName(kind);
-        EXPECT_EQ(errorNumberOf([&] { appender.append(kLog, record(2)); }), ErrorNumber::PathFileAccess)
+        EXPECT_EQ(errorNumberOf([&] { (void)appender.append(kLog, record(2)); }), ErrorNumber::PathFileAccess)
             << test::hostileName(kind);
         EXPECT_FALSE(appender.isOpen()) << test::hostileName(kind);
         EXPECT_EQ(folder.read(QStringLiteral("Old.txt")), line(1)) << test::hostileName(kind);
@@ -147,19 +147,19 @@ TEST(LogAppender, ANameTurnedIntoSomethingElseIsRefusedAndNotWritten)
     {
         TestFolder folder;
         LogAppender appender;
-        appender.append(kLog, record(1));
+        ASSERT_TRUE(appender.append(kLog, record(1)));
         ASSERT_EQ(::unlink("Mains12-18-2007.txt"), 0);
         ASSERT_EQ(::symlink("nowhere/Mains12-18-2007.txt", "Mains12-18-2007.txt"), 0);
-        EXPECT_NE(errorNumberOf([&] { appender.append(kLog, record(2)); }), 0) << "a link that leads nowhere";
+        EXPECT_NE(errorNumberOf([&] { (void)appender.append(kLog, record(2)); }), 0) << "a link that leads nowhere";
         EXPECT_FALSE(QFileInfo::exists(QStringLiteral("nowhere"))) << "nothing made at the link's target";
     }
     {
         TestFolder folder;
         LogAppender appender;
-        appender.append(kLog, record(1));
+        ASSERT_TRUE(appender.append(kLog, record(1)));
         ASSERT_EQ(::unlink("Mains12-18-2007.txt"), 0);
         ASSERT_TRUE(QDir(folder.path()).mkdir(kLog));
-        EXPECT_NE(errorNumberOf([&] { appender.append(kLog, record(2)); }), 0) << "a folder";
+        EXPECT_NE(errorNumberOf([&] { (void)appender.append(kLog, record(2)); }), 0) << "a folder";
     }
 }
 
@@ -169,11 +169,11 @@ TEST(LogAppender, RightsChangedUnderTheOpenLogAreMetAsAFreshOpenMeetsThem)
 {
     TestFolder folder;
     LogAppender appender;
-    appender.append(kLog, record(1));
+    ASSERT_TRUE(appender.append(kLog, record(1)));
     ASSERT_EQ(::chmod("Mains12-18-2007.txt", 0444), 0);
     const bool mayWriteAnyway = ::access("Mains12-18-2007.txt", W_OK) == 0; // root
-    const int error = errorNumberOf([&] { appender.append(kLog, record(2)); });
-    const int fresh = errorNumberOf([&] { appendRecord(kLog, record(3)); });
+    const int error = errorNumberOf([&] { (void)appender.append(kLog, record(2)); });
+    const int fresh = errorNumberOf([&] { (void)appendRecord(kLog, record(3)); });
     EXPECT_EQ(error, fresh);
     if (mayWriteAnyway) {
         EXPECT_EQ(error, 0);
@@ -185,20 +185,22 @@ TEST(LogAppender, RightsChangedUnderTheOpenLogAreMetAsAFreshOpenMeetsThem)
 }
 
 // The lock is taken for each record and let go after it, with the log still open: another
-// program can lock and write between two records, and a lock it holds is a failure to retry.
+// program can lock and write between two records, and a lock it holds leaves the record
+// unwritten, to try again.
 TEST(LogAppender, TheLockIsHeldForEachRecordOnlyAndAnotherWriterFitsBetween)
 {
     TestFolder folder;
     LogAppender appender;
-    appender.append(kLog, record(1));
+    ASSERT_TRUE(appender.append(kLog, record(1)));
     const int other = ::open("Mains12-18-2007.txt", O_RDWR | O_APPEND);
     ASSERT_GE(other, 0);
     ASSERT_EQ(::flock(other, LOCK_EX | LOCK_NB), 0) << "the appender kept the lock after its record";
     // A torn record of the other program: the next record starts a line of its own.
     ASSERT_EQ(::write(other, "torn", 4), 4);
-    EXPECT_EQ(errorNumberOf([&] { appender.append(kLog, record(2)); }), ErrorNumber::PathFileAccess);
+    EXPECT_FALSE(appender.append(kLog, record(2)));
+    EXPECT_TRUE(appender.isOpen()) << "a held lock is no failure of the log";
     ASSERT_EQ(::flock(other, LOCK_UN), 0);
-    appender.append(kLog, record(3));
+    EXPECT_TRUE(appender.append(kLog, record(3)));
     ::close(other);
     EXPECT_EQ(folder.read(kLog), line(1) + "torn\r\n" + line(3));
 }
@@ -219,8 +221,8 @@ TEST(LogAppender, TwoProgramsKeepingTheLogOpenKeepEveryRecordWhole)
                 const QByteArray r = recordText(QDateTime(QDate(2007, 12, 18), QTime(14, 5, 33)), i, i, w);
                 for (int tries = 0;; ++tries) {
                     try {
-                        appender.append(kLog, r);
-                        break;
+                        if (appender.append(kLog, r))
+                            break;
                     } catch (const RuntimeError&) {
                         if (tries > 100000)
                             ::_exit(2);

@@ -1,5 +1,6 @@
 #include "logfile/LoggingLock.h"
 
+#include "core/Clock.h"
 #include "core/FolderFile.h"
 #include "support/HostileFiles.h"
 #include "support/TestFolder.h"
@@ -33,7 +34,7 @@ TEST(LoggingLock, OneHolderAtATimeAndTheOthersAreToldWhoItIs)
     EXPECT_EQ(folder.read(LoggingLock::fileName()), QByteArray("corvane pid 100 on /dev/ttyS0\n")) << "left as it was";
 
     first.release();
-    EXPECT_FALSE(folder.exists(LoggingLock::fileName())) << "a lock let go leaves no file";
+    EXPECT_TRUE(folder.read(LoggingLock::fileName()).startsWith("free since ")) << "a lock let go says so, not its holder";
     EXPECT_EQ(second.take(), LoggingLock::Taken::Held);
     EXPECT_TRUE(second.otherHolder().isEmpty());
     EXPECT_EQ(folder.read(LoggingLock::fileName()), QByteArray("corvane-logger pid 200 on /dev/ttyUSB0\n"));
@@ -73,13 +74,13 @@ TEST(LoggingLock, AHolderThatDiedLeavesTheLockFree)
     EXPECT_EQ(mine.take(), LoggingLock::Taken::Held) << "the stale line is written over";
     EXPECT_EQ(folder.read(LoggingLock::fileName()), QByteArray("corvane pid parent\n"));
     mine.release();
-    EXPECT_FALSE(folder.exists(LoggingLock::fileName()));
+    EXPECT_TRUE(folder.read(LoggingLock::fileName()).startsWith("free since "));
     ::close(ready[0]);
     ::close(ready[1]);
 }
 
 // Programs taking and letting go of the lock as fast as they can, each counting the time it
-// held it: never two holders at once, although each holder removes the file it locked.
+// held it: never two holders at once, each writing its line over the one before.
 TEST(LoggingLock, NeverTwoHoldersAtOnceWhileHoldersComeAndGo)
 {
     TestFolder folder;
@@ -111,6 +112,35 @@ TEST(LoggingLock, NeverTwoHoldersAtOnceWhileHoldersComeAndGo)
         ASSERT_EQ(::waitpid(child, &status, 0), child);
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "two holders at once";
     }
+}
+
+TEST(LoggingLock, ALockLetGoSaysSinceWhenItIsFreeAndIsTakenAgain)
+{
+    TestFolder folder;
+    ManualClock clock(QDateTime(QDate(2007, 12, 18), QTime(14, 5, 33)));
+    {
+        LoggingLock lock(QStringLiteral("corvane-logger pid 200 on /dev/ttyUSB0"), &clock);
+        ASSERT_EQ(lock.take(), LoggingLock::Taken::Held);
+        clock.advanceMs(60'000);
+    } // a program that ends lets its lock go
+    EXPECT_EQ(folder.read(LoggingLock::fileName()), QByteArray("free since 12-18-2007 14:06:33\n"));
+    LoggingLock next(QStringLiteral("corvane pid 300 on /dev/ttyS0"));
+    EXPECT_EQ(next.take(), LoggingLock::Taken::Held);
+    EXPECT_EQ(folder.read(LoggingLock::fileName()), QByteArray("corvane pid 300 on /dev/ttyS0\n"));
+}
+
+// A second name of another file (a hard link to the user's notes) is refused as a link is:
+// the holder's line would replace that file's contents.
+TEST(LoggingLock, AHardLinkIsNeitherTakenNorWritten)
+{
+    TestFolder folder;
+    folder.write(QStringLiteral("notes.txt"), "the user's notes\n");
+    ASSERT_EQ(::link("notes.txt", QFile::encodeName(LoggingLock::fileName()).constData()), 0);
+    LoggingLock lock(QStringLiteral("corvane pid 1"));
+    EXPECT_EQ(lock.take(), LoggingLock::Taken::Failed);
+    EXPECT_EQ(lock.errorNumber(), EMLINK);
+    lock.release();
+    EXPECT_EQ(folder.read(QStringLiteral("notes.txt")), QByteArray("the user's notes\n"));
 }
 
 TEST(LoggingLock, ALockFileThatCannotBeUsedFailsWithoutWaiting)

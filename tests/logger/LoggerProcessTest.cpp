@@ -160,6 +160,8 @@ TEST(LoggerProcess, LogsThroughADeviceThatGoesAndComesBackAndEndsCleanlyOnSigter
     ASSERT_GE(result.records.size(), expected.size());
     EXPECT_EQ(asText(result.records.mid(0, expected.size())), asText(expected));
     EXPECT_EQ(asText(result.records), asText(streamed.mid(0, result.records.size()))) << "each record once, in order";
+    const qsizetype beforeTheSignal = (third.size() / 2) / encodeReadingPacket(5, 1, 1).size();
+    EXPECT_GE(result.records.size(), expected.size() + beforeTheSignal) << "a packet written before SIGTERM was lost";
     EXPECT_FALSE(QFile::exists(folder.path() + QStringLiteral("/CorvaneSettings.txt"))) << "the settings are never written";
 }
 
@@ -242,6 +244,34 @@ TEST(LoggerProcess, TakesTheDeviceAndSpeedOfTheFoldersDeviceChoiceFile)
     QList<QByteArray> expected;
     ASSERT_TRUE(device.write(reading(6, 1, expected)));
     ASSERT_TRUE(waitUntil([&] { return logged(folder.path()).records.size() == 1; })) << logger.said.toStdString();
+    logger.signal(SIGTERM);
+    ASSERT_TRUE(logger.process.waitForFinished(5000));
+    EXPECT_EQ(logger.process.exitCode(), 0);
+}
+
+TEST(LoggerProcess, AChosenDeviceAbsentAtStartIsWaitedForAndLoggedWhenItAppears)
+{
+    TestFolder folder;
+    const QString link = folder.path() + QStringLiteral("/usb-Orbel_Monitor-if00-port0");
+    ASSERT_TRUE(pointLink(link, folder.path() + QStringLiteral("/not-yet")));
+    folder.write(QStringLiteral("CorvaneDevice.txt"), link.toUtf8() + "\n");
+    Logger logger(folder.path(), QString());
+    ASSERT_TRUE(logger.process.waitForStarted(5000));
+    ASSERT_TRUE(waitUntil([&] { return logger.hasSaid(QStringLiteral("Waiting for ") + link); })) << logger.said.toStdString();
+    EXPECT_TRUE(logger.hasSaid(link + QStringLiteral(" is not plugged in; logging starts by itself when it is.")))
+        << logger.said.toStdString();
+    EXPECT_FALSE(logger.hasSaid(QStringLiteral("Logging "))) << logger.said.toStdString();
+
+    PseudoTerminal device;
+    ASSERT_TRUE(device.isValid());
+    ASSERT_TRUE(pointLink(link, device.slavePath()));
+    ASSERT_TRUE(waitUntil([&] { return device.openedAsPort(); }, 8000)) << logger.said.toStdString();
+    QList<QByteArray> expected;
+    ASSERT_TRUE(device.write(reading(9, 1, expected)));
+    ASSERT_TRUE(waitUntil([&] { return logged(folder.path()).records.size() == 1; })) << logger.said.toStdString();
+    EXPECT_EQ(asText(logged(folder.path()).records), asText(expected));
+    EXPECT_TRUE(waitUntil([&] { return logger.hasSaid(QStringLiteral("Logging ") + link + QStringLiteral(" at 2400 baud")); }))
+        << logger.said.toStdString();
     logger.signal(SIGTERM);
     ASSERT_TRUE(logger.process.waitForFinished(5000));
     EXPECT_EQ(logger.process.exitCode(), 0);

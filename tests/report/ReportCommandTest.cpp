@@ -48,3 +48,14 @@ TEST(ReportCommand, OutputErrorsAndStatus)
     EXPECT_TRUE(bad.out.isEmpty());
     EXPECT_TRUE(bad.err.startsWith("corvane-report: --by takes day, week or month")) << bad.err.constData();
 }
+
+// A file name with a newline and a right-to-left override stays on the one line it is named on.
+TEST(ReportCommand, EachMessageIsOneLineWhateverTheNamesHold)
+{
+    TestFolder folder;
+    const ProgramRun run = runProgram(folder, {"--from", "02-12-2025", "--tariff", "/nonexistent/x\ncorvane-report: forged\u202e"});
+    EXPECT_NE(run.status, 0);
+    EXPECT_FALSE(run.err.contains("\ncorvane-report: forged")) << run.err.constData();
+    EXPECT_FALSE(run.err.contains("\u202e")) << run.err.constData();
+    EXPECT_TRUE(run.err.contains("x\\x0acorvane-report: forged\\u{202e}")) << run.err.constData();
+}

@@ -15,6 +15,7 @@
 #include <QHelpEvent>
 #include <QMenu>
 #include <QToolTip>
+#include <memory>
 #include <gtest/gtest.h>
 
 using namespace corvane;
@@ -44,6 +45,7 @@ protected:
             return comPort == 1 ? m_test.onBoard : m_test.folder.path() + "/ttyS1";
         }
         void setDeviceChoice(const DeviceChoice& c) override { m_test.applied.push_back(c); }
+        QString openDevice() const override { return m_test.openNow; }
 
     private:
         PortChoiceMenuTest& m_test;
@@ -68,6 +70,7 @@ protected:
 
     TestFolder folder;
     QString onBoard, adapter;
+    QString openNow; // the device the line has open
     std::vector<SerialPortEntry> ports;
     std::vector<DeviceChoice> applied;
     QStringList reports;
@@ -96,9 +99,9 @@ TEST_F(PortChoiceMenuTest, TooltipsNameTheDeviceEachButtonOpensAndTheSpeed)
     EXPECT_TRUE(chosen.tooltipText(1).contains(opens)) << "both buttons open the chosen port";
 
     PortChoiceMenu gone(&window, line, {folder.path() + "/usb-gone", 0});
-    EXPECT_TRUE(gone.tooltipText(0).contains("Opens " + onBoard + " at 2400 baud; the chosen " + folder.path() +
-                                             "/usb-gone is not plugged in"))
-        << gone.tooltipText(0).toStdString();
+    EXPECT_TRUE(gone.tooltipText(0).contains("Opens " + folder.path() + "/usb-gone, not plugged in now (waited for), at "
+                                             "2400 baud, the port chosen in CorvaneDevice.txt"))
+        << gone.tooltipText(0).toStdString() << "\nthe chosen device is the port, plugged in or not";
 
     // Hovering shows the whole text (the menu made last sees the event first); the button's
     // own tooltip stays as the window has it.
@@ -167,4 +170,27 @@ TEST_F(PortChoiceMenuTest, TheRightButtonOpensTheMenuWithoutWaiting)
     ASSERT_NE(absent, nullptr);
     EXPECT_TRUE(absent->isChecked());
     popup->close();
+}
+
+// The menu and the tooltips tell what is open: a chosen device the system does not list (a
+// link, a pseudo-terminal) that is open now is not "not plugged in", and a choice made while
+// another port is open names the one open until Stop.
+TEST_F(PortChoiceMenuTest, TheMenuAndTooltipsAgreeWithThePortOpenNow)
+{
+    const QString unlisted = folder.path() + "/monitor";
+    openNow = unlisted;
+    PortChoiceMenu menu(&window, line, {unlisted, 0});
+    std::unique_ptr<QMenu> shown(menu.makeMenu(&window));
+    QAction* entry = action(shown.get(), unlisted + " (chosen");
+    ASSERT_NE(entry, nullptr);
+    EXPECT_EQ(entry->text().toStdString(), (unlisted + " (chosen)").toStdString());
+    EXPECT_FALSE(menu.tooltipText(0).contains("not plugged in")) << menu.tooltipText(0).toStdString();
+    EXPECT_FALSE(menu.tooltipText(0).contains("Open now")) << menu.tooltipText(0).toStdString();
+
+    openNow = onBoard; // the choice was changed while Com 1 logs
+    EXPECT_TRUE(menu.tooltipText(0).contains("\nOpen now: " + onBoard + " until Stop")) << menu.tooltipText(0).toStdString();
+
+    openNow.clear(); // stopped, and the chosen device is not there
+    shown.reset(menu.makeMenu(&window));
+    EXPECT_NE(action(shown.get(), unlisted + " (chosen, not plugged in)"), nullptr);
 }

@@ -9,8 +9,12 @@
 #include "logfile/LoggingLock.h"
 #include "ui/TraceBox.h"
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QProgressBar>
+#include <functional>
+
+#include <unistd.h>
 
 using namespace corvane;
 using namespace corvane::test;
@@ -153,6 +157,44 @@ TEST_F(ProgramLiveTest, AnotherProgramLoggingInTheFolderIsToldOnceAndLoggingGoes
         stop();
     }
     EXPECT_EQ(logLines().size(), 2);
+}
+
+// A lock file that is a link, a folder or a second name of another file is left alone: the
+// program logs without it and says so once a run.
+TEST(ProgramLockFile, ALockFileThatIsNotAFileOfItsOwnIsSaidOnceAndLoggingGoesOn)
+{
+    struct Kind {
+        const char* name;
+        std::function<bool()> make;
+        const char* said;
+    };
+    const Kind kinds[] = {
+        {"a link", [] { return ::symlink("notes.txt", "CorvaneLogging.lock") == 0; }, "is a link or not a plain file"},
+        {"a folder", [] { return QDir().mkdir(QStringLiteral("CorvaneLogging.lock")); }, "is a folder"},
+        {"a hard link", [] { return ::link("notes.txt", "CorvaneLogging.lock") == 0; }, "is a second name of another file (a hard link)"},
+    };
+    for (const Kind& kind : kinds) {
+        TestFolder folder;
+        folder.write(QStringLiteral("notes.txt"), "the user's notes\n");
+        ASSERT_TRUE(kind.make()) << kind.name;
+        folder.write("CorvaneClear.txt", "x\r\n");
+        ProgramRun run;
+        ASSERT_TRUE(run.startUp());
+        const int before = run.reportCount;
+        for (int round = 1; round <= 2; ++round) {
+            run.clickMain("StartIt");
+            ASSERT_TRUE(waitUntil([&] { return run.program.acquisition().phase() == Acquisition::Phase::Polling; }))
+                << kind.name;
+            run.clickMain("StopIt");
+            ASSERT_TRUE(waitUntil([&] { return !run.program.acquisition().isRunning(); }));
+        }
+        EXPECT_EQ(run.reportCount, before + 1) << kind.name << ": said once a run";
+        const auto shown = run.shownReport();
+        ASSERT_TRUE(shown) << kind.name;
+        EXPECT_EQ(shown->description.toStdString(), std::string("CorvaneLogging.lock ") + kind.said) << kind.name;
+        EXPECT_EQ(shown->context, LoggingLock::fileName()) << kind.name;
+        EXPECT_EQ(folder.read(QStringLiteral("notes.txt")), QByteArray("the user's notes\n")) << kind.name;
+    }
 }
 
 // ---------------------------------------------------------------- one reading, end to end
