@@ -60,11 +60,10 @@ CommandLine readCommandLine(int argc, char** argv, const QString& programName)
     const QCommandLineOption baud(QStringLiteral("baud"), QString(), QStringLiteral("RATE"));
     CommandLineForm form;
     form.qtOptions = true;
+    form.optionsOnly = true;
     form.helpText = usage(programName);
     if (auto exit = readProgramCommandLine(parser, {data, device, baud}, argumentList(argc, argv), programName, form))
         return ending(*exit);
-    if (!parser.positionalArguments().isEmpty())
-        return refused(programName, QStringLiteral("unexpected argument: ") + parser.positionalArguments().join(u' '));
 
     CommandLine line;
     line.platformNamed = parser.isSet(QStringLiteral("platform"));

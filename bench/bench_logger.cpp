@@ -10,13 +10,13 @@
 //  (e) its peak resident memory (VmHWM);
 //  (f) a second logger ended by SIGTERM in the middle of a 115200-baud stream: the packets
 //      written whole before the signal against the records it logged.
+#include "BenchProcess.h"
+#include "LineStream.h"
 #include "device/PacketEncoder.h"
 #include "support/PseudoTerminal.h"
 
 #include <QByteArray>
-#include <QDir>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
@@ -28,45 +28,9 @@
 #include <unistd.h>
 
 using namespace corvane;
+using namespace corvane::bench;
 
 namespace {
-
-// CPU time of every thread of the process, to the nanosecond (the scheduler's own count;
-// /proc/PID/stat counts in ticks of 10 ms, too coarse for an idle process).
-double cpuSecondsOf(qint64 pid)
-{
-    double seconds = 0;
-    const QDir tasks(QStringLiteral("/proc/%1/task").arg(pid));
-    for (const QString& task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-        QFile schedstat(tasks.filePath(task) + QStringLiteral("/schedstat"));
-        if (schedstat.open(QIODevice::ReadOnly))
-            seconds += schedstat.readAll().split(' ').front().toDouble() / 1e9;
-    }
-    return seconds;
-}
-
-double peakMebibytesOf(qint64 pid)
-{
-    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').front().toDouble() / 1024.0;
-    }
-    return -1;
-}
-
-qsizetype loggedLines(const QString& folder)
-{
-    qsizetype lines = 0;
-    for (const QString& name : QDir(folder).entryList({QStringLiteral("Mains*.txt")}, QDir::Files)) {
-        QFile file(folder + u'/' + name);
-        if (file.open(QIODevice::ReadOnly))
-            lines += file.readAll().count('\n');
-    }
-    return lines;
-}
 
 [[noreturn]] void fail(const char* why)
 {
@@ -86,20 +50,11 @@ int main()
 
     QProcess logger;
     logger.setProcessChannelMode(QProcess::ForwardedOutputChannel);
-    logger.setStandardErrorFile(QProcess::nullDevice());
-    logger.start(QStringLiteral(CORVANE_LOGGER_PATH),
-                 {QStringLiteral("--data"), folder.path(), QStringLiteral("--device"), slave,
-                  QStringLiteral("--baud"), QStringLiteral("115200")});
-    if (!logger.waitForStarted(5000))
+    if (!startProgram(logger, QStringLiteral(CORVANE_LOGGER_PATH), loggerArguments(folder.path(), slave, kStreamBaud)))
         fail("the logger did not start");
     const qint64 pid = logger.processId();
-    QElapsedTimer waited;
-    waited.start();
-    while (!device.openedAsPort()) {
-        if (waited.elapsed() > 5000)
-            fail("the logger never opened the line");
-        QThread::msleep(10);
-    }
+    if (!pollUntil([&] { return device.openedAsPort(); }, 5000))
+        fail("the logger never opened the line");
     QThread::msleep(300); // past its start-up
 
     // (a) Open and silent.
@@ -110,34 +65,26 @@ int main()
     QThread::msleep(idleMs);
     const double idleCpu = (cpuSecondsOf(pid) - cpu0) / (double(wall.elapsed()) / 1000.0);
 
-    // (b) 115200 baud: 11520 characters a second, in a piece every 20 ms.
-    const int streamMs = 5000;
-    const int charsPerPiece = 11520 / 50;
-    QByteArray pending;
-    qint64 sent = 0;
+    // Every unit in turn, its figures growing by one interval per packet.
     quint32 round = 0;
+    const auto nextPacket = [&round] {
+        ++round;
+        const int unit = int(round % 15) + 1;
+        const quint32 samples = 1000 * (round / 15 + 1);
+        return encodeReadingPacket(unit, samples * quint32(400 + unit), samples);
+    };
+    const auto sleep = [](int ms) { QThread::msleep(quint64(ms)); };
+
+    // (b) 115200 baud, at the line's pace.
+    const int streamMs = 5000;
     wall.restart();
     cpu0 = cpuSecondsOf(pid);
-    for (qint64 next = 0; wall.elapsed() < streamMs; next += 20) {
-        while (pending.size() < charsPerPiece) {
-            ++round;
-            const int unit = int(round % 15) + 1;
-            const quint32 samples = 1000 * (round / 15 + 1);
-            pending += encodeReadingPacket(unit, samples * quint32(400 + unit), samples);
-            ++sent;
-        }
-        const qint64 wait = next - wall.elapsed();
-        if (wait > 0)
-            QThread::msleep(quint64(wait));
-        if (!device.write(pending.left(charsPerPiece)))
-            fail("the line would not take the stream");
-        pending.remove(0, charsPerPiece);
-    }
-    // What is still in the piece being built was never sent whole, and a packet cut short is
-    // dropped as the program drops one.
-    sent -= qint64((pending.size() + 16) / 17);
+    const qint64 sent = streamPackets(device, streamMs, nextPacket, sleep);
+    if (sent < 0)
+        fail("the line would not take the stream");
     // Until the log has caught up, or clearly will not.
-    waited.restart();
+    QElapsedTimer waited;
+    waited.start();
     while (loggedLines(folder.path()) < sent && waited.elapsed() < 5000)
         QThread::msleep(20);
     const double streamSeconds = double(wall.elapsed()) / 1000.0;
@@ -149,12 +96,8 @@ int main()
     const qsizetype loggedBeforeFlood = loggedLines(folder.path());
     const int floodMs = 5000;
     QByteArray flood;
-    for (int i = 0; i < 4000; ++i) {
-        ++round;
-        const int unit = int(round % 15) + 1;
-        const quint32 samples = 1000 * (round / 15 + 1);
-        flood += encodeReadingPacket(unit, samples * quint32(400 + unit), samples);
-    }
+    for (int i = 0; i < 4000; ++i)
+        flood += nextPacket();
     ::fcntl(device.masterFd(), F_SETFL, ::fcntl(device.masterFd(), F_GETFL) | O_NONBLOCK);
     qint64 offeredBytes = 0;
     qsizetype at = 0;
@@ -194,34 +137,23 @@ int main()
     QTemporaryDir secondFolder;
     QProcess ended;
     ended.setProcessChannelMode(QProcess::ForwardedOutputChannel);
-    ended.setStandardErrorFile(QProcess::nullDevice());
-    ended.start(QStringLiteral(CORVANE_LOGGER_PATH), {QStringLiteral("--data"), secondFolder.path(), QStringLiteral("--device"),
-                                                      second.slavePath(), QStringLiteral("--baud"), QStringLiteral("115200")});
-    if (!ended.waitForStarted(5000))
+    if (!startProgram(ended, QStringLiteral(CORVANE_LOGGER_PATH),
+                      loggerArguments(secondFolder.path(), second.slavePath(), kStreamBaud)))
         fail("the second logger did not start");
-    waited.restart();
-    while (!second.openedAsPort()) {
-        if (waited.elapsed() > 5000)
-            fail("the second logger never opened the line");
-        QThread::msleep(10);
-    }
+    if (!pollUntil([&] { return second.openedAsPort(); }, 5000))
+        fail("the second logger never opened the line");
     QThread::msleep(300);
+    // Pieces of whole packets, so that every packet written before the signal can be logged.
     qint64 beforeSignal = 0;
-    wall.restart();
-    for (qint64 next = 0; wall.elapsed() < 2000; next += 20) {
+    PiecePace pace;
+    while (pace.elapsed() < 2000) {
         QByteArray piece;
-        for (int i = 0; i < charsPerPiece / 17; ++i) {
-            ++round;
-            const int unit = int(round % 15) + 1;
-            const quint32 samples = 1000 * (round / 15 + 1);
-            piece += encodeReadingPacket(unit, samples * quint32(400 + unit), samples);
-        }
-        const qint64 wait = next - wall.elapsed();
-        if (wait > 0)
-            QThread::msleep(quint64(wait));
+        for (int i = 0; i < kCharsPerPiece / kPacketBytes; ++i)
+            piece += nextPacket();
+        pace.awaitTurn(sleep);
         if (!second.write(piece))
             fail("the second line would not take the stream");
-        beforeSignal += piece.size() / 17;
+        beforeSignal += piece.size() / kPacketBytes;
     }
     ::kill(pid_t(ended.processId()), SIGTERM);
     if (!ended.waitForFinished(5000))
@@ -236,7 +168,7 @@ int main()
     std::printf("  CPU at 115200 baud / CPU idle: %.0f\n", idleCpu > 0 ? streamCpu / idleCpu : 0.0);
     std::printf("  line faster than the log (%d s): %.0f packets/s offered, %.0f records/s logged; peak memory "
                 "after / before = %.1f / %.1f MiB = %.2f\n",
-                floodMs / 1000, double(offeredBytes) / 17.0 / floodSeconds, double(loggedInFlood) / floodSeconds,
+                floodMs / 1000, double(offeredBytes) / double(kPacketBytes) / floodSeconds, double(loggedInFlood) / floodSeconds,
                 peakAfterFlood, peakBeforeFlood, peakBeforeFlood > 0 ? peakAfterFlood / peakBeforeFlood : 0.0);
     std::printf("  waiting for a lost device (%d s): CPU %.5f of one core\n", waitMs / 1000, waitingCpu);
     std::printf("  peak memory (VmHWM): %.1f MiB\n", peak);

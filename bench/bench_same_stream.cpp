@@ -9,12 +9,13 @@
 // logger= and window= measure other builds of the two programs (an earlier one, say) in their
 // place; look= runs the window program beside another build of it on the same stream instead,
 // and compares pictures of the two main windows (saved as same-look-ours.png and -theirs.png).
+#include "BenchProcess.h"
+#include "LineStream.h"
 #include "device/PacketEncoder.h"
 #include "support/PseudoTerminal.h"
 
 #include <QByteArray>
 #include <QCoreApplication>
-#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
@@ -32,48 +33,9 @@
 #include <vector>
 
 using namespace corvane;
+using namespace corvane::bench;
 
 namespace {
-
-constexpr int kBaud = 115200;
-constexpr int kPieceMs = 20;
-constexpr int kCharsPerPiece = kBaud / 10 / (1000 / kPieceMs); // ten bits a character on the wire
-
-// CPU time of every thread of the process, to the nanosecond (the scheduler's own count).
-double cpuSecondsOf(qint64 pid)
-{
-    double seconds = 0;
-    const QDir tasks(QStringLiteral("/proc/%1/task").arg(pid));
-    for (const QString& task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-        QFile schedstat(tasks.filePath(task) + QStringLiteral("/schedstat"));
-        if (schedstat.open(QIODevice::ReadOnly))
-            seconds += schedstat.readAll().split(' ').front().toDouble() / 1e9;
-    }
-    return seconds;
-}
-
-qsizetype loggedLines(const QString& folder)
-{
-    qsizetype lines = 0;
-    for (const QString& name : QDir(folder).entryList({QStringLiteral("Mains*.txt")}, QDir::Files)) {
-        QFile file(folder + u'/' + name);
-        if (file.open(QIODevice::ReadOnly))
-            lines += file.readAll().count('\n');
-    }
-    return lines;
-}
-
-bool waitFor(const std::function<bool()>& done, int timeoutMs)
-{
-    QElapsedTimer waited;
-    waited.start();
-    while (!done()) {
-        if (waited.elapsed() > timeoutMs)
-            return false;
-        QThread::msleep(10);
-    }
-    return true;
-}
 
 [[noreturn]] void fail(const char* why, const QString& detail = {})
 {
@@ -86,7 +48,7 @@ bool waitFor(const std::function<bool()>& done, int timeoutMs)
 std::vector<QByteArray> streamPieces(int seconds)
 {
     QByteArray stream;
-    const int packets = seconds * (1000 / kPieceMs) * kCharsPerPiece / 17;
+    const int packets = seconds * (1000 / kPieceMs) * kCharsPerPiece / kPacketBytes;
     for (quint32 round = 1; round <= quint32(packets); ++round) {
         const int unit = int(round % 15) + 1;
         const quint32 samples = 1000 * (round / 15 + 1);
@@ -111,21 +73,18 @@ Figures feed(test::PseudoTerminal& device, qint64 pid, const QString& folder, co
     Figures figures;
     for (const QByteArray& piece : pieces)
         figures.sent += piece.size();
-    figures.sent /= 17;
+    figures.sent /= kPacketBytes;
     const qsizetype before = loggedLines(folder);
     QElapsedTimer wall;
     wall.start();
     const double cpu0 = cpuSecondsOf(pid);
-    qint64 next = 0;
+    PiecePace pace;
     for (const QByteArray& piece : pieces) {
-        const qint64 wait = next - wall.elapsed();
-        if (wait > 0)
-            QThread::msleep(quint64(wait));
+        pace.awaitTurn([](int ms) { QThread::msleep(quint64(ms)); });
         if (!device.write(piece))
             fail("the line would not take the stream");
-        next += kPieceMs;
     }
-    waitFor([&] { return loggedLines(folder) - before >= figures.sent; }, 5000);
+    pollUntil([&] { return loggedLines(folder) - before >= figures.sent; }, 5000);
     figures.cpu = (cpuSecondsOf(pid) - cpu0) / (double(wall.elapsed()) / 1000.0);
     figures.logged = loggedLines(folder) - before;
     return figures;
@@ -142,13 +101,9 @@ Figures runLogger(const std::vector<QByteArray>& pieces)
         fail("no pseudo-terminal");
     QProcess logger;
     logger.setStandardOutputFile(QProcess::nullDevice());
-    logger.setStandardErrorFile(QProcess::nullDevice());
-    logger.start(loggerPath,
-                 {QStringLiteral("--data"), folder.path(), QStringLiteral("--device"), device.slavePath(),
-                  QStringLiteral("--baud"), QString::number(kBaud)});
-    if (!logger.waitForStarted(5000))
+    if (!startProgram(logger, loggerPath, loggerArguments(folder.path(), device.slavePath(), kStreamBaud)))
         fail("the logger did not start");
-    if (!waitFor([&] { return device.openedAsPort(); }, 10000))
+    if (!pollUntil([&] { return device.openedAsPort(); }, 10000))
         fail("the logger never opened the line");
     QThread::msleep(300); // past its start-up
     const Figures figures = feed(device, logger.processId(), folder.path(), pieces);
@@ -193,7 +148,7 @@ struct RunningWindowProgram {
         // Not a first run (no welcome box); the monitor on the pseudo-terminal at the stream's speed.
         writeFile(folder.filePath(QStringLiteral("CorvaneClear.txt")), "Corvane first loaded 01-02-2024 09:30:00\r\n");
         writeFile(folder.filePath(QStringLiteral("CorvaneDevice.txt")),
-                  QFile::encodeName(device.slavePath()) + '\n' + QByteArray::number(kBaud) + '\n');
+                  QFile::encodeName(device.slavePath()) + '\n' + QByteArray::number(kStreamBaud) + '\n');
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         if (!env.contains(QStringLiteral("QT_QPA_PLATFORM")))
             env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
@@ -205,7 +160,7 @@ struct RunningWindowProgram {
         program.start(path, {QStringLiteral("--control"), socketPath, QStringLiteral("--pictures"), folder.path()});
         if (!program.waitForStarted(5000))
             fail("the window program did not start: ", path);
-        const bool connected = waitFor(
+        const bool connected = pollUntil(
             [&] {
                 if (!QFile::exists(socketPath))
                     return false;
@@ -221,10 +176,10 @@ struct RunningWindowProgram {
         const QString started = ask(channel, QStringLiteral("click CorvaneMain/StartIt"));
         if (!started.startsWith(QLatin1String("ok")))
             fail("Start was refused: ", started);
-        if (!waitFor([&] { return device.openedAsPort(); }, 10000))
+        if (!pollUntil([&] { return device.openedAsPort(); }, 10000))
             fail("the window program never opened the line");
         // Polling once the date line is written.
-        if (!waitFor([&] { return dateLine().size() > 3; }, 10000))
+        if (!pollUntil([&] { return dateLine().size() > 3; }, 10000))
             fail("the window program never began polling");
     }
     ~RunningWindowProgram()
@@ -264,8 +219,8 @@ bool sameLook(const QString& otherProgram, const std::vector<QByteArray>& pieces
     qsizetype sent = 0;
     for (const QByteArray& piece : pieces)
         sent += piece.size();
-    sent /= 17;
-    waitFor([&] { return loggedLines(ours.folder.path()) >= sent && loggedLines(theirs.folder.path()) >= sent; }, 10000);
+    sent /= kPacketBytes;
+    pollUntil([&] { return loggedLines(ours.folder.path()) >= sent && loggedLines(theirs.folder.path()) >= sent; }, 10000);
     QThread::msleep(200); // past the last frame
     for (int attempt = 0; attempt < 5; ++attempt) {
         const QString line = ours.dateLine();
@@ -325,7 +280,7 @@ int main(int argc, char** argv)
     }
     std::printf("the same %d-s stream at %d baud (%d characters every %d ms), logger then window, %d round(s)\n"
                 "  logger: %s\n  window program: %s\n",
-                seconds, kBaud, kCharsPerPiece, kPieceMs, rounds, qPrintable(loggerPath), qPrintable(windowProgramPath));
+                seconds, kStreamBaud, kCharsPerPiece, kPieceMs, rounds, qPrintable(loggerPath), qPrintable(windowProgramPath));
     std::vector<double> ratios;
     bool whole = true;
     for (int round = 1; round <= rounds; ++round) {

@@ -10,7 +10,18 @@
 //      once a second) and while the folder is quiet, as fractions of one core, beside the
 //      logger's own CPU for the same stream;
 //  (c) corvane-serve's peak resident memory (VmHWM).
+// corvane-serve gathers the readings of a few milliseconds into one state per circuit, so a
+// state stands for the newest record it carries and for every record of that unit before it
+// not yet covered: each record's latency runs from its append to the first state that covers
+// it. The records' currents cycle through several values, and each appended line is taken
+// as the follower takes it (FollowedDay), so a state's current tells which record it carries.
+//
+//   bench_serve [OTHER_CORVANE_SERVE ...]
+// runs the same stream once with the built corvane-serve and once with each other one given
+// (another build of it, to compare), and prints their figures side by side.
 #include "device/PacketEncoder.h"
+#include "follow/FolderInputs.h"
+#include "follow/FollowedDay.h"
 #include "support/PseudoTerminal.h"
 
 #include "MqttBroker.h"
@@ -28,6 +39,7 @@
 #include <QThread>
 
 #include <algorithm>
+#include <cmath>
 #include <array>
 #include <atomic>
 #include <csignal>
@@ -39,6 +51,7 @@
 #include <sys/inotify.h>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 using namespace corvane;
 
@@ -103,7 +116,11 @@ public:
         for (auto& times : m_appended)
             times.clear();
     }
-    std::array<std::deque<qint64>, 16> appended()
+    struct Appended {
+        qint64 at = 0;     // when it was found whole in the log
+        double amps = 0;   // its current as the follower takes it, to the milliamp
+    };
+    std::array<std::deque<Appended>, 16> appended()
     {
         const std::lock_guard<std::mutex> hold(m_lock);
         return m_appended;
@@ -133,11 +150,15 @@ private:
         m_offset = log.pos();
         qsizetype start = 0;
         for (qsizetype end; (end = m_partial.indexOf('\n', start)) >= 0; start = end + 1) {
-            const QList<QByteArray> fields = m_partial.mid(start, end - start).split('\\');
-            const int unit = fields.size() >= 5 ? fields[4].toInt() : 0;
+            qsizetype last = end;
+            if (last > start && m_partial[last - 1] == '\r')
+                --last;
+            const auto taken = m_day.take(m_partial.constData() + start, m_partial.constData() + last);
+            if (!taken || !taken->drawn) // a record that gives no reading publishes nothing
+                continue;
             const std::lock_guard<std::mutex> hold(m_lock);
-            if (m_noting && unit >= 1 && unit <= 15)
-                m_appended[std::size_t(unit)].push_back(at);
+            if (m_noting)
+                m_appended[std::size_t(taken->unit)].push_back({at, std::round(taken->amps * 1000) / 1000});
         }
         m_partial.remove(0, start);
     }
@@ -150,7 +171,8 @@ private:
     QByteArray m_partial;
     std::mutex m_lock;
     bool m_noting = false;
-    std::array<std::deque<qint64>, 16> m_appended;
+    std::array<std::deque<Appended>, 16> m_appended;
+    FollowedDay m_day{readFolderInputs(m_folder).settings, nullptr, QDate::currentDate(), {}};
 };
 
 double percentile(std::vector<double> values, double p)
@@ -161,11 +183,20 @@ double percentile(std::vector<double> values, double p)
     return values[std::min(values.size() - 1, std::size_t(p * double(values.size() - 1) + 0.5))];
 }
 
-} // namespace
+struct Figures {
+    double streamSeconds = 0;
+    qint64 sent = 0;
+    std::size_t records = 0;
+    std::size_t states = 0;
+    std::size_t covered = 0;
+    double median = -1, p99 = -1, worst = -1;
+    double streamCpu = 0, loggerCpu = 0, paceCpu = 0, quietCpu = 0, peak = -1;
+};
 
-int main(int argc, char** argv)
+// One run of the stream with the corvane-serve at servePath.
+Figures runWith(const QString& servePath)
 {
-    QCoreApplication app(argc, argv);
+    Figures figures;
     QTemporaryDir folder;
     test::PseudoTerminal device;
     test::MqttBroker broker;
@@ -184,8 +215,8 @@ int main(int argc, char** argv)
                                                        device.slavePath(), QStringLiteral("--baud"), QStringLiteral("115200")});
     QProcess serve;
     serve.setStandardErrorFile(QProcess::nullDevice());
-    serve.start(QStringLiteral(CORVANE_SERVE_PATH), {QStringLiteral("--data"), folder.path(), QStringLiteral("--monitor"),
-                                                     QStringLiteral("bench"), QStringLiteral("--mqtt"), broker.url()});
+    serve.start(servePath, {QStringLiteral("--data"), folder.path(), QStringLiteral("--monitor"), QStringLiteral("bench"),
+                            QStringLiteral("--mqtt"), broker.url()});
     if (!logger.waitForStarted(5000) || !serve.waitForStarted(5000))
         fail("a program did not start");
     QElapsedTimer waited;
@@ -204,16 +235,16 @@ int main(int argc, char** argv)
     wall.start();
     double cpu0 = cpuSecondsOf(servePid);
     QThread::msleep(quietMs);
-    const double quietCpu = (cpuSecondsOf(servePid) - cpu0) / (double(wall.elapsed()) / 1000.0);
+    figures.quietCpu = (cpuSecondsOf(servePid) - cpu0) / (double(wall.elapsed()) / 1000.0);
 
-    // 115200 baud: 11520 characters a second, in a piece every 20 ms. Display value 50 x unit,
-    // one more every other round, so that each record of a unit gives another state than the last.
+    // 115200 baud: 11520 characters a second, in a piece every 20 ms. Display value 50 x unit
+    // and 0 to 6 more, one more each record of the unit, so that a state tells which of the
+    // unit's last seven records it carries.
     watch.mark();
     probe.clear();
     const int streamMs = 10000;
     const int charsPerPiece = 11520 / 50;
     QByteArray pending;
-    qint64 sent = 0;
     quint32 round = 0;
     std::array<quint32, 16> totals{};
     std::array<quint32, 16> samples{};
@@ -226,9 +257,9 @@ int main(int argc, char** argv)
             const int unit = int(round % 15) + 1;
             const auto u = std::size_t(unit);
             samples[u] += 1000;
-            totals[u] += 1000 * quint32(410 + 50 * unit + int(round / 15 % 2));
+            totals[u] += 1000 * quint32(410 + 50 * unit + int(round / 15 % 7));
             pending += encodeReadingPacket(unit, totals[u], samples[u]);
-            ++sent;
+            ++figures.sent;
         }
         const qint64 wait = next - wall.elapsed();
         if (wait > 0)
@@ -237,28 +268,27 @@ int main(int argc, char** argv)
             fail("the line would not take the stream");
         pending.remove(0, charsPerPiece);
     }
-    const double streamSeconds = double(wall.elapsed()) / 1000.0;
-    const double streamCpu = (cpuSecondsOf(servePid) - cpu0) / streamSeconds;
-    const double loggerCpu = (cpuSecondsOf(logger.processId()) - loggerCpu0) / streamSeconds;
-    // Until every record appended has reached the subscriber, or clearly will not.
+    figures.streamSeconds = double(wall.elapsed()) / 1000.0;
+    figures.streamCpu = (cpuSecondsOf(servePid) - cpu0) / figures.streamSeconds;
+    figures.loggerCpu = (cpuSecondsOf(logger.processId()) - loggerCpu0) / figures.streamSeconds;
     auto countAppended = [&] {
         std::size_t n = 0;
-        for (const auto& times : watch.appended())
-            n += times.size();
+        for (const auto& records : watch.appended())
+            n += records.size();
         return n;
     };
-    // Until the states stop coming (every record's has come), or 5 s.
+    // Until the states stop coming, or 5 s.
     waited.restart();
     for (std::size_t before = 0; waited.elapsed() < 5000;) {
         QThread::msleep(300);
         const std::size_t now = probe.messages().size();
-        if (now == before && now >= countAppended())
+        if (now == before && countAppended() > 0)
             break;
         before = now;
     }
 
     const auto appended = watch.appended();
-    const std::size_t records = countAppended();
+    figures.records = countAppended();
 
     // A household's pace: every circuit once a second.
     const int paceMs = 5000;
@@ -278,41 +308,90 @@ int main(int argc, char** argv)
         if (wait > 0)
             QThread::msleep(quint64(wait));
     }
-    const double paceCpu = (cpuSecondsOf(servePid) - paceCpu0) / (double(wall.elapsed()) / 1000.0);
-    std::array<std::size_t, 16> seen{};
+    figures.paceCpu = (cpuSecondsOf(servePid) - paceCpu0) / (double(wall.elapsed()) / 1000.0);
+
+    // Each state covers the unit's records up to the first one not yet covered whose current
+    // it carries.
+    std::array<std::size_t, 16> covered{};
     std::array<QByteArray, 16> lastState;
     std::vector<double> latencies;
     for (const test::MqttProbe::Message& message : probe.messages()) {
-        const int unit = QJsonDocument::fromJson(message.payload).object()[QStringLiteral("unit")].toInt();
-        if (unit < 1 || unit > 15)
+        const QJsonObject state = QJsonDocument::fromJson(message.payload).object();
+        const int unit = state[QStringLiteral("unit")].toInt();
+        if (unit < 1 || unit > 15 || !state[QStringLiteral("current_a")].isDouble())
             continue;
         const auto u = std::size_t(unit);
         // A state sent again unchanged (all of them, as a new circuit appears) is no new record.
         if (message.payload == lastState[u])
             continue;
         lastState[u] = message.payload;
-        if (seen[u] < appended[u].size())
-            latencies.push_back(double(message.receivedNs - appended[u][seen[u]]) / 1e6);
-        ++seen[u];
+        ++figures.states;
+        const double amps = state[QStringLiteral("current_a")].toDouble();
+        const auto& records = appended[u];
+        for (std::size_t j = covered[u]; j < records.size() && j < covered[u] + 7; ++j) {
+            if (std::abs(records[j].amps - amps) > 0.0005)
+                continue;
+            for (std::size_t r = covered[u]; r <= j; ++r)
+                latencies.push_back(double(message.receivedNs - records[r].at) / 1e6);
+            covered[u] = j + 1;
+            break;
+        }
     }
-    const double peak = peakMebibytesOf(servePid);
+    figures.covered = latencies.size();
+    figures.median = percentile(latencies, 0.5);
+    figures.p99 = percentile(latencies, 0.99);
+    figures.worst = percentile(latencies, 1.0);
+    figures.peak = peakMebibytesOf(servePid);
     ::kill(pid_t(serve.processId()), SIGTERM);
     ::kill(pid_t(logger.processId()), SIGTERM);
     serve.waitForFinished(5000);
     logger.waitForFinished(5000);
+    return figures;
+}
 
-    std::printf("corvane-logger at 115200 baud on a pseudo-terminal, corvane-serve following its folder into mosquitto, one run\n");
-    std::printf("  stream: %.1f s, %lld packets sent, %zu records appended, %zu states received (%.0f records/s)\n", streamSeconds,
-                (long long)sent, records, latencies.size(), double(records) / streamSeconds);
-    std::printf("  latency append -> subscriber: median %.2f ms, p99 %.2f ms, worst %.2f ms (goal p99 <= 100 ms)\n",
-                percentile(latencies, 0.5), percentile(latencies, 0.99), percentile(latencies, 1.0));
-    std::printf("  corvane-serve CPU following the stream: %.4f of one core (goal <= 0.02); the logger's for the same stream: %.4f;"
-                " serve / logger = %.2f\n",
-                streamCpu, loggerCpu, loggerCpu > 0 ? streamCpu / loggerCpu : 0.0);
-    std::printf("  corvane-serve CPU per record at that stream: %.1f us\n", records ? streamCpu * streamSeconds / double(records) * 1e6 : 0.0);
-    std::printf("  corvane-serve CPU at a household's pace (15 circuits once a second, %d s): %.5f of one core (goal <= 0.02)\n",
-                paceMs / 1000, paceCpu);
-    std::printf("  corvane-serve CPU with the folder quiet (%d s): %.5f of one core\n", quietMs / 1000, quietCpu);
-    std::printf("  corvane-serve peak memory (VmHWM): %.1f MiB (goal <= 30 MiB)\n", peak);
-    return latencies.empty() ? 1 : 0;
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    QStringList programs{QStringLiteral(CORVANE_SERVE_PATH)};
+    for (int i = 1; i < argc; ++i)
+        programs << QString::fromLocal8Bit(argv[i]);
+    std::vector<Figures> runs;
+    for (const QString& program : programs)
+        runs.push_back(runWith(program));
+
+    std::printf("corvane-logger at 115200 baud on a pseudo-terminal, corvane-serve following its folder into mosquitto, one run each\n");
+    for (std::size_t i = 0; i < std::size_t(programs.size()); ++i)
+        std::printf("  [%zu] %s\n", i, qPrintable(i == 0 ? QStringLiteral("this build's corvane-serve") : programs[qsizetype(i)]));
+    const auto row = [&](const char* what, const char* format, auto value) {
+        std::printf("  %-58s", what);
+        for (const Figures& f : runs)
+            std::printf(format, value(f));
+        std::printf("\n");
+    };
+    std::printf("  %-58s", "");
+    for (std::size_t i = 0; i < runs.size(); ++i)
+        std::printf("%12s", qPrintable(QStringLiteral("[%1]").arg(i)));
+    std::printf("\n");
+    row("stream seconds", "%12.1f", [](const Figures& f) { return f.streamSeconds; });
+    row("packets sent", "%12lld", [](const Figures& f) { return (long long)f.sent; });
+    row("records appended (readings)", "%12zu", [](const Figures& f) { return f.records; });
+    row("records/s", "%12.0f", [](const Figures& f) { return double(f.records) / f.streamSeconds; });
+    row("states received", "%12zu", [](const Figures& f) { return f.states; });
+    row("records covered by a state", "%12zu", [](const Figures& f) { return f.covered; });
+    row("latency append -> subscriber, median ms", "%12.2f", [](const Figures& f) { return f.median; });
+    row("latency p99 ms (goal <= 100)", "%12.2f", [](const Figures& f) { return f.p99; });
+    row("latency worst ms", "%12.2f", [](const Figures& f) { return f.worst; });
+    row("CPU following the stream, of one core (goal <= 0.02)", "%12.4f", [](const Figures& f) { return f.streamCpu; });
+    row("the logger's CPU for the same stream", "%12.4f", [](const Figures& f) { return f.loggerCpu; });
+    row("CPU per record, us", "%12.1f",
+        [](const Figures& f) { return f.records ? f.streamCpu * f.streamSeconds / double(f.records) * 1e6 : 0.0; });
+    row("CPU at a household's pace (15 circuits once a second)", "%12.5f", [](const Figures& f) { return f.paceCpu; });
+    row("CPU with the folder quiet", "%12.5f", [](const Figures& f) { return f.quietCpu; });
+    row("peak memory (VmHWM), MiB (goal <= 30)", "%12.1f", [](const Figures& f) { return f.peak; });
+    for (const Figures& f : runs)
+        if (f.covered == 0)
+            return 1;
+    return 0;
 }

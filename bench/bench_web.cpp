@@ -15,10 +15,14 @@
 //      logged, and corvane-serve's peak memory.
 //
 //   bench_web [--quick]
+#include "BenchProcess.h"
 #include "follow/FolderSource.h"
 #include "report/ReportProgram.h"
+#include "support/HttpClient.h"
+#include "support/WaitUntil.h"
 #include "web/WebServer.h"
 #ifdef CORVANE_SERVE_PATH
+#include "LineStream.h"
 #include "device/PacketEncoder.h"
 #include "support/PseudoTerminal.h"
 #endif
@@ -51,6 +55,8 @@
 #include <vector>
 
 using namespace corvane;
+using namespace corvane::bench;
+using corvane::test::runEventLoopFor;
 
 namespace {
 
@@ -88,49 +94,8 @@ void resetPeakRss()
         clear.write("5");
 }
 
-long peakRssKb()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').front().toLong();
-    return 0;
-}
-
-int connectTo(quint16 port)
-{
-    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(port);
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
-        ::close(fd);
-        return -1;
-    }
-    return fd;
-}
-
-// One GET, read to its end; the body's size, or -1.
-qint64 fetch(quint16 port, const QByteArray& target)
-{
-    const int fd = connectTo(port);
-    if (fd < 0)
-        return -1;
-    const QByteArray request = "GET " + target + " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n";
-    if (::send(fd, request.constData(), std::size_t(request.size()), MSG_NOSIGNAL) != request.size()) {
-        ::close(fd);
-        return -1;
-    }
-    qint64 total = 0;
-    char buffer[65536];
-    for (ssize_t n; (n = ::recv(fd, buffer, sizeof buffer, 0)) > 0;)
-        total += n;
-    ::close(fd);
-    return total;
-}
+// This process's peak memory, in MiB.
+double ownPeakMebibytes() { return peakMebibytesOf(QCoreApplication::applicationPid()); }
 
 void writeYear(const QString& folder, const QDate& last)
 {
@@ -181,7 +146,7 @@ void reportAgainstWc(quint16 port, const QString& folder, const QDate& last, int
         count.waitForFinished(60000);
         wc.push_back(double(clock.nsecsElapsed()) / 1e6);
         clock.restart();
-        bytes = fetch(port, target);
+        bytes = test::request(port, "GET", target, {}, 60000).body.size();
         report.push_back(double(clock.nsecsElapsed()) / 1e6);
         clock.restart();
         const ReportProgramResult program = runReportProgram(
@@ -215,9 +180,8 @@ public:
     Listeners(quint16 port, int count) : m_events(std::size_t(count), 0)
     {
         for (int i = 0; i < count; ++i) {
-            const int fd = connectTo(port);
-            const QByteArray request = "GET /api/v1/events HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
-            ::send(fd, request.constData(), std::size_t(request.size()), MSG_NOSIGNAL);
+            const int fd = test::connectLoopback(port);
+            test::sendAll(fd, "GET /api/v1/events HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
             m_fds.push_back(fd);
         }
         m_reader = std::thread([this] { read(); });
@@ -274,13 +238,6 @@ private:
     std::atomic<bool> m_stop{false};
     std::thread m_reader;
 };
-
-void runEventLoopFor(int ms)
-{
-    QEventLoop loop;
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-    loop.exec();
-}
 
 StreamFigures streamWith(BenchSource& source, quint16 port, int listeners, int seconds)
 {
@@ -357,36 +314,6 @@ void pageReady(const QString& folder, int rounds)
 
 #ifdef CORVANE_SERVE_PATH
 // (d)
-double cpuSecondsOf(qint64 pid)
-{
-    double seconds = 0;
-    const QDir tasks(QStringLiteral("/proc/%1/task").arg(pid));
-    for (const QString& task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-        QFile schedstat(tasks.filePath(task) + QStringLiteral("/schedstat"));
-        if (schedstat.open(QIODevice::ReadOnly))
-            seconds += schedstat.readAll().split(' ').front().toDouble() / 1e9;
-    }
-    return seconds;
-}
-
-// One thread's: the main thread's id is the process's.
-double cpuSecondsOfTask(qint64 pid, qint64 task)
-{
-    QFile schedstat(QStringLiteral("/proc/%1/task/%2/schedstat").arg(pid).arg(task));
-    return schedstat.open(QIODevice::ReadOnly) ? schedstat.readAll().split(' ').front().toDouble() / 1e9 : 0;
-}
-
-double peakMebibytesOf(qint64 pid)
-{
-    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').front().toDouble() / 1024.0;
-    return -1;
-}
-
 quint16 freePort()
 {
     const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
@@ -400,34 +327,6 @@ quint16 freePort()
     return ntohs(address.sin_port);
 }
 
-// The 115200-baud stream for `ms`: 11520 characters a second, in a piece every 20 ms.
-long long streamPackets(test::PseudoTerminal& line, int ms, std::array<quint32, 16>& totals, std::array<quint32, 16>& samples,
-                        quint32& round)
-{
-    const int charsPerPiece = 11520 / 50;
-    QByteArray pending;
-    long long sent = 0;
-    QElapsedTimer wall;
-    wall.start();
-    for (qint64 next = 0; wall.elapsed() < ms; next += 20) {
-        while (pending.size() < charsPerPiece) {
-            ++round;
-            const auto u = std::size_t(round % 15 + 1);
-            samples[u] += 1000;
-            totals[u] += 1000 * quint32(410 + 50 * u + round / 15 % 2);
-            pending += encodeReadingPacket(int(u), totals[u], samples[u]);
-            ++sent;
-        }
-        const qint64 wait = next - wall.elapsed();
-        if (wait > 0)
-            runEventLoopFor(int(wait));
-        if (!line.write(pending.left(charsPerPiece)))
-            return -1;
-        pending.remove(0, charsPerPiece);
-    }
-    return sent;
-}
-
 void realPrograms(int seconds)
 {
     QTemporaryDir folder;
@@ -435,22 +334,20 @@ void realPrograms(int seconds)
     const quint16 port = freePort();
     const quint16 noBroker = freePort();
     QProcess logger;
-    logger.setStandardErrorFile(QProcess::nullDevice());
-    logger.start(QStringLiteral(CORVANE_LOGGER_PATH), {QStringLiteral("--data"), folder.path(), QStringLiteral("--device"),
-                                                       line.slavePath(), QStringLiteral("--baud"), QStringLiteral("115200")});
+    const bool loggerStarted = startProgram(logger, QStringLiteral(CORVANE_LOGGER_PATH),
+                                            loggerArguments(folder.path(), line.slavePath(), kStreamBaud));
     QProcess serve;
-    serve.setStandardErrorFile(QProcess::nullDevice());
-    serve.start(QStringLiteral(CORVANE_SERVE_PATH),
-                {QStringLiteral("--data"), folder.path(), QStringLiteral("--monitor"), QStringLiteral("bench"),
-                 QStringLiteral("--mqtt"), QStringLiteral("mqtt://127.0.0.1:%1").arg(noBroker), QStringLiteral("--http"),
-                 QStringLiteral("127.0.0.1:%1").arg(port)});
-    if (!logger.waitForStarted(5000) || !serve.waitForStarted(5000)) {
+    const bool serveStarted = startProgram(
+        serve, QStringLiteral(CORVANE_SERVE_PATH),
+        {QStringLiteral("--data"), folder.path(), QStringLiteral("--monitor"), QStringLiteral("bench"), QStringLiteral("--mqtt"),
+         QStringLiteral("mqtt://127.0.0.1:%1").arg(noBroker), QStringLiteral("--http"), QStringLiteral("127.0.0.1:%1").arg(port)});
+    if (!loggerStarted || !serveStarted) {
         std::printf("(d) the built programs did not start\n");
         return;
     }
     QElapsedTimer waited;
     waited.start();
-    while (!line.openedAsPort() || fetch(port, "/api/v1/live") <= 0) {
+    while (!line.openedAsPort() || test::get(port, "/api/v1/live").status == 0) {
         if (waited.elapsed() > 10000) {
             std::printf("(d) the logger never opened the line, or corvane-serve never answered\n");
             return;
@@ -476,11 +373,21 @@ void realPrograms(int seconds)
         QElapsedTimer wall;
         wall.start();
         const double cpu0 = cpuSecondsOf(pid);
-        const double main0 = cpuSecondsOfTask(pid, pid);
+        const double main0 = cpuSecondsOfThread(pid, pid);
         Phase p;
-        p.sent = streamPackets(line, seconds * 1000, totals, samples, round);
+        // Every unit in turn, its totals growing by one interval per packet.
+        p.sent = streamPackets(
+            line, seconds * 1000,
+            [&] {
+                ++round;
+                const auto u = std::size_t(round % 15 + 1);
+                samples[u] += 1000;
+                totals[u] += 1000 * quint32(410 + 50 * u + round / 15 % 2);
+                return encodeReadingPacket(int(u), totals[u], samples[u]);
+            },
+            runEventLoopFor);
         p.core = (cpuSecondsOf(pid) - cpu0) / (double(wall.elapsed()) / 1000.0);
-        p.mainCore = (cpuSecondsOfTask(pid, pid) - main0) / (double(wall.elapsed()) / 1000.0);
+        p.mainCore = (cpuSecondsOfThread(pid, pid) - main0) / (double(wall.elapsed()) / 1000.0);
         runEventLoopFor(1000); // the last records through the logger, the follower and the streams
         p.events = streams->fewestEvents() - before;
         return p;
@@ -534,7 +441,7 @@ int main(int argc, char** argv)
 
     const int seconds = quick ? 3 : 10;
     resetPeakRss();
-    const long rssBefore = peakRssKb();
+    const double rssBefore = ownPeakMebibytes();
     const StreamFigures none = streamWith(source, server.port(), 0, seconds);
     const StreamFigures hundred = streamWith(source, server.port(), 100, seconds);
     std::printf("(b) %lld readings in %d s (a 115200-baud line's rate, from a fake source):\n", hundred.readings, seconds);
@@ -544,8 +451,8 @@ int main(int argc, char** argv)
     std::printf("    100 listeners / none: main thread %.2f, whole server %.2f (goal: main thread <= 0.05 of a core)\n",
                 none.mainCore > 0 ? hundred.mainCore / none.mainCore : 0.0,
                 none.serverCore > 0 ? hundred.serverCore / none.serverCore : 0.0);
-    std::printf("    peak memory %.1f MB (%.1f MB before the streams; goal <= 40 MB)\n", double(peakRssKb()) / 1024,
-                double(rssBefore) / 1024);
+    std::printf("    peak memory %.1f MB (%.1f MB before the streams; goal <= 40 MB)\n", ownPeakMebibytes(),
+                rssBefore);
 
     QTemporaryDir pageFolder;
     pageReady(pageFolder.path(), quick ? 3 : 7);

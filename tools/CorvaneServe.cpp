@@ -32,6 +32,10 @@ int main(int argc, char** argv)
     const ServeCommandLine commandLine = parseServeCommandLine(argumentList(argc, argv), QDir::currentPath());
     if (!commandLine.options)
         return printExit(commandLine.exit);
+    // Qt's own event dispatcher rather than GLib's: a fast line wakes this program hundreds of
+    // times a second, and each turn of GLib's loop costs more for the same sockets and timers.
+    if (!qEnvironmentVariableIsSet("QT_NO_GLIB"))
+        qputenv("QT_NO_GLIB", "1");
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("corvane-serve"));
     QCoreApplication::setApplicationVersion(programVersion());

@@ -92,6 +92,8 @@ std::optional<ProgramExit> readProgramCommandLine(QCommandLineParser& parser, co
     }
     if (parser.isSet(version))
         return ProgramExit{0, programName + u' ' + programVersion() + u'\n', QString()};
+    if (form.optionsOnly && !parser.positionalArguments().isEmpty())
+        return refusal(programName, QStringLiteral("unexpected argument: ") + parser.positionalArguments().join(u' '));
     return std::nullopt;
 }
 

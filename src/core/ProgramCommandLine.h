@@ -26,16 +26,28 @@ ProgramExit refusal(const QString& programName, const QString& why);
 
 // Adds options to parser and parses arguments (the program's name first). Nothing when the
 // program is to run, with the parser holding the values. Positional arguments are left to the
-// program. qtOptions: the options of Qt's own that a window program takes (-platform and the
-// like), accepted and left for the application object. helpText: what --help prints, when
-// the program words it itself; else the parser's help.
+// program, unless it takes none (optionsOnly: a stray argument is refused as unexpected, after
+// --help and --version are answered). qtOptions: the options of Qt's own that a window program
+// takes (-platform and the like), accepted and left for the application object. helpText: what
+// --help prints, when the program words it itself; else the parser's help.
 struct CommandLineForm {
     bool qtOptions = false;
+    bool optionsOnly = false;
     QString helpText;
 };
 std::optional<ProgramExit> readProgramCommandLine(QCommandLineParser& parser, const QList<QCommandLineOption>& options,
                                                   const QStringList& arguments, const QString& programName,
                                                   const CommandLineForm& form = {});
+
+// A program's command line that ends it at once with this exit: its own result type (one with
+// an optional options and an exit), the options left unset.
+template <typename CommandLine>
+CommandLine endedBy(const ProgramExit& exit)
+{
+    CommandLine line;
+    line.exit = exit;
+    return line;
+}
 
 // Prints an exit's texts and gives its status, for a program's main().
 int printExit(const ProgramExit& exit);

@@ -4,6 +4,7 @@
 #include "logfile/LockHolder.h"
 #include "logfile/LoggingLock.h"
 #include "core/SmallFile.h"
+#include "core/WaitingText.h"
 #include "report/EnergyReport.h"
 #include "settings/SettingsFile.h"
 
@@ -188,9 +189,11 @@ void FolderFollower::takeLine(const char* begin, const char* end)
         return;
     m_state.time = m_clock.now();
     m_lastReadingAt = m_state.time;
-    // A reading ends a no-data spell; whether a program logs at all is told by the lock
-    // file's own events, so a folder written without the lock costs no look at it per record.
-    if (m_state.line == FolderLine::NoData)
+    // A reading ends a no-data spell (unless the holder says so itself: its own rewrite of the
+    // lock file tells when that ends); whether a program logs at all, and whether it waits for
+    // its device, is told by the lock file's own events, so a folder written without the lock
+    // costs no look at it per record.
+    if (m_state.line == FolderLine::NoData && !(m_heldLine && m_heldLine->phase == HeldLineState::Phase::NoData))
         reviewLine();
     else if (m_state.line == FolderLine::Up && (!m_lineTimer->isActive() || m_lineTimerStarted.msecsTo(m_state.time) >= 1000))
         startLineTimer(kNoDataAfterMs); // again at most once a second, however fast readings come
@@ -328,23 +331,41 @@ void FolderFollower::reviewLine()
     const LockHolder holder = lockHolderOf(m_folder);
     if (!holder.held) {
         m_holderSince = QDateTime();
+        m_heldLine.reset();
         m_lineTimer->stop();
         setLine(FolderLine::Idle, QString());
         return;
     }
     if (!m_holderSince.isValid())
         m_holderSince = now;
+    // The holder says when it waits for its device, which no record can tell. When it says
+    // its line is up again, the quiet time counts from then, not from the last record before.
+    const bool saysUpAgain = holder.line && holder.line->phase == HeldLineState::Phase::Up
+        && (!m_heldLine || m_heldLine->phase != HeldLineState::Phase::Up);
+    m_heldLine = holder.line;
+    if (saysUpAgain)
+        m_holderSince = now;
+    if (holder.line && holder.line->isWaiting()) {
+        m_lineTimer->stop();
+        const QString& device = holder.line->device;
+        setLine(FolderLine::Waiting, holder.line->phase == HeldLineState::Phase::WaitingForReturn
+                                         ? waitingText(device) : waitingToOpenText(device));
+        return;
+    }
     QDateTime since = m_holderSince;
     if (m_lastReadingAt.isValid() && m_lastReadingAt > since)
         since = m_lastReadingAt;
     const qint64 quiet = since.msecsTo(now);
-    if (quiet < kNoDataAfterMs) {
+    const bool saysNoData = holder.line && holder.line->phase == HeldLineState::Phase::NoData;
+    if (quiet < kNoDataAfterMs && !saysNoData) {
         startLineTimer(kNoDataAfterMs - quiet);
         setLine(FolderLine::Up, QString());
         return;
     }
     startLineTimer(60 * 1000); // the minutes of the text go on counting
-    setLine(FolderLine::NoData, noDataText(holder.holderLine, quiet / 60000));
+    // A holder says so once no packet came for two minutes by its own count.
+    const qint64 minutes = saysNoData ? std::max(quiet, kNoDataAfterMs) / 60000 : quiet / 60000;
+    setLine(FolderLine::NoData, noDataText(holder.holderLine, minutes));
 }
 
 void FolderFollower::startLineTimer(qint64 ms)

@@ -20,7 +20,10 @@
 //   of the event loop.
 // - At midnight by the clock, the new day's log; the day just ended joins the history.
 // - The line: a program holding the folder's logging lock and readings within two minutes
-//   is Up; holding it without a reading for two minutes is NoData; no holder is Idle.
+//   is Up; holding it without a reading for two minutes (or saying in the lock file that no
+//   packet came for that long) is NoData; saying there that it waits for its device is
+//   Waiting, with the strip's text; no holder is Idle. The lock file is read (never locked,
+//   written or made) only when the folder's watch tells it changed, and at the line's timer.
 #include "core/Clock.h"
 #include "core/Timers.h"
 #include "follow/EnergyFloor.h"
@@ -29,6 +32,7 @@
 #include "follow/FolderSource.h"
 #include "follow/FollowedDay.h"
 #include "follow/LogTail.h"
+#include "logfile/LockText.h"
 
 #include <QSet>
 
@@ -110,6 +114,7 @@ private:
 
     QDateTime m_lastReadingAt; // by the clock (or the record's own time, for those read at load)
     QDateTime m_holderSince;
+    std::optional<HeldLineState> m_heldLine; // what the holder said of its line at the last look
     std::unique_ptr<Timer> m_lineTimer;     // the no-data time, and the minutes of its text
     std::unique_ptr<Timer> m_midnightTimer; // the move to the new day's log
     QDateTime m_lineTimerStarted;

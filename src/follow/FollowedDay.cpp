@@ -14,7 +14,7 @@ int twoDigits(const char* p)
 // The record's date (field 1, mm-dd-yyyy) and time (field 2, hh:mm:ss) as written; the
 // followed day at the record's minute when they do not read as such. Read by hand: it runs
 // for every record.
-QDateTime recordTime(const char* begin, const char* end, const QDate& day, double minute)
+std::pair<QDate, QTime> recordDateTime(const char* begin, const char* end, const QDate& day, double minute)
 {
     if (end - begin >= 19 && begin[2] == '-' && begin[5] == '-' && begin[10] == '\\' && begin[13] == ':' && begin[16] == ':'
         && (end - begin == 19 || begin[19] == '\\')) {
@@ -25,10 +25,10 @@ QDateTime recordTime(const char* begin, const char* end, const QDate& day, doubl
         const QDate date(century * 100 + year, month, dayOfMonth);
         const QTime time(twoDigits(begin + 11), twoDigits(begin + 14), twoDigits(begin + 17));
         if (century >= 0 && year >= 0 && date.isValid() && time.isValid())
-            return QDateTime(date, time);
+            return {date, time};
     }
     const int whole = minute >= 0 && minute < 1440 ? int(minute) : 0;
-    return QDateTime(day, QTime(whole / 60, whole % 60));
+    return {day, QTime(whole / 60, whole % 60)};
 }
 
 std::array<bool, 16> everyUnit()
@@ -76,8 +76,20 @@ std::optional<FollowedRecord> FollowedDay::take(const char* begin, const char* e
     followed.drawn = true;
     followed.amps = taken.price.amps;
     followed.powerW = taken.price.watts;
-    followed.time = recordTime(begin, end, m_date, m);
+    followed.time = localTime(recordDateTime(begin, end, m_date, m));
     return followed;
+}
+
+const QDateTime& FollowedDay::localTime(const std::pair<QDate, QTime>& dateTime)
+{
+    // The zone rules are asked once per second of the log (a fast line writes hundreds of
+    // records in one), and the time kept with its offset, so no later use asks them again.
+    if (!m_time.isValid() || dateTime != m_timeOf) {
+        const QDateTime local(dateTime.first, dateTime.second);
+        m_time = local.toOffsetFromUtc(local.offsetFromUtc());
+        m_timeOf = dateTime;
+    }
+    return m_time;
 }
 
 } // namespace corvane

@@ -12,6 +12,7 @@
 
 #include <array>
 #include <optional>
+#include <utility>
 
 namespace corvane {
 
@@ -22,7 +23,7 @@ struct FollowedRecord {
     bool drawn = false; // false: the record moved the unit's figures but gives no reading
     double amps = 0;    // as the recall costing counts the reading
     double powerW = 0;
-    QDateTime time;     // the record's own date and time
+    QDateTime time;     // the record's own date and time, in local time (carrying its offset)
 };
 
 class FollowedDay {
@@ -44,6 +45,8 @@ public:
     const CountedRecords& last() const { return m_last; }
 
 private:
+    const QDateTime& localTime(const std::pair<QDate, QTime>& dateTime);
+
     RecordSettings m_taken; // every unit, the calibration and the cost, as the report takes them
     QDate m_date;
     CountedRecords m_dayBefore;
@@ -51,6 +54,8 @@ private:
     RecordTaking m_taking;
     UnitEnergies m_logged;
     CountedRecords m_last;
+    std::pair<QDate, QTime> m_timeOf; // the last record's date and time as written
+    QDateTime m_time;                 // and the instant they stand for
 };
 
 } // namespace corvane

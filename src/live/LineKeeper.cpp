@@ -213,6 +213,33 @@ void LineKeeper::publish()
         m_shownText = text;
         m_view.showLineState(text);
     }
+    sayLineInLock();
+}
+
+void LineKeeper::sayLineInLock()
+{
+    if (!m_lock || !m_lock->held())
+        return;
+    HeldLineState state;
+    switch (m_watch.phase()) {
+    case LinePhase::Idle:
+        return; // stopped: the lock goes with it, or the routine's own failure is being told
+    case LinePhase::Flowing:
+        state.phase = HeldLineState::Phase::Up;
+        break;
+    case LinePhase::Silent:
+        state.phase = HeldLineState::Phase::NoData;
+        break;
+    case LinePhase::Waiting:
+        state.phase = m_watch.awaitsReturn() ? HeldLineState::Phase::WaitingForReturn : HeldLineState::Phase::WaitingToOpen;
+        state.device = m_watch.awaitedDevice();
+        break;
+    }
+    // Every packet comes through here: the file is written only when the state changes.
+    if (m_saidInLock && *m_saidInLock == state)
+        return;
+    m_saidInLock = state;
+    m_lock->sayLine(state);
 }
 
 void LineKeeper::rememberDevice()
@@ -225,6 +252,7 @@ void LineKeeper::rememberDevice()
 void LineKeeper::takeFolderLock()
 {
     m_folderHolder.clear();
+    m_saidInLock.reset();
     m_lock = std::make_unique<LoggingLock>(QCoreApplication::applicationName() + QStringLiteral(" pid ")
                                            + QString::number(QCoreApplication::applicationPid())
                                            + QStringLiteral(" on ") + m_device,

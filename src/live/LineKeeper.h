@@ -10,7 +10,9 @@
 // Stop ends the waiting at any moment.
 //
 // From Start to Stop it holds the folder's logging lock (CorvaneLogging.lock), which names
-// this program to another that starts logging in the same folder.
+// this program to another that starts logging in the same folder, and says there, whenever
+// it changes, what the line is doing (up, no data, waiting for the device), so a follower of
+// the folder can say what the strip says.
 //
 // Its state, changed only in enter():
 //
@@ -29,6 +31,7 @@
 #include "device/SerialLink.h"
 #include "live/LineWatch.h"
 #include "live/LiveView.h"
+#include "logfile/LockText.h"
 
 #include <QObject>
 #include <memory>
@@ -109,6 +112,7 @@ private:
     void charactersArrived();
     void tick();
     void publish();
+    void sayLineInLock();
     void rememberDevice();
     qint32 lineBaud() const;
     void takeFolderLock();
@@ -133,6 +137,7 @@ private:
     QString m_logHeldText; // while another program holds today's log locked
     QString m_folderHolder;
     std::unique_ptr<LoggingLock> m_lock; // held from Start to Stop
+    std::optional<HeldLineState> m_saidInLock; // the line state the lock file says now
     std::optional<LineEvent> m_heldStart; // "Logging ...", kept back until the port is open
     bool m_byPath = false;
     bool m_serviceNames = false;

@@ -31,16 +31,6 @@ QString gapText(qint64 seconds)
     return minutes ? text + QLatin1Char(' ') + numberText(double(minutes)) + QStringLiteral(" min") : text;
 }
 
-QString waitingText(const QString& device)
-{
-    return QStringLiteral("Waiting for ") + device + QStringLiteral(" to come back \u2026");
-}
-
-QString waitingToOpenText(const QString& device)
-{
-    return QStringLiteral("Waiting for ") + device + QStringLiteral(" \u2026");
-}
-
 QString silentText(const QString& portLabel, qint64 minutes, qint32 baud)
 {
     return QStringLiteral("No data from ") + portLabel + QStringLiteral(" for ") + numberText(double(minutes))

@@ -7,6 +7,8 @@
 // was lost and is being waited for, when a working line has brought no packet for a while
 // (wrong port, wrong speed, cable out at the device), and for a while after a resume, so a
 // person coming back sees that there was a gap in the log.
+#include "core/WaitingText.h"
+
 #include <QDateTime>
 #include <QString>
 #include <vector>
@@ -36,10 +38,7 @@ QString linePortLabel(int comPort, const QString& device);
 // "20 s", "3 min 20 s", "2 h 5 min": a gap as a person says it.
 QString gapText(qint64 seconds);
 
-// The strip's and the events' texts. A device that was lost is waited for to come back; one
-// whose port has not opened yet (not plugged in, held by another program) is simply waited for.
-QString waitingText(const QString& device);
-QString waitingToOpenText(const QString& device);
+// The strip's and the events' texts (waitingText and waitingToOpenText in core/WaitingText.h).
 QString silentText(const QString& portLabel, qint64 minutes, qint32 baud);
 QString resumedText(const QDateTime& at, qint64 gapSeconds);
 
@@ -63,6 +62,9 @@ public:
     void tick(const QDateTime& now);
 
     LinePhase phase() const { return m_phase; }
+    // While Waiting: the device waited for, and whether it was lost (rather than not yet opened).
+    const QString& awaitedDevice() const { return m_device; }
+    bool awaitsReturn() const { return m_deviceWasLost; }
     QString stripText() const;
     // The events since the last call, oldest first.
     std::vector<LineEvent> takeEvents();

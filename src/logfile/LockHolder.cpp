@@ -18,7 +18,6 @@ namespace {
 
 // The lock table of a busy machine has a line per held lock; more than this is not read.
 constexpr qsizetype kLockTableLimit = 4 * 1024 * 1024;
-constexpr int kHolderLineLimit = 256;
 
 QByteArray lockTable()
 {
@@ -39,30 +38,25 @@ QByteArray lockTable()
     return table;
 }
 
-QString holderLineOf(const QString& path)
+LockText lockTextOf(const QString& path)
 {
     // O_NONBLOCK and O_NOFOLLOW: whatever stands there now is never waited on or followed.
     const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
     if (fd < 0)
         return {};
     struct stat st {};
-    QString line;
+    LockText text;
     if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
-        char text[kHolderLineLimit];
+        char bytes[kLockTextLimit];
         ssize_t got;
         do {
-            got = ::pread(fd, text, sizeof text, 0);
+            got = ::pread(fd, bytes, sizeof bytes, 0);
         } while (got < 0 && errno == EINTR);
-        qsizetype length = 0;
-        while (length < got && text[length] != '\n' && text[length] != '\r' && text[length] != '\0')
-            ++length;
-        line = QString::fromUtf8(text, length).trimmed();
-        for (QChar& c : line)
-            if (c.category() == QChar::Other_Control)
-                c = QChar::ReplacementCharacter;
+        if (got > 0)
+            text = parseLockText(bytes, qsizetype(got));
     }
     ::close(fd);
-    return line;
+    return text;
 }
 
 } // namespace
@@ -90,8 +84,11 @@ LockHolder lockHolderOf(const QString& folder)
     if (::lstat(QFile::encodeName(path).constData(), &st) != 0 || !S_ISREG(st.st_mode))
         return holder;
     holder.held = lockTableHolds(lockTable(), ::major(st.st_dev), ::minor(st.st_dev), (unsigned long long)st.st_ino);
-    if (holder.held)
-        holder.holderLine = holderLineOf(path);
+    if (holder.held) {
+        LockText text = lockTextOf(path);
+        holder.holderLine = std::move(text.holderLine);
+        holder.line = std::move(text.line);
+    }
     return holder;
 }
 

@@ -35,16 +35,7 @@ QString firstLine(int fd)
     } while (got < 0 && errno == EINTR);
     if (got <= 0)
         return {};
-    qsizetype length = 0;
-    while (length < got && text[length] != '\n' && text[length] != '\r' && text[length] != '\0')
-        ++length;
-    // The line is shown in the message window and printed on a terminal: a control
-    // character of a file no holder wrote (an escape sequence) is shown as a mark.
-    QString line = QString::fromUtf8(text, length).trimmed();
-    for (QChar& c : line)
-        if (c.category() == QChar::Other_Control)
-            c = QChar::ReplacementCharacter;
-    return line;
+    return parseLockText(text, qsizetype(got)).holderLine;
 }
 
 QByteArray asOneLine(const QString& text)
@@ -150,10 +141,26 @@ LoggingLock::Taken LoggingLock::take()
         if (::ftruncate(fd, 0) == 0)
             (void)!::pwrite(fd, line.constData(), std::size_t(line.size()), 0);
         m_fd = fd;
+        m_holderBytes = line.size();
         return Taken::Held;
     }
     m_errno = EAGAIN;
     return Taken::Failed;
+}
+
+void LoggingLock::sayLine(const HeldLineState& state)
+{
+    if (m_fd < 0)
+        return;
+    // Written first and cut after, so a reader between the two finds the new line whole with
+    // the rest of the old one after its line end.
+    const QByteArray line = heldLineText(state);
+    ssize_t put;
+    do {
+        put = ::pwrite(m_fd, line.constData(), std::size_t(line.size()), m_holderBytes);
+    } while (put < 0 && errno == EINTR);
+    if (put == line.size())
+        (void)!::ftruncate(m_fd, m_holderBytes + line.size());
 }
 
 void LoggingLock::release()

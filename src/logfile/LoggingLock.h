@@ -1,7 +1,7 @@
 #pragma once
 // Which program is logging in a folder. A program that logs holds the lock file
 // "CorvaneLogging.lock" of its working folder from its Start to its Stop, with one line in
-// it that names the holder. A second program that finds it held is told who holds it and
+// it that names the holder and a second that says its line state (LockText.h). A second program that finds it held is told who holds it and
 // logs all the same: appends to a daily log take a lock of their own (appendRecord), so
 // the records of two programs stay whole. The lock goes with the holder's process, so a
 // program that crashed or was killed never leaves the folder locked; one that lets go
@@ -10,6 +10,7 @@
 // take locks.
 #include "core/Clock.h"
 #include "core/RuntimeError.h"
+#include "logfile/LockText.h"
 
 #include <QString>
 #include <optional>
@@ -41,6 +42,11 @@ public:
     // Lets the lock go, the file left saying "free since MM-DD-YYYY HH:MM:SS".
     void release();
 
+    // Says the holder's line state in the lock file, after the holder's line: rewritten in
+    // place on the descriptor the lock is held through (never a new file put in its place,
+    // which would hold no lock). Nothing while the lock is not held.
+    void sayLine(const HeldLineState& state);
+
     bool held() const { return m_fd >= 0; }
     // The holder's line as the lock file had it when take() found the lock held; empty when
     // the holder wrote none.
@@ -55,6 +61,7 @@ private:
     QString m_otherHolder;
     int m_fd = -1;
     int m_errno = 0;
+    qsizetype m_holderBytes = 0; // the holder's line as written, with its line end
 };
 
 // What a program that finds the lock held is told, once, in the message window: which

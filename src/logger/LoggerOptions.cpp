@@ -10,12 +10,7 @@ namespace {
 
 const QString kProgram = QStringLiteral("corvane-logger");
 
-LoggerCommandLine refused(const QString& why)
-{
-    LoggerCommandLine line;
-    line.exit = refusal(kProgram, why);
-    return line;
-}
+LoggerCommandLine refused(const QString& why) { return endedBy<LoggerCommandLine>(refusal(kProgram, why)); }
 
 } // namespace
 
@@ -40,13 +35,10 @@ LoggerCommandLine parseLoggerCommandLine(const QStringList& arguments)
     const QCommandLineOption baud(QStringLiteral("baud"),
                                   QStringLiteral("Line speed, one of ") + baudTableText() + QStringLiteral(" (default 2400)."),
                                   QStringLiteral("rate"));
-    if (auto exit = readProgramCommandLine(parser, {data, device, port, baud}, arguments, kProgram)) {
-        LoggerCommandLine line;
-        line.exit = *exit;
-        return line;
-    }
-    if (!parser.positionalArguments().isEmpty())
-        return refused(QStringLiteral("unexpected argument: ") + parser.positionalArguments().join(u' '));
+    CommandLineForm form;
+    form.optionsOnly = true;
+    if (auto exit = readProgramCommandLine(parser, {data, device, port, baud}, arguments, kProgram, form))
+        return endedBy<LoggerCommandLine>(*exit);
     if (parser.isSet(device) && parser.isSet(port))
         return refused(QStringLiteral("give --device or --port, not both"));
 

@@ -5,8 +5,9 @@
 namespace corvane {
 
 MqttPublisher::MqttPublisher(FolderSource& source, MqttClient& client, const QString& prefix, const QString& version,
-                             const QString& brokerName, QObject* parent)
-    : QObject(parent), m_source(source), m_client(client), m_prefix(prefix), m_version(version), m_brokerName(brokerName)
+                             const QString& brokerName, TimerSource& timers, QObject* parent)
+    : QObject(parent), m_source(source), m_client(client), m_prefix(prefix), m_version(version), m_brokerName(brokerName),
+      m_gatherTimer(timers.makeTimer(false, [this] { publishGathered(); }))
 {
     m_readBackTimer.setSingleShot(true);
     m_readBackTimer.setInterval(kReadBackMs);
@@ -27,7 +28,7 @@ MqttPublisher::MqttPublisher(FolderSource& source, MqttClient& client, const QSt
     });
     connect(&source, &FolderSource::readingTaken, this, [this](int unit) {
         if (live())
-            publishCircuit(unit);
+            gather(unit);
     });
     connect(&source, &FolderSource::lineChanged, this, &MqttPublisher::publishLine);
     connect(&source, &FolderSource::circuitsChanged, this, [this] {
@@ -99,8 +100,31 @@ void MqttPublisher::endReadBack()
         publishAll();
 }
 
+void MqttPublisher::gather(int unit)
+{
+    if (unit < 1 || unit > 15)
+        return;
+    m_gathered.set(std::size_t(unit));
+    if (!m_gatherTimer->isActive())
+        m_gatherTimer->start(kGatherMs);
+}
+
+void MqttPublisher::publishGathered()
+{
+    m_gatherTimer->stop();
+    const std::bitset<16> units = m_gathered;
+    m_gathered.reset();
+    if (!live())
+        return; // every state goes out again once the connection is back
+    for (int unit = 1; unit <= 15; ++unit)
+        if (units.test(std::size_t(unit)))
+            publishCircuit(unit);
+}
+
 void MqttPublisher::publishAll()
 {
+    m_gathered.reset(); // every circuit goes out here
+    m_gatherTimer->stop();
     for (const Retained& config : discoveryConfigs(m_source.state(), m_prefix, m_version))
         m_client.publish(config.topic, config.payload, 1, true);
     publishLine();
@@ -122,6 +146,7 @@ void MqttPublisher::publishCircuit(int unit)
 
 void MqttPublisher::publishOffline()
 {
+    publishGathered();
     m_client.publish(statusTopic(m_source.state().monitor), "offline", 1, true);
 }
 

@@ -10,12 +10,20 @@
 // discovery configs and the states published, so the energy a broker keeps never falls,
 // even after a restart under a lower calibration. Discovery and states are published again
 // when Home Assistant says "online" on <prefix>/status, when the circuits change and at a
-// new day. Each new reading publishes its circuit's state.
+// new day. A new reading publishes its circuit's state within kGatherMs: the readings
+// taken meanwhile are gathered and each circuit that had one is published once, with its
+// newest state (a fast line brings hundreds a second, and each message costs the broker, the
+// network and this program alike). The energy a circuit publishes never falls, since its
+// state's never does. A clean end publishes what is gathered before "offline".
+#include "core/Timers.h"
 #include "follow/FolderSource.h"
 #include "mqtt/MqttClient.h"
 
 #include <QSet>
 #include <QTimer>
+
+#include <bitset>
+#include <memory>
 
 namespace corvane {
 
@@ -23,11 +31,13 @@ class MqttPublisher : public QObject {
     Q_OBJECT
 public:
     static constexpr int kReadBackMs = 3000;
+    static constexpr int kGatherMs = 40;
 
     MqttPublisher(FolderSource& source, MqttClient& client, const QString& prefix, const QString& version,
-                  const QString& brokerName, QObject* parent = nullptr);
+                  const QString& brokerName, TimerSource& timers = eventLoopTimers(), QObject* parent = nullptr);
 
-    // Publishes "offline" (the clean end says it, as the will would not) before the client stops.
+    // Publishes what is gathered, then "offline" (the clean end says it, as the will would
+    // not) before the client stops.
     void publishOffline();
 
 signals:
@@ -44,6 +54,8 @@ private:
     void publishAll();
     void publishLine();
     void publishCircuit(int unit);
+    void gather(int unit);
+    void publishGathered();
     bool live() const;
 
     FolderSource& m_source;
@@ -58,6 +70,8 @@ private:
     QTimer m_readBackTimer;
     QSet<QString> m_said;
     bool m_failedSinceConnect = false;
+    std::bitset<16> m_gathered; // circuits with a reading not yet published, by unit
+    std::unique_ptr<Timer> m_gatherTimer;
 };
 
 } // namespace corvane

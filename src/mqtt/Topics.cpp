@@ -1,5 +1,7 @@
 #include "mqtt/Topics.h"
 
+#include "mqtt/JsonText.h"
+
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -12,13 +14,6 @@ namespace corvane {
 namespace {
 
 QString base(const QString& monitor) { return QStringLiteral("corvane/") + monitor; }
-
-QString isoTime(const QDateTime& when)
-{
-    if (!when.isValid())
-        return {};
-    return when.toOffsetFromUtc(when.offsetFromUtc()).toString(Qt::ISODate);
-}
 
 // Readings keep what the logs can tell: a milliwatt, a milliamp, a watt-hour's thousandth.
 double kept(double value, int decimals)
@@ -90,23 +85,36 @@ int unitOfStateTopic(const QString& monitor, const QByteArray& topic)
 
 QByteArray circuitStatePayload(const CircuitState& circuit)
 {
-    QJsonObject state{
-        {QStringLiteral("unit"), circuit.unit},
-        {QStringLiteral("name"), circuit.name},
-        {QStringLiteral("energy_kwh"), kept(circuit.energyKwh, 6)},
-        {QStringLiteral("today_kwh"), kept(circuit.todayKwh, 6)},
-        {QStringLiteral("today_cost"), kept(circuit.todayCost, 4)},
-    };
-    if (circuit.hasReading) {
-        state.insert(QStringLiteral("power_w"), kept(circuit.powerW, 3));
-        state.insert(QStringLiteral("current_a"), kept(circuit.currentA, 3));
-        state.insert(QStringLiteral("last_reading"), isoTime(circuit.lastReading));
-    } else {
-        state.insert(QStringLiteral("power_w"), QJsonValue::Null);
-        state.insert(QStringLiteral("current_a"), QJsonValue::Null);
-        state.insert(QStringLiteral("last_reading"), QJsonValue::Null);
-    }
-    return QJsonDocument(state).toJson(QJsonDocument::Compact);
+    // Written by hand, as it goes out at every reading: the keys in QJsonDocument's order.
+    QByteArray json;
+    json.reserve(256);
+    json += "{\"current_a\":";
+    if (circuit.hasReading)
+        appendJsonNumber(json, kept(circuit.currentA, 3));
+    else
+        json += "null";
+    json += ",\"energy_kwh\":";
+    appendJsonNumber(json, kept(circuit.energyKwh, 6));
+    json += ",\"last_reading\":";
+    if (circuit.hasReading)
+        appendJsonString(json, QString::fromLatin1(isoDateTimeText(circuit.lastReading)));
+    else
+        json += "null";
+    json += ",\"name\":";
+    appendJsonString(json, circuit.name);
+    json += ",\"power_w\":";
+    if (circuit.hasReading)
+        appendJsonNumber(json, kept(circuit.powerW, 3));
+    else
+        json += "null";
+    json += ",\"today_cost\":";
+    appendJsonNumber(json, kept(circuit.todayCost, 4));
+    json += ",\"today_kwh\":";
+    appendJsonNumber(json, kept(circuit.todayKwh, 6));
+    json += ",\"unit\":";
+    json += QByteArray::number(circuit.unit);
+    json += '}';
+    return json;
 }
 
 std::optional<double> energyOfStatePayload(const QByteArray& payload)

@@ -68,11 +68,11 @@ std::variant<Options, ProgramExit> parseOptions(const QStringList& arguments)
                                       QStringLiteral("unit names, number TAB name (default: DIR/CorvaneCircuits.txt "
                                                      "when it is there)"),
                                       QStringLiteral("FILE"));
+    CommandLineForm form;
+    form.optionsOnly = true;
     if (auto exit = readProgramCommandLine(parser, {data, from, to, by, format, cost, tariff, circuits},
-                                           QStringList{kProgram} + arguments, kProgram))
+                                           QStringList{kProgram} + arguments, kProgram, form))
         return *exit;
-    if (!parser.positionalArguments().isEmpty())
-        return refusal(kProgram, QStringLiteral("unexpected argument: ") + parser.positionalArguments().join(u' '));
     Options options;
     options.data = parser.value(data);
     options.from = parser.value(from);

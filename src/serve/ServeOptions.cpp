@@ -15,12 +15,7 @@ namespace {
 
 const QString kProgram = QStringLiteral("corvane-serve");
 
-ServeCommandLine refused(const QString& why)
-{
-    ServeCommandLine line;
-    line.exit = refusal(kProgram, why);
-    return line;
-}
+ServeCommandLine refused(const QString& why) { return endedBy<ServeCommandLine>(refusal(kProgram, why)); }
 
 bool isHttpAddress(const QString& text)
 {
@@ -89,14 +84,11 @@ ServeCommandLine parseServeCommandLine(const QStringList& arguments, const QStri
                        "(CORVANE_ALERT_NAME, _STATE, _CIRCUIT, _FIGURE, _UNIT, _TIME, _TEXT, ...), one at a time, "
                        "killed after 30 s."),
         QStringLiteral("cmd"));
+    CommandLineForm form;
+    form.optionsOnly = true;
     if (auto exit = readProgramCommandLine(parser, {data, monitor, mqtt, passwordFile, ca, prefix, http, httpPasswordFile, alertCommand},
-                                           arguments, kProgram)) {
-        ServeCommandLine line;
-        line.exit = *exit;
-        return line;
-    }
-    if (!parser.positionalArguments().isEmpty())
-        return refused(QStringLiteral("unexpected argument: ") + parser.positionalArguments().join(u' '));
+                                           arguments, kProgram, form))
+        return endedBy<ServeCommandLine>(*exit);
 
     ServeOptions options;
     const QString folder = parser.isSet(data) ? parser.value(data) : QStringLiteral(".");

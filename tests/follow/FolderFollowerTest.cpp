@@ -234,6 +234,53 @@ TEST_F(FollowerTest, TheLineFollowsTheLoggingLocksHolderAndTheClock)
     EXPECT_GE(lineChanged, 4);
 }
 
+TEST_F(FollowerTest, TheHolderSayingItWaitsForItsDeviceIsWaitingWithTheStripsText)
+{
+    appendTo(todayLog(), records.minutes(QDateTime(kDay, QTime(11, 0)), QDateTime(kDay, QTime(11, 5)), {{1, 300}}));
+    follow();
+    LoggingLock lock(QStringLiteral("corvane-logger pid 1 on /dev/ttyUSB0"));
+    ASSERT_EQ(lock.take(), LoggingLock::Taken::Held);
+    lock.sayLine({HeldLineState::Phase::Up, {}});
+    ASSERT_TRUE(waitUntil([&] { return follower->state().line == FolderLine::Up; }));
+
+    const struct {
+        HeldLineState said;
+        FolderLine line;
+        QString text;
+    } steps[] = {
+        {{HeldLineState::Phase::WaitingForReturn, QStringLiteral("/dev/ttyUSB0")}, FolderLine::Waiting,
+         QStringLiteral("Waiting for /dev/ttyUSB0 to come back \u2026")},
+        {{HeldLineState::Phase::WaitingToOpen, QStringLiteral("/dev/ttyS1")}, FolderLine::Waiting,
+         QStringLiteral("Waiting for /dev/ttyS1 \u2026")},
+        {{HeldLineState::Phase::Up, {}}, FolderLine::Up, QString()},
+        {{HeldLineState::Phase::NoData, {}}, FolderLine::NoData,
+         QStringLiteral("No data from /dev/ttyUSB0 for 2 minutes \u2014 check the cable and the speed")},
+        {{HeldLineState::Phase::Up, {}}, FolderLine::Up, QString()},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(heldLineText(step.said).toStdString());
+        lock.sayLine(step.said);
+        ASSERT_TRUE(waitUntil([&] { return follower->state().line == step.line && follower->state().lineText == step.text; }))
+            << folderLineWord(follower->state().line).toStdString() << " " << follower->state().lineText.toStdString();
+    }
+
+    // Waiting is not ended by the clock; once up again, the two minutes count from then,
+    // not from the last record before the wait.
+    lock.sayLine({HeldLineState::Phase::WaitingForReturn, QStringLiteral("/dev/ttyUSB0")});
+    ASSERT_TRUE(waitUntil([&] { return follower->state().line == FolderLine::Waiting; }));
+    timers.advanceMs(10 * 60 * 1000);
+    EXPECT_EQ(follower->state().line, FolderLine::Waiting);
+    lock.sayLine({HeldLineState::Phase::Up, {}});
+    ASSERT_TRUE(waitUntil([&] { return follower->state().line == FolderLine::Up; }));
+    timers.advanceMs(FolderFollower::kNoDataAfterMs - 1000);
+    EXPECT_EQ(follower->state().line, FolderLine::Up);
+    timers.advanceMs(2000);
+    EXPECT_EQ(follower->state().line, FolderLine::NoData);
+
+    lock.release();
+    ASSERT_TRUE(waitUntil([&] { return follower->state().line == FolderLine::Idle; }));
+}
+
 TEST_F(FollowerTest, ALowerCalibrationRecountsEveryLogButTheEnergyDoesNotFall)
 {
     const QDate before = kDay.addDays(-1);

@@ -2,6 +2,8 @@
 
 #include "core/Clock.h"
 #include "core/RuntimeError.h"
+#include "ErrorNumberOf.h"
+#include "WritersAtOnce.h"
 #include "support/HostileFiles.h"
 #include "support/TestFolder.h"
 
@@ -15,26 +17,11 @@
 #include <functional>
 #include <sys/file.h>
 #include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 using namespace corvane;
 namespace test = corvane::test;
 using corvane::test::TestFolder;
-
-namespace {
-
-int errorNumberOf(const std::function<void()>& step)
-{
-    try {
-        step();
-    } catch (const RuntimeError& e) {
-        return e.number();
-    }
-    return 0;
-}
-
-} // namespace
 
 TEST(DailyLog, ARecordIsAppendedAsOneExactLine)
 {
@@ -81,15 +68,15 @@ TEST(DailyLog, ProbeTellsAMissingLogFromOtherFailures)
 {
     TestFolder folder;
     const QString name = QStringLiteral("Mains12-18-2007.txt");
-    EXPECT_EQ(errorNumberOf([&] { probeLog(name); }), ErrorNumber::FileNotFound);
+    EXPECT_EQ(test::errorNumberOf([&] { probeLog(name); }), ErrorNumber::FileNotFound);
     EXPECT_FALSE(folder.exists(name)) << "probing must not create the log";
 
     folder.write(name, "x");
-    EXPECT_EQ(errorNumberOf([&] { probeLog(name); }), 0);
+    EXPECT_EQ(test::errorNumberOf([&] { probeLog(name); }), 0);
 
     ASSERT_TRUE(QDir(folder.path()).mkdir(QStringLiteral("Mains01-01-2008.txt")));
-    EXPECT_EQ(errorNumberOf([&] { probeLog(QStringLiteral("Mains01-01-2008.txt")); }), ErrorNumber::PathFileAccess);
-    EXPECT_EQ(errorNumberOf([&] { probeLog(QStringLiteral("nowhere/Mains12-18-2007.txt")); }),
+    EXPECT_EQ(test::errorNumberOf([&] { probeLog(QStringLiteral("Mains01-01-2008.txt")); }), ErrorNumber::PathFileAccess);
+    EXPECT_EQ(test::errorNumberOf([&] { probeLog(QStringLiteral("nowhere/Mains12-18-2007.txt")); }),
               ErrorNumber::PathNotFound);
 }
 
@@ -111,7 +98,7 @@ TEST(DailyLog, CreateMakesAnEmptyLogAndNeverTruncates)
     createEmptyLog(name);
     ASSERT_TRUE(folder.exists(name));
     EXPECT_TRUE(folder.read(name).isEmpty());
-    EXPECT_EQ(errorNumberOf([&] { probeLog(name); }), 0);
+    EXPECT_EQ(test::errorNumberOf([&] { probeLog(name); }), 0);
 
     folder.write(name, "12-18-2007\\14:05:33\\123456\\1000\\5\\\r\n");
     createEmptyLog(name);
@@ -132,8 +119,8 @@ TEST(DailyLog, CreateAndAppendFailWhereNoFileCanBe)
     };
     for (const auto& c : cases) {
         const QString name = QString::fromLatin1(c.name);
-        EXPECT_EQ(errorNumberOf([&] { createEmptyLog(name); }), c.expected) << c.name;
-        EXPECT_EQ(errorNumberOf([&] { (void)appendRecord(name, record); }), c.expected) << c.name;
+        EXPECT_EQ(test::errorNumberOf([&] { createEmptyLog(name); }), c.expected) << c.name;
+        EXPECT_EQ(test::errorNumberOf([&] { (void)appendRecord(name, record); }), c.expected) << c.name;
     }
     EXPECT_FALSE(QDir(folder.path()).exists(QStringLiteral("nowhere")));
 }
@@ -178,7 +165,7 @@ TEST(DailyLog, AWriteThatStopsPartWayLeavesTheLogAsItWas)
     rlimit tight = saved;
     tight.rlim_cur = rlim_t(before.size() + 10);
     ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &tight), 0);
-    const int number = errorNumberOf([&] { (void)appendRecord(name, record); });
+    const int number = test::errorNumberOf([&] { (void)appendRecord(name, record); });
     setrlimit(RLIMIT_FSIZE, &saved);
     std::signal(SIGXFSZ, previousHandler);
 
@@ -196,9 +183,9 @@ TEST(DailyLog, ALogThatIsNotAPlainFileIsRefusedAtOnceAndNotWritten)
         TestFolder folder;
         const QString name = QStringLiteral("Mains12-18-2007.txt");
         ASSERT_TRUE(test::makeHostile(name, kind)) << test::hostileName(kind);
-        EXPECT_EQ(errorNumberOf([&] { probeLog(name); }), ErrorNumber::PathFileAccess) << test::hostileName(kind);
-        EXPECT_EQ(errorNumberOf([&] { createEmptyLog(name); }), ErrorNumber::PathFileAccess) << test::hostileName(kind);
-        EXPECT_EQ(errorNumberOf([&] { (void)appendRecord(name, record); }), ErrorNumber::PathFileAccess) << test::hostileName(kind);
+        EXPECT_EQ(test::errorNumberOf([&] { probeLog(name); }), ErrorNumber::PathFileAccess) << test::hostileName(kind);
+        EXPECT_EQ(test::errorNumberOf([&] { createEmptyLog(name); }), ErrorNumber::PathFileAccess) << test::hostileName(kind);
+        EXPECT_EQ(test::errorNumberOf([&] { (void)appendRecord(name, record); }), ErrorNumber::PathFileAccess) << test::hostileName(kind);
     }
 }
 
@@ -209,7 +196,7 @@ TEST(DailyLog, ALinkToALogElsewhereIsFollowed)
     folder.write(QStringLiteral("other-disk/Mains12-18-2007.txt"), QByteArray());
     ASSERT_EQ(::symlink("other-disk/Mains12-18-2007.txt", "Mains12-18-2007.txt"), 0);
     const QString name = QStringLiteral("Mains12-18-2007.txt");
-    EXPECT_EQ(errorNumberOf([&] { probeLog(name); }), 0);
+    EXPECT_EQ(test::errorNumberOf([&] { probeLog(name); }), 0);
     ASSERT_TRUE(appendRecord(name, recordText(QDateTime(QDate(2007, 12, 18), QTime(14, 5, 33)), 123456, 1000, 5)));
     EXPECT_EQ(folder.read(QStringLiteral("other-disk/Mains12-18-2007.txt")),
               QByteArray("12-18-2007\\14:05:33\\123456\\1000\\5\\\r\n"));
@@ -238,33 +225,13 @@ TEST(DailyLog, ProgramsAppendingToOneLogKeepEveryRecordWholeWithNoEmptyLines)
     const QString name = QStringLiteral("Mains12-18-2007.txt");
     constexpr int kWriters = 4;
     constexpr int kRecords = 4000;
-    std::vector<pid_t> children;
-    for (int w = 1; w <= kWriters; ++w) {
-        const pid_t child = ::fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-            const QDateTime when(QDate(2007, 12, 18), QTime(14, 5, 33));
-            for (int i = 0; i < kRecords; ++i) {
-                const QByteArray record = recordText(when, 1000000 + i, i, w);
-                for (int tries = 0;; ++tries) {
-                    try {
-                        if (appendRecord(name, record))
-                            break;
-                    } catch (const RuntimeError&) {
-                        if (tries > 100000)
-                            ::_exit(2);
-                    }
-                }
-            }
-            ::_exit(0);
+    ASSERT_NO_FATAL_FAILURE(test::runWritersAtOnce(kWriters, [&](int w) {
+        const QDateTime when(QDate(2007, 12, 18), QTime(14, 5, 33));
+        for (int i = 0; i < kRecords; ++i) {
+            const QByteArray record = recordText(when, 1000000 + i, i, w);
+            test::appendRetrying([&] { return appendRecord(name, record); });
         }
-        children.push_back(child);
-    }
-    for (const pid_t child : children) {
-        int status = 0;
-        ASSERT_EQ(::waitpid(child, &status, 0), child);
-        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-    }
+    }));
 
     const QByteArray log = folder.read(name);
     ASSERT_TRUE(log.endsWith("\r\n"));

@@ -4,6 +4,8 @@
 #include "logfile/DailyLog.h"
 
 #include "core/RuntimeError.h"
+#include "ErrorNumberOf.h"
+#include "WritersAtOnce.h"
 #include "support/HostileFiles.h"
 #include "support/TestFolder.h"
 
@@ -15,7 +17,6 @@
 #include <functional>
 #include <sys/file.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 using namespace corvane;
@@ -28,16 +29,6 @@ const QString kLog = QStringLiteral("Mains12-18-2007.txt");
 
 QByteArray record(int n) { return recordText(QDateTime(QDate(2007, 12, 18), QTime(14, 5, 33)), 1000 + n, n, 5); }
 QByteArray line(int n) { return record(n) + "\r\n"; }
-
-int errorNumberOf(const std::function<void()>& step)
-{
-    try {
-        step();
-    } catch (const RuntimeError& e) {
-        return e.number();
-    }
-    return 0;
-}
 
 } // namespace
 
@@ -139,7 +130,7 @@ TEST(LogAppender, ANameTurnedIntoSomethingElseIsRefusedAndNotWritten)
         ASSERT_TRUE(appender.append(kLog, record(1)));
         ASSERT_EQ(::rename("Mains12-18-2007.txt", "Old.txt"), 0);
         ASSERT_TRUE(test::makeHostile(kLog, kind)) << test::hostileName(kind);
-        EXPECT_EQ(errorNumberOf([&] { (void)appender.append(kLog, record(2)); }), ErrorNumber::PathFileAccess)
+        EXPECT_EQ(test::errorNumberOf([&] { (void)appender.append(kLog, record(2)); }), ErrorNumber::PathFileAccess)
             << test::hostileName(kind);
         EXPECT_FALSE(appender.isOpen()) << test::hostileName(kind);
         EXPECT_EQ(folder.read(QStringLiteral("Old.txt")), line(1)) << test::hostileName(kind);
@@ -150,7 +141,7 @@ TEST(LogAppender, ANameTurnedIntoSomethingElseIsRefusedAndNotWritten)
         ASSERT_TRUE(appender.append(kLog, record(1)));
         ASSERT_EQ(::unlink("Mains12-18-2007.txt"), 0);
         ASSERT_EQ(::symlink("nowhere/Mains12-18-2007.txt", "Mains12-18-2007.txt"), 0);
-        EXPECT_NE(errorNumberOf([&] { (void)appender.append(kLog, record(2)); }), 0) << "a link that leads nowhere";
+        EXPECT_NE(test::errorNumberOf([&] { (void)appender.append(kLog, record(2)); }), 0) << "a link that leads nowhere";
         EXPECT_FALSE(QFileInfo::exists(QStringLiteral("nowhere"))) << "nothing made at the link's target";
     }
     {
@@ -159,7 +150,7 @@ TEST(LogAppender, ANameTurnedIntoSomethingElseIsRefusedAndNotWritten)
         ASSERT_TRUE(appender.append(kLog, record(1)));
         ASSERT_EQ(::unlink("Mains12-18-2007.txt"), 0);
         ASSERT_TRUE(QDir(folder.path()).mkdir(kLog));
-        EXPECT_NE(errorNumberOf([&] { (void)appender.append(kLog, record(2)); }), 0) << "a folder";
+        EXPECT_NE(test::errorNumberOf([&] { (void)appender.append(kLog, record(2)); }), 0) << "a folder";
     }
 }
 
@@ -172,8 +163,8 @@ TEST(LogAppender, RightsChangedUnderTheOpenLogAreMetAsAFreshOpenMeetsThem)
     ASSERT_TRUE(appender.append(kLog, record(1)));
     ASSERT_EQ(::chmod("Mains12-18-2007.txt", 0444), 0);
     const bool mayWriteAnyway = ::access("Mains12-18-2007.txt", W_OK) == 0; // root
-    const int error = errorNumberOf([&] { (void)appender.append(kLog, record(2)); });
-    const int fresh = errorNumberOf([&] { (void)appendRecord(kLog, record(3)); });
+    const int error = test::errorNumberOf([&] { (void)appender.append(kLog, record(2)); });
+    const int fresh = test::errorNumberOf([&] { (void)appendRecord(kLog, record(3)); });
     EXPECT_EQ(error, fresh);
     if (mayWriteAnyway) {
         EXPECT_EQ(error, 0);
@@ -211,33 +202,13 @@ TEST(LogAppender, TwoProgramsKeepingTheLogOpenKeepEveryRecordWhole)
 {
     TestFolder folder;
     constexpr int kRecords = 5000;
-    std::vector<pid_t> children;
-    for (int w = 1; w <= 2; ++w) {
-        const pid_t child = ::fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-            LogAppender appender;
-            for (int i = 0; i < kRecords; ++i) {
-                const QByteArray r = recordText(QDateTime(QDate(2007, 12, 18), QTime(14, 5, 33)), i, i, w);
-                for (int tries = 0;; ++tries) {
-                    try {
-                        if (appender.append(kLog, r))
-                            break;
-                    } catch (const RuntimeError&) {
-                        if (tries > 100000)
-                            ::_exit(2);
-                    }
-                }
-            }
-            ::_exit(0);
+    ASSERT_NO_FATAL_FAILURE(test::runWritersAtOnce(2, [&](int w) {
+        LogAppender appender;
+        for (int i = 0; i < kRecords; ++i) {
+            const QByteArray r = recordText(QDateTime(QDate(2007, 12, 18), QTime(14, 5, 33)), i, i, w);
+            test::appendRetrying([&] { return appender.append(kLog, r); });
         }
-        children.push_back(child);
-    }
-    for (const pid_t child : children) {
-        int status = 0;
-        ASSERT_EQ(::waitpid(child, &status, 0), child);
-        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-    }
+    }));
     const QList<QByteArray> lines = folder.read(kLog).split('\n');
     ASSERT_EQ(lines.size(), 2 * kRecords + 1);
     EXPECT_TRUE(lines.back().isEmpty());

@@ -4,6 +4,7 @@
 
 #include "MqttBroker.h"
 #include "MqttProbe.h"
+#include "support/ManualTimers.h"
 #include "support/WaitUntil.h"
 
 #include <QJsonDocument>
@@ -59,7 +60,7 @@ class PublisherTest : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_TRUE(broker.start()) << broker.log().toStdString(); }
 
-    void publishFrom(FakeSource& source)
+    void publishFrom(FakeSource& source, TimerSource& timers = eventLoopTimers())
     {
         MqttConnection connection;
         connection.host = QStringLiteral("127.0.0.1");
@@ -69,7 +70,7 @@ protected:
         connection.willPayload = "offline";
         client = std::make_unique<MqttClient>(connection);
         publisher = std::make_unique<MqttPublisher>(source, *client, QStringLiteral("homeassistant"), QStringLiteral("0.1"),
-                                                    broker.url());
+                                                    broker.url(), timers);
         QObject::connect(publisher.get(), &MqttPublisher::said, [this](const QString& text) { said << text; });
         QString error;
         ASSERT_TRUE(client->start(&error)) << error.toStdString();
@@ -155,6 +156,42 @@ TEST_F(PublisherTest, ACleanEndSaysOfflineItself)
     publisher->publishOffline();
     client->stop();
     EXPECT_TRUE(probe.waitForPayload("corvane/probe/status", "offline"));
+}
+
+TEST_F(PublisherTest, ReadingsTakenCloseTogetherAreGatheredIntoTheNewestStateAndACleanEndSendsWhatIsGathered)
+{
+    ManualTimers timers;
+    FakeSource source;
+    publishFrom(source, timers);
+    source.load();
+    MqttProbe probe(broker.port(), {QStringLiteral("corvane/probe/#")});
+    ASSERT_TRUE(probe.waitFor([&](const MqttProbe& p) { return energyIn(p.last(stateTopic)) == 10; }));
+    runEventLoopFor(200); // the states published at the connection are all in
+    probe.clear();
+
+    for (double energy : {11.0, 11.5, 12.0})
+        source.reading(energy);
+    runEventLoopFor(200);
+    EXPECT_TRUE(probe.messages().empty()) << "published before the gathering time was up";
+    timers.advanceMs(MqttPublisher::kGatherMs);
+    ASSERT_TRUE(probe.waitFor([&](const MqttProbe& p) { return p.last(stateTopic).has_value(); }));
+    runEventLoopFor(200);
+    ASSERT_EQ(probe.messages().size(), 1u) << "one state for three readings";
+    EXPECT_DOUBLE_EQ(energyIn(probe.messages().front().payload), 12.0) << "the newest";
+
+    // A reading gathered when the program ends goes out before the status says offline.
+    probe.clear();
+    source.reading(13);
+    publisher->publishOffline();
+    client->stop();
+    ASSERT_TRUE(probe.waitForPayload("corvane/probe/status", "offline"));
+    std::vector<QByteArray> seen; // the states and the status, in the order they came
+    for (const MqttProbe::Message& m : probe.messages())
+        if (m.topic == stateTopic || m.topic == "corvane/probe/status")
+            seen.push_back(m.topic + ' ' + m.payload);
+    ASSERT_GE(seen.size(), 2u);
+    EXPECT_EQ(seen[0], stateTopic + ' ' + circuitStatePayload(source.state().circuits[0]));
+    EXPECT_EQ(seen[1], QByteArray("corvane/probe/status offline"));
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <map>
 
 using namespace corvane;
@@ -150,6 +151,64 @@ TEST(StatePayload, CarriesTheReadingAndTheEnergyAndReadsBack)
     circuit.hasReading = false;
     const QJsonObject named = QJsonDocument::fromJson(circuitStatePayload(circuit)).object();
     EXPECT_TRUE(named[QStringLiteral("power_w")].isNull()) << "no reading is no zero watts";
+}
+
+TEST(StatePayload, IsTheTextQJsonDocumentWritesForTheSameObject)
+{
+    // The payload is written by hand; a document built of the same fields is the reference.
+    const auto reference = [](const CircuitState& c) {
+        QJsonObject state{{QStringLiteral("unit"), c.unit},
+                          {QStringLiteral("name"), c.name},
+                          {QStringLiteral("energy_kwh"), std::round(c.energyKwh * 1e6) / 1e6},
+                          {QStringLiteral("today_kwh"), std::round(c.todayKwh * 1e6) / 1e6},
+                          {QStringLiteral("today_cost"), std::round(c.todayCost * 1e4) / 1e4}};
+        state.insert(QStringLiteral("power_w"), c.hasReading ? QJsonValue(std::round(c.powerW * 1e3) / 1e3) : QJsonValue());
+        state.insert(QStringLiteral("current_a"), c.hasReading ? QJsonValue(std::round(c.currentA * 1e3) / 1e3) : QJsonValue());
+        state.insert(QStringLiteral("last_reading"),
+                     c.hasReading ? QJsonValue(c.lastReading.isValid()
+                                                   ? c.lastReading.toOffsetFromUtc(c.lastReading.offsetFromUtc()).toString(Qt::ISODate)
+                                                   : QString())
+                                  : QJsonValue());
+        return QJsonDocument(state).toJson(QJsonDocument::Compact);
+    };
+    const QDate day(2026, 12, 25);
+    const struct {
+        const char* what;
+        QString name;
+        double power, current, energy, today, cost;
+        QDateTime time;
+        bool hasReading;
+    } cases[] = {
+        {"plain", QStringLiteral("Lights"), 392.64, 1.636, 0.255216, 0.255216, 0.0026, QDateTime(day, QTime(22, 17, 39), Qt::UTC), true},
+        {"no reading yet", QStringLiteral("Kitchen"), 0, 0, 0, 0, 0, QDateTime(), false},
+        {"whole numbers and zeros", QString(), 2000, 0, 12, 0, 0, QDateTime(day, QTime(0, 0), Qt::OffsetFromUTC, 3600), true},
+        {"a negative offset", QStringLiteral("Shed"), 0.001, 0.001, 1e-6, 1e-6, 1e-4, QDateTime(day, QTime(9, 5, 1), Qt::OffsetFromUTC, -9000),
+         true},
+        {"a great energy", QStringLiteral("Heat pump"), 12345.678, 53.7, 9999999.123456, 123.456789, 98.7654,
+         QDateTime(day, QTime(23, 59, 59), Qt::OffsetFromUTC, 19800), true},
+        {"quotes, a backslash, controls and non-ASCII", QStringLiteral("\"Oven\" \\ \t\n\x01 K\u00fcche \u26a1 \U0001F525"), 1, 2, 3, 4,
+         5, QDateTime(day, QTime(1, 2, 3), Qt::UTC), true},
+        {"a reading with no time", QStringLiteral("Odd"), 1.5, 0.5, 2.5, 0.25, 0.125, QDateTime(), true},
+        {"not finite", QStringLiteral("Bad"), std::nan(""), INFINITY, 7, 0, 0, QDateTime(day, QTime(1, 0), Qt::UTC), true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        CircuitState circuit;
+        circuit.unit = 12;
+        circuit.name = c.name;
+        circuit.hasReading = c.hasReading;
+        circuit.powerW = c.power;
+        circuit.currentA = c.current;
+        circuit.energyKwh = c.energy;
+        circuit.todayKwh = c.today;
+        circuit.todayCost = c.cost;
+        circuit.lastReading = c.time;
+        CircuitState finite = circuit; // a figure that is not finite goes out as 0
+        for (double* v : {&finite.powerW, &finite.currentA, &finite.energyKwh, &finite.todayKwh, &finite.todayCost})
+            if (!std::isfinite(*v))
+                *v = 0;
+        EXPECT_EQ(circuitStatePayload(circuit).toStdString(), reference(finite).toStdString());
+    }
 }
 
 TEST(StatePayload, AnythingButAnEnergyReadsBackAsNone)

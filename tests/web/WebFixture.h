@@ -1,7 +1,7 @@
 #pragma once
 // A web server on a free loopback port, serving a fresh folder and driven by a fake source.
 #include "FakeFolderSource.h"
-#include "HttpClient.h"
+#include "support/HttpClient.h"
 #include "support/TestFolder.h"
 #include "web/WebServer.h"
 

@@ -152,15 +152,23 @@ TEST_F(WebServing, ListenersAreCappedAndOneThatFallsBehindIsDropped)
 
     // Stream 0 reads nothing: once its socket and its queue are full it is closed, while
     // stream 1, which reads, gets every event.
+    // The readers take each batch before the next is made, so only the one that does not
+    // read can fall behind, however slowly the server's threads are given the processor.
     const QDateTime now = QDateTime::currentDateTime();
     int sent = 0;
+    const auto hasLatest = [&](EventStream& stream) {
+        const QByteArray latest = QByteArray("\"power_w\":") + QByteArray::number(100 + sent - 1) + ",";
+        return waitUntil([&] {
+            stream.readSome(1);
+            return stream.received().right(4096).contains(latest);
+        }, 5000);
+    };
     ASSERT_TRUE(waitUntil([&] {
         for (int i = 0; i < 20; ++i, ++sent)
             source.takeReading(1 + sent % 15, 100 + sent, now);
-        streams[1]->readSome(0);
-        streams[2]->readSome(0);
-        return server->droppedListenerCount() >= 1;
-    }, 30000));
+        const bool kept = hasLatest(*streams[1]) && hasLatest(*streams[2]);
+        return !kept || server->droppedListenerCount() >= 1;
+    }, 60000));
     EXPECT_EQ(server->droppedListenerCount(), 1u);
     ASSERT_TRUE(waitUntil([&] {
         streams[1]->readSome(5);

@@ -1,6 +1,6 @@
 // --http and --http-password-file as corvane-serve takes them.
 #include "FakeFolderSource.h"
-#include "HttpClient.h"
+#include "support/HttpClient.h"
 #include "support/TestFolder.h"
 #include "web/WebStart.h"
 

@@ -1,4 +1,4 @@
-#include "HttpClient.h"
+#include "support/HttpClient.h"
 
 #include <QElapsedTimer>
 
