@@ -63,6 +63,7 @@ TEST(Tariff, MalformedLinesAreNamedByNumber)
         {"from 01-01-2025\n00:00-24:00 five\n", 2},               // price
         {"from 01-01-2025\n00:00-24:00 5\nfrom 01-01-2025\n00:00-24:00 6\n", 3}, // not in date order
         {"from 01-01-2025\n00:00-24:00 5\nweekend 3\n", 3},
+        {"from 01-01-2025\nstanding 1\n00:00-24:00 5\nstanding 2\n", 4}, // one standing charge a block
     };
     for (const auto& c : cases) {
         const auto result = Tariff::parse(QByteArray(c.text));
