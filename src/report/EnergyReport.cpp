@@ -123,7 +123,9 @@ ReportResult energyReport(const ReportRequest& request)
     std::optional<Period> period;
     int periodsWritten = 0;
     // The whole range, added up record by record as one recall pass over it adds it.
-    Period whole{rangeLabel(request.days.front(), request.days.back()), {}, {}, 0, 0};
+    const QDate rangeFirst = request.rangeFirst.isValid() ? request.rangeFirst : request.days.front();
+    const QDate rangeLast = request.rangeLast.isValid() ? request.rangeLast : request.days.back();
+    Period whole{rangeLabel(rangeFirst, rangeLast), {}, {}, 0, 0};
     for (const QDate& date : request.days) {
         if (request.stop && request.stop->load())
             return {};

@@ -18,6 +18,10 @@ namespace corvane {
 struct ReportRequest {
     QString folder;          // where the daily logs lie
     std::vector<QDate> days; // in date order
+    // The range asked for, which names the total of the whole range; without it, the
+    // first and last of the days.
+    QDate rangeFirst;
+    QDate rangeLast;
     Grouping grouping = Grouping::Day;
     ReportSettings settings;
     std::optional<Tariff> tariff;

@@ -213,6 +213,8 @@ ReportProgramResult run(const QStringList& arguments, const QString& workingFold
     if (!listing.complete())
         throw BadRequest{QStringLiteral("cannot list the logs of %1: %2").arg(folder, QString::fromLocal8Bit(std::strerror(listing.errorNumber())))};
     request.days = loggedDaysIn(listing, from, to);
+    request.rangeFirst = from;
+    request.rangeLast = to;
     request.grouping = *grouping;
     request.settings = settingsOf(folder, note);
     if (options.cost) {
