@@ -33,15 +33,28 @@
 using namespace corvane;
 using namespace corvane::test;
 
+namespace {
+
+const QDateTime kAfternoon(QDate(2007, 12, 18), QTime(14, 5, 33));
+
+// The module a logger works with: the error texts and day names the program loads.
+CorvaneModule loggerModule()
+{
+    CorvaneModule module;
+    prepareErrorTexts(module);
+    module.DayNames = standardDayNames();
+    return module;
+}
+
+} // namespace
+
 TEST(HeadlessLogger, SaysOnceWhenTheLineHasBeenSilentAndStampsEachLineWithTheClock)
 {
     TestFolder folder;
     ScriptedSerialLink link;
-    ManualClock clock(QDateTime(QDate(2007, 12, 18), QTime(14, 5, 33)));
+    ManualClock clock(kAfternoon);
     ManualTimers timers(&clock); // the minutes pass as the test says, not on the wall clock
-    CorvaneModule module;
-    prepareErrorTexts(module);
-    module.DayNames = standardDayNames();
+    CorvaneModule module = loggerModule();
     QStringList lines;
     HeadlessLogger logger(module, link, clock, [&](const QString& line) { lines << line; }, timers);
     logger.start();
@@ -83,10 +96,8 @@ TEST(HeadlessLogger, AChosenDeviceAbsentAtStartIsWaitedForAndNoOtherPortIsOpened
     link.setAdvice(PortAdvice::Service);
     link.setDeviceResolver([&](int) { return com1.slavePath(); });
     link.setDeviceChoice({chosen, 0});
-    ManualClock clock(QDateTime(QDate(2007, 12, 18), QTime(14, 5, 33)));
-    CorvaneModule module;
-    prepareErrorTexts(module);
-    module.DayNames = standardDayNames();
+    ManualClock clock(kAfternoon);
+    CorvaneModule module = loggerModule();
     module.ComPort = 1;
     module.BaudRate = 2400;
     QStringList lines;
@@ -128,10 +139,8 @@ TEST(HeadlessLogger, EachEventIsOneLineWhateverThePathHolds)
     QtSerialLink link;
     link.setAdvice(PortAdvice::Service);
     link.setDeviceChoice({forged, 0});
-    ManualClock clock(QDateTime(QDate(2007, 12, 18), QTime(14, 5, 33)));
-    CorvaneModule module;
-    prepareErrorTexts(module);
-    module.DayNames = standardDayNames();
+    ManualClock clock(kAfternoon);
+    CorvaneModule module = loggerModule();
     QStringList lines;
     HeadlessLogger logger(module, link, clock, [&](const QString& line) { lines << line; });
     logger.setChosenByPath(true);
@@ -190,10 +199,8 @@ TEST(HeadlessLogger, ALogHeldByAnotherProgramIsWaitedOutAndEveryReadingLoggedInO
     for (const Hold& hold : holds) {
         TestFolder folder;
         ScriptedSerialLink link;
-        ManualClock clock(QDateTime(QDate(2007, 12, 18), QTime(14, 5, 33)));
-        CorvaneModule module;
-        prepareErrorTexts(module);
-        module.DayNames = standardDayNames();
+        ManualClock clock(kAfternoon);
+        CorvaneModule module = loggerModule();
         QStringList lines;
         HeadlessLogger logger(module, link, clock, [&](const QString& line) { lines << line; });
         int finished = -1;
@@ -253,10 +260,8 @@ TEST(HeadlessLogger, ALineFasterThanTheLogIsHeldBackAndNothingIsLost)
     ASSERT_TRUE(device.isValid());
     QtSerialLink link;
     link.setDeviceChoice({device.slavePath(), 115200});
-    ManualClock clock(QDateTime(QDate(2007, 12, 18), QTime(14, 5, 33)));
-    CorvaneModule module;
-    prepareErrorTexts(module);
-    module.DayNames = standardDayNames();
+    ManualClock clock(kAfternoon);
+    CorvaneModule module = loggerModule();
     QStringList lines;
     HeadlessLogger logger(module, link, clock, [&](const QString& line) { lines << line; });
     logger.setChosenByPath(true);
@@ -315,10 +320,8 @@ TEST(HeadlessLogger, NoPacketWrittenBeforeAnEndOrAReopenIsLost)
         ASSERT_TRUE(device.isValid());
         QtSerialLink link;
         link.setDeviceChoice({device.slavePath(), 115200});
-        ManualClock clock(QDateTime(QDate(2007, 12, 18), QTime(14, 5, 33)));
-        CorvaneModule module;
-        prepareErrorTexts(module);
-        module.DayNames = standardDayNames();
+        ManualClock clock(kAfternoon);
+        CorvaneModule module = loggerModule();
         QStringList lines;
         HeadlessLogger logger(module, link, clock, [&](const QString& line) { lines << line; });
         logger.setChosenByPath(true);
@@ -374,10 +377,8 @@ TEST(HeadlessLogger, ALockFileThatIsAFolderIsSaidOnceAndLoggingGoesOn)
     TestFolder folder;
     ASSERT_TRUE(QDir().mkdir(QStringLiteral("CorvaneLogging.lock")));
     ScriptedSerialLink link;
-    ManualClock clock(QDateTime(QDate(2007, 12, 18), QTime(14, 5, 33)));
-    CorvaneModule module;
-    prepareErrorTexts(module);
-    module.DayNames = standardDayNames();
+    ManualClock clock(kAfternoon);
+    CorvaneModule module = loggerModule();
     QStringList lines;
     HeadlessLogger logger(module, link, clock, [&](const QString& line) { lines << line; });
     logger.start();
