@@ -51,6 +51,9 @@ struct ProgramOnCom1 {
     QtSerialLink link;
     ManualClock clock{kAfternoon};
     ProgramHarness h{com1At(link, com1), clock};
+
+    // The program started with the port choice on offer; null when Com 1 or the start failed.
+    PortChoiceMenu* startUp() { return com1.isValid() && h.startUp() ? h.program.offerPortChoice(link) : nullptr; }
 };
 
 } // namespace
@@ -65,9 +68,7 @@ TEST(DeviceChoiceFaults, AChosenAdapterAbsentAtStartIsSaidOnceWaitedForAndLogged
     PseudoTerminal& com1 = started.com1;
     QtSerialLink& link = started.link;
     ProgramHarness& h = started.h;
-    ASSERT_TRUE(com1.isValid());
-    ASSERT_TRUE(h.startUp());
-    h.program.offerPortChoice(link);
+    ASSERT_TRUE(started.startUp());
     EXPECT_TRUE(h.reports.empty()) << "nothing to say before Start";
 
     h.quickRetries();
@@ -134,9 +135,8 @@ TEST(DeviceChoiceFaults, AChosenAdapterIsListenedToInPlaceOfCom1UntilTheNumbered
     QtSerialLink& link = started.link;
     ProgramHarness& h = started.h;
     ManualClock& clock = started.clock;
-    ASSERT_TRUE(com1.isValid());
-    ASSERT_TRUE(h.startUp());
-    PortChoiceMenu* menu = h.program.offerPortChoice(link);
+    PortChoiceMenu* menu = started.startUp();
+    ASSERT_TRUE(menu);
     EXPECT_TRUE(h.reports.empty());
     EXPECT_TRUE(menu->tooltipText(0).contains("Opens " + adapter.slavePath())) << menu->tooltipText(0).toStdString();
 
@@ -173,9 +173,7 @@ TEST(DeviceChoiceFaults, AChoiceFileThatIsNoFileOfChoicesIsSaidOnceAtStartUp)
     PseudoTerminal& com1 = started.com1;
     QtSerialLink& link = started.link;
     ProgramHarness& h = started.h;
-    ASSERT_TRUE(com1.isValid());
-    ASSERT_TRUE(h.startUp());
-    h.program.offerPortChoice(link);
+    ASSERT_TRUE(started.startUp());
     ASSERT_EQ(h.reports.size(), 1u);
     EXPECT_TRUE(h.reports.front().description.startsWith("CorvaneDevice.txt is passed over (larger than 4096 bytes)"))
         << h.reports.front().description.toStdString();
