@@ -46,6 +46,25 @@ CorvaneModule loggerModule()
     return module;
 }
 
+// Sets the link to listen to a pseudo-terminal, chosen by its path, at 115200 baud.
+QtSerialLink& chosenAt(QtSerialLink& link, PseudoTerminal& device)
+{
+    link.setDeviceChoice({device.slavePath(), 115200});
+    return link;
+}
+
+// A logger on a pseudo-terminal chosen by its path, its event lines collected.
+struct LoggerOnPseudoTerminal {
+    PseudoTerminal device;
+    QtSerialLink link;
+    ManualClock clock{kAfternoon};
+    CorvaneModule module = loggerModule();
+    QStringList lines;
+    HeadlessLogger logger{module, chosenAt(link, device), clock, [this](const QString& line) { lines << line; }};
+
+    LoggerOnPseudoTerminal() { logger.setChosenByPath(true); }
+};
+
 } // namespace
 
 TEST(HeadlessLogger, SaysOnceWhenTheLineHasBeenSilentAndStampsEachLineWithTheClock)
@@ -256,17 +275,10 @@ TEST(HeadlessLogger, ALogHeldByAnotherProgramIsWaitedOutAndEveryReadingLoggedInO
 TEST(HeadlessLogger, ALineFasterThanTheLogIsHeldBackAndNothingIsLost)
 {
     TestFolder folder;
-    PseudoTerminal device;
-    ASSERT_TRUE(device.isValid());
-    QtSerialLink link;
-    link.setDeviceChoice({device.slavePath(), 115200});
-    ManualClock clock(kAfternoon);
-    CorvaneModule module = loggerModule();
-    QStringList lines;
-    HeadlessLogger logger(module, link, clock, [&](const QString& line) { lines << line; });
-    logger.setChosenByPath(true);
-    logger.start();
-    ASSERT_TRUE(waitUntil([&] { return device.openedAsPort(); }));
+    LoggerOnPseudoTerminal t;
+    ASSERT_TRUE(t.device.isValid());
+    t.logger.start();
+    ASSERT_TRUE(waitUntil([&] { return t.device.openedAsPort(); }));
 
     // Fifteen units, a reading each a round, far more bytes than the port's bound.
     constexpr int kRounds = 1600;
@@ -279,9 +291,9 @@ TEST(HeadlessLogger, ALineFasterThanTheLogIsHeldBackAndNothingIsLost)
     auto held = std::make_unique<HeldLog>(folder.path() + "/Mains12-18-2007.txt");
     ASSERT_TRUE(held->held());
     std::atomic<bool> written{false};
-    std::thread writer([&] { written = device.write(stream); }); // blocks while the line is full
+    std::thread writer([&] { written = t.device.write(stream); }); // blocks while the line is full
     qint64 mostHeld = 0;
-    QObject::connect(&link, &SerialLink::readyRead, [&] { mostHeld = std::max(mostHeld, link.bufferedBytes()); });
+    QObject::connect(&t.link, &SerialLink::readyRead, [&] { mostHeld = std::max(mostHeld, t.link.bufferedBytes()); });
     runEventLoopFor(500);
     EXPECT_FALSE(written) << "the writer was never held back";
     held.reset();
@@ -306,8 +318,8 @@ TEST(HeadlessLogger, ALineFasterThanTheLogIsHeldBackAndNothingIsLost)
         }
     }
     EXPECT_EQ(wrong, 0) << "readings lost or out of order";
-    EXPECT_EQ(lines.join('\n').count("faster than they can be logged"), 1) << lines.join('\n').toStdString();
-    logger.finish();
+    EXPECT_EQ(t.lines.join('\n').count("faster than they can be logged"), 1) << t.lines.join('\n').toStdString();
+    t.logger.finish();
 }
 
 // SIGTERM and SIGHUP come while packets are queued and more wait in the port: what was
@@ -316,19 +328,12 @@ TEST(HeadlessLogger, NoPacketWrittenBeforeAnEndOrAReopenIsLost)
 {
     for (const bool reopen : {false, true}) {
         TestFolder folder;
-        PseudoTerminal device;
-        ASSERT_TRUE(device.isValid());
-        QtSerialLink link;
-        link.setDeviceChoice({device.slavePath(), 115200});
-        ManualClock clock(kAfternoon);
-        CorvaneModule module = loggerModule();
-        QStringList lines;
-        HeadlessLogger logger(module, link, clock, [&](const QString& line) { lines << line; });
-        logger.setChosenByPath(true);
+        LoggerOnPseudoTerminal t;
+        ASSERT_TRUE(t.device.isValid());
         int finished = -1;
-        QObject::connect(&logger, &HeadlessLogger::finished, [&](int status) { finished = status; });
-        logger.start();
-        ASSERT_TRUE(waitUntil([&] { return device.openedAsPort(); }));
+        QObject::connect(&t.logger, &HeadlessLogger::finished, [&](int status) { finished = status; });
+        t.logger.start();
+        ASSERT_TRUE(waitUntil([&] { return t.device.openedAsPort(); }));
 
         QList<QByteArray> sent;
         auto send = [&](int from, int to) {
@@ -340,15 +345,15 @@ TEST(HeadlessLogger, NoPacketWrittenBeforeAnEndOrAReopenIsLost)
                 sent << QByteArray::number(samples * 700) + '\\' + QByteArray::number(samples) + '\\'
                             + QByteArray::number(unit) + '\\';
             }
-            return device.write(bytes);
+            return t.device.write(bytes);
         };
         ASSERT_TRUE(send(1, 50));
         runEventLoopFor(30); // some are read and queued
         ASSERT_TRUE(send(51, 300)); // and these wait in the port when the signal comes
         if (reopen)
-            logger.reopen();
+            t.logger.reopen();
         else
-            logger.finish();
+            t.logger.finish();
         auto logged = [&] {
             QList<QByteArray> out;
             for (const QByteArray& line : folder.read("Mains12-18-2007.txt").split('\n'))
@@ -357,8 +362,8 @@ TEST(HeadlessLogger, NoPacketWrittenBeforeAnEndOrAReopenIsLost)
             return out;
         };
         if (reopen) {
-            ASSERT_TRUE(waitUntil([&] { return lines.join('\n').count("Logging ") == 2; })) << lines.join('\n').toStdString();
-            ASSERT_TRUE(waitUntil([&] { return device.openedAsPort(); }));
+            ASSERT_TRUE(waitUntil([&] { return t.lines.join('\n').count("Logging ") == 2; })) << t.lines.join('\n').toStdString();
+            ASSERT_TRUE(waitUntil([&] { return t.device.openedAsPort(); }));
             runEventLoopFor(50);
             ASSERT_TRUE(send(301, 301));
             ASSERT_TRUE(waitUntil([&] { return logged().size() >= sent.size(); })) << logged().size();
@@ -367,7 +372,7 @@ TEST(HeadlessLogger, NoPacketWrittenBeforeAnEndOrAReopenIsLost)
             EXPECT_EQ(finished, 0);
         }
         EXPECT_EQ(asText(logged()), asText(sent)) << (reopen ? "SIGHUP" : "SIGTERM") << ": each packet once, in order";
-        logger.finish();
+        t.logger.finish();
     }
 }
 
