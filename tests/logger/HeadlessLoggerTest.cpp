@@ -46,6 +46,14 @@ CorvaneModule loggerModule()
     return module;
 }
 
+// Retries the line every 10 ms, so that waiting for a device is said at once.
+void retryQuickly(HeadlessLogger& logger)
+{
+    AcquisitionTiming quick = logger.acquisition().timing();
+    quick.retryIntervalMs = 10;
+    logger.acquisition().setTiming(quick);
+}
+
 // Sets the link to listen to a pseudo-terminal, chosen by its path, at 115200 baud.
 QtSerialLink& chosenAt(QtSerialLink& link, PseudoTerminal& device)
 {
@@ -122,9 +130,7 @@ TEST(HeadlessLogger, AChosenDeviceAbsentAtStartIsWaitedForAndNoOtherPortIsOpened
     QStringList lines;
     HeadlessLogger logger(module, link, clock, [&](const QString& line) { lines << line; });
     logger.setChosenByPath(true);
-    AcquisitionTiming quick = logger.acquisition().timing();
-    quick.retryIntervalMs = 10;
-    logger.acquisition().setTiming(quick);
+    retryQuickly(logger);
     logger.start();
     ASSERT_TRUE(waitUntil([&] { return lines.join('\n').contains("Waiting for " + chosen); })) << lines.join('\n').toStdString();
     const QString said = lines.join('\n');
@@ -163,9 +169,7 @@ TEST(HeadlessLogger, EachEventIsOneLineWhateverThePathHolds)
     QStringList lines;
     HeadlessLogger logger(module, link, clock, [&](const QString& line) { lines << line; });
     logger.setChosenByPath(true);
-    AcquisitionTiming quick = logger.acquisition().timing();
-    quick.retryIntervalMs = 10;
-    logger.acquisition().setTiming(quick);
+    retryQuickly(logger);
     logger.start();
     ASSERT_TRUE(waitUntil([&] { return lines.join('\n').contains("Waiting for "); })) << lines.join('\n').toStdString();
     for (const QString& line : lines) {
