@@ -336,6 +336,7 @@ void RecallPass::showTotals()
             m_view.setLegend(unit, *caption);
     }
     m_view.setTotal(m_cost.totalCaption(currency));
+    emit totalsShown();
 }
 
 void RecallPass::fail(const RuntimeError& error)

@@ -49,6 +49,8 @@ public:
 signals:
     // The pass is over: totals shown, "No file found" or a reported failure.
     void finished();
+    // The pass has ended normally and shown its totals (just before finished).
+    void totalsShown();
 
 private:
     enum class Stage { BeginFile, OpenFile, ReadFile };

@@ -21,7 +21,7 @@ struct Figures {
 Figures figuresOf(const UnitEnergy& e)
 {
     return {QString::number(e.kwHours, 'f', 3), moneyText(e.cost), QString::number(e.loggedKwHours, 'f', 3),
-            QString::number(e.loggedHours, 'f', 2), QString::number(e.tariffCost, 'f', 2)};
+            QString::number(e.loggedHours, 'f', 2), moneyText(e.tariffCost)};
 }
 
 QString unitText(const ReportRow& row) { return row.unit == 0 ? QString() : QString::number(row.unit); }

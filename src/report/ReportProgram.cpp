@@ -49,7 +49,9 @@ std::variant<Options, ProgramExit> parseOptions(const QStringList& arguments)
     parser.setApplicationDescription(QStringLiteral(
         "Energy and cost per unit from the daily logs in DIR (default: this folder).\n"
         "Columns: period,unit,name,kwh,cost,logged_kwh,logged_hours,tariff_cost; kwh and cost as\n"
-        "the recall window counts them, logged_* only over the time the logging covered."));
+        "the recall window counts them, logged_* only over the time the logging covered.\n"
+        "Each period ends in a total row; several periods end in a total row of the whole range,\n"
+        "its costs added unrounded and cut once, as the recall window's total is."));
     const QCommandLineOption data(QStringLiteral("data"), QStringLiteral("folder of the daily logs and the settings"),
                                   QStringLiteral("DIR"));
     const QCommandLineOption from(QStringLiteral("from"), QStringLiteral("first day"), QStringLiteral("MM-DD-YYYY"));
@@ -211,6 +213,8 @@ ReportProgramResult run(const QStringList& arguments, const QString& workingFold
     if (!listing.complete())
         throw BadRequest{QStringLiteral("cannot list the logs of %1: %2").arg(folder, QString::fromLocal8Bit(std::strerror(listing.errorNumber())))};
     request.days = loggedDaysIn(listing, from, to);
+    request.rangeFirst = from;
+    request.rangeLast = to;
     request.grouping = *grouping;
     request.settings = settingsOf(folder, note);
     if (options.cost) {

@@ -25,7 +25,7 @@ QByteArray documentOf(const std::vector<ReportRow>& rows)
         object.insert(QStringLiteral("cost"), moneyText(e.cost).toDouble());
         object.insert(QStringLiteral("logged_kwh"), QString::number(e.loggedKwHours, 'f', 3).toDouble());
         object.insert(QStringLiteral("logged_hours"), QString::number(e.loggedHours, 'f', 2).toDouble());
-        object.insert(QStringLiteral("tariff_cost"), QString::number(e.tariffCost, 'f', 2).toDouble());
+        object.insert(QStringLiteral("tariff_cost"), moneyText(e.tariffCost).toDouble());
         array.append(object);
     }
     QJsonObject top;

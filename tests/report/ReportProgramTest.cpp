@@ -199,9 +199,11 @@ TEST(ReportProgram, ARangeOfCenturiesCostsWhatItsLogsCost)
     ASSERT_EQ(result.status, 0) << result.err.constData();
     EXPECT_LT(peakMemoryKb() - before, 20 * 1024) << "the calendar's days are not held";
     const QStringList lines = QString::fromUtf8(result.out).split('\n', Qt::SkipEmptyParts);
-    ASSERT_EQ(lines.size(), 6) << result.out.constData();
+    ASSERT_EQ(lines.size(), 7) << result.out.constData();
     EXPECT_TRUE(lines[1].startsWith(QStringLiteral("02-12-2025,3,")));
     EXPECT_TRUE(lines[4].startsWith(QStringLiteral("03-19-2026,5,"))) << lines[4].toStdString();
+    EXPECT_TRUE(lines[6].startsWith(QStringLiteral("01-01-0001 to 12-31-9999,,total,15.759,")))
+        << "the range asked for, its total: " << lines[6].toStdString();
     const qint64 days = QDate(1, 1, 1).daysTo(QDate(9999, 12, 31)) + 1;
     // The days around the two logs, once, as stretches; the name of no real day is no day.
     EXPECT_TRUE(result.err.endsWith(QStringLiteral("corvane-report: no log for %1 days: 01-01-0001 to 02-11-2025, "
