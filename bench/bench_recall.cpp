@@ -3,12 +3,15 @@
 //
 //   bench_recall [--days N] [--window]
 //     --days N   how many days of logs (default 365: 15 units, a record per unit per minute)
+//   First, two logs in a folder reached over a long range of missing names (a Since pass
+//   from 1900, a From-To pass from year 1), against the two days alone and the stepping alone.
 //     --window   draw into the real recall window (offscreen) instead of a counting view; the
 //                read-ahead workers then take, draw and price the records, the window thread
 //                lays down what they made
 #include "core/Clock.h"
 #include "core/CorvaneModule.h"
 #include "logfile/DailyLog.h"
+#include "recall/DateSelection.h"
 #include "recall/LogReadAhead.h"
 #include "recall/RecallPass.h"
 #include "recall/RecallView.h"
@@ -43,9 +46,10 @@ namespace {
 class CountingView final : public RecallView {
 public:
     DateBoxes boxes;
+    DateMode mode = DateMode::Since;
     long long lines = 0;
 
-    DateMode dateMode() const override { return DateMode::Since; }
+    DateMode dateMode() const override { return mode; }
     DateBoxes dateBoxes() const override { return boxes; }
     bool allUnitsTicked() const override { return true; }
     bool unitTicked(int) const override { return true; }
@@ -183,6 +187,103 @@ PassFigures timePass(const QDate& first, const QDate& last)
     return figures;
 }
 
+// A pass over whatever the boxes name, on the day `today`: into the counting view, or into
+// the real recall window with --window.
+double timeBoxesPass(DateMode mode, const DateBoxes& boxes, const QDate& today, long long& lines)
+{
+    CorvaneModule module;
+    ManualClock clock(QDateTime(today, QTime(23, 59, 59)));
+    CountingView counting;
+    counting.mode = mode;
+    counting.boxes = boxes;
+    RecallView* view = &counting;
+    std::unique_ptr<RecallWindow> window;
+    std::unique_ptr<RecallWindowView> windowView;
+    if (drawInWindow) {
+        window = std::make_unique<RecallWindow>(module);
+        window->fillUnitList(unitListItems());
+        window->prepare(boxes.since.isEmpty() ? boxes.from : boxes.since);
+        window->setDateText(0, boxes.from);
+        window->setDateText(1, boxes.to);
+        window->setDateText(2, boxes.since);
+        window->setCostText(QStringLiteral("12"));
+        window->findChild<QRadioButton*>(QStringLiteral("Option1(%1)").arg(int(mode)))->setChecked(true);
+        window->show();
+        windowView = std::make_unique<RecallWindowView>(*window);
+        QObject::connect(window.get(), &RecallWindow::errorReported,
+                         [](const RuntimeError& e) { std::fprintf(stderr, "error %d\n", e.number()); });
+        view = windowView.get();
+    }
+    RecallPass pass(module, clock, *view);
+    QEventLoop loop;
+    QObject::connect(&pass, &RecallPass::finished, &loop, &QEventLoop::quit);
+    QElapsedTimer timer;
+    timer.start();
+    pass.Recall();
+    if (pass.isRunning())
+        loop.exec();
+    lines = window ? window->traceBox()->linesSinceClear() : counting.lines;
+    return double(timer.nsecsElapsed()) / 1e9;
+}
+
+// Two logs in a folder, reached by a Since pass from 1900 and by a From-To pass whose
+// typed "from" date steps through the odd names of every year from year 1; each against
+// a pass that names the two logs alone, and against the stepping itself without the disk.
+void longRangeWithFewLogs()
+{
+    QTemporaryDir folder;
+    const QString before = QDir::currentPath();
+    if (!folder.isValid() || !QDir::setCurrent(folder.path())) {
+        std::fprintf(stderr, "cannot make a temporary folder\n");
+        return;
+    }
+    const QDate first(2026, 3, 9);
+    const QDate today = first.addDays(1);
+    Counters counters;
+    std::string buffer;
+    writeDay(first, counters, buffer);
+    writeDay(today, counters, buffer);
+    const QString firstText = dateText(QDateTime(first, QTime(0, 0)));
+    const QString todayText = dateText(QDateTime(today, QTime(0, 0)));
+
+    // The stepping alone, name after name as the pass visits them, without the disk.
+    auto steppingSeconds = [&](DateMode mode, const DateBoxes& boxes, long long& names) {
+        QElapsedTimer timer;
+        timer.start();
+        names = 0;
+        for (std::optional<QString> name = firstFileName(mode, todayText, boxes); name;
+             name = nextFileName(mode, *name, todayText, boxes.to))
+            ++names;
+        return double(timer.nsecsElapsed()) / 1e9;
+    };
+
+    long long lines = 0;
+    DateBoxes justTwo;
+    justTwo.since = firstText;
+    const double twoDays = timeBoxesPass(DateMode::Since, justTwo, today, lines);
+    std::printf("Two logs in a folder, from %s to %s:\n", qPrintable(firstText), qPrintable(todayText));
+    std::printf("  Since %s (the two days alone): %.4f s, %lld records drawn\n", qPrintable(firstText), twoDays, lines);
+
+    DateBoxes since1900;
+    since1900.since = QStringLiteral("01-01-1900");
+    long long names = 0;
+    const double stepping1900 = steppingSeconds(DateMode::Since, since1900, names);
+    const double pass1900 = timeBoxesPass(DateMode::Since, since1900, today, lines);
+    std::printf("  Since 01-01-1900: %lld names, pass %.4f s (%lld records drawn), stepping alone %.4f s;"
+                " pass / two days alone = %.2f, pass / stepping = %.1f\n",
+                names, pass1900, lines, stepping1900, pass1900 / twoDays, pass1900 / stepping1900);
+
+    DateBoxes fromYearOne;
+    fromYearOne.from = QStringLiteral("01-01-1");
+    fromYearOne.to = todayText;
+    const double steppingOdd = steppingSeconds(DateMode::FromTo, fromYearOne, names);
+    const double passOdd = timeBoxesPass(DateMode::FromTo, fromYearOne, today, lines);
+    std::printf("  From 01-01-1 to %s: %lld names, pass %.3f s (%lld records drawn), stepping alone %.3f s;"
+                " pass / two days alone = %.1f, pass / stepping = %.1f\n",
+                qPrintable(todayText), names, passOdd, lines, steppingOdd, passOdd / twoDays, passOdd / steppingOdd);
+    QDir::setCurrent(before);
+}
+
 double timeWc(const QStringList& files)
 {
     QElapsedTimer timer;
@@ -217,6 +318,7 @@ int main(int argc, char** argv)
                              : "a counting view, every record taken on the window thread",
                 LogReadAhead::workersFor(std::thread::hardware_concurrency()), std::thread::hardware_concurrency());
     const int weekDays = std::min(7, days);
+    longRangeWithFewLogs();
 
     QTemporaryDir folder;
     if (!folder.isValid() || !QDir::setCurrent(folder.path())) {

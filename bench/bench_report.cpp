@@ -1,7 +1,9 @@
 // How fast corvane-report goes through a year of daily logs by month, against `wc -l`
 // over the same files: a report should cost little more than reading the files at all. And
 // how long corvane-serve's follower takes to start on the same folder (every day read for
-// the lifetime energy, then today's log), against the same `wc -l`.
+// the lifetime energy, then today's log), against the same `wc -l`. Then the same logs
+// reached over the whole calendar (01-01-0001 to 12-31-9999), and the calendar over an
+// empty folder against one day over it.
 //
 //   bench_report [--days N]   (default 365: 15 units, a record per unit per minute)
 #include "core/Clock.h"
@@ -139,5 +141,32 @@ int main(int argc, char** argv)
     std::printf("  corvane-serve's follower, started to loaded: %.3f s, %.1f kWh logged in all (goal: a year well under 1 s)\n",
                 followerSeconds, lifetimeKwh);
     std::printf("follower start / wc -l = %.2f\n", followerSeconds / wcSeconds);
+
+    // The same logs reached over the whole calendar, and the calendar over no logs at all:
+    // a report costs what its logs cost, not what its range does.
+    QTemporaryDir empty;
+    auto timeRange = [&](const QString& dir, const QString& from, const QString& to) {
+        const QStringList arguments{QStringLiteral("--data"), dir, QStringLiteral("--from"), from,
+                                    QStringLiteral("--to"), to, QStringLiteral("--by"), QStringLiteral("month")};
+        QElapsedTimer timer;
+        timer.start();
+        const corvane::ReportProgramResult range = corvane::runReportProgram(arguments, dir);
+        return std::make_pair(double(timer.nsecsElapsed()) / 1e9, range);
+    };
+    const QString calendarFrom = QStringLiteral("01-01-0001");
+    const QString calendarTo = QStringLiteral("12-31-9999");
+    const auto [centuriesSeconds, centuries] = timeRange(folder.path(), calendarFrom, calendarTo);
+    const auto [emptySeconds, nothing] = timeRange(empty.path(), calendarFrom, calendarTo);
+    const auto [emptyDaySeconds, oneDay] = timeRange(empty.path(), calendarFrom, calendarFrom);
+    if (centuries.status != 0 || nothing.status != 0 || oneDay.status != 0) {
+        std::fprintf(stderr, "a report over the calendar failed: %s%s", centuries.err.constData(), nothing.err.constData());
+        return 1;
+    }
+    std::printf("  %s to %s over the logs: %d rows in %.3f s; range / the logs' own range = %.2f\n",
+                qPrintable(calendarFrom), qPrintable(calendarTo), int(centuries.out.count('\n')) - 1, centuriesSeconds,
+                centuriesSeconds / reportSeconds);
+    std::printf("  %s to %s over an empty folder: %.4f s, against one day over it %.4f s: ratio %.1f\n",
+                qPrintable(calendarFrom), qPrintable(calendarTo), emptySeconds, emptyDaySeconds,
+                emptySeconds / emptyDaySeconds);
     return 0;
 }

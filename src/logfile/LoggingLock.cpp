@@ -1,6 +1,8 @@
 #include "logfile/LoggingLock.h"
 
 #include "core/FolderFile.h"
+#include "logfile/HolderLine.h"
+#include "logfile/LockText.h"
 
 #include <QFile>
 
@@ -13,9 +15,6 @@
 namespace corvane {
 
 namespace {
-
-// The holder's line is short; a bigger lock file is not one a holder wrote.
-constexpr int kHolderLineLimit = 256;
 
 int lockNow(int fd)
 {
@@ -36,14 +35,6 @@ QString firstLine(int fd)
     if (got <= 0)
         return {};
     return parseLockText(text, qsizetype(got)).holderLine;
-}
-
-QByteArray asOneLine(const QString& text)
-{
-    QString line = text;
-    line.replace(QLatin1Char('\r'), QLatin1Char(' '));
-    line.replace(QLatin1Char('\n'), QLatin1Char(' '));
-    return line.toUtf8().left(kHolderLineLimit - 1) + '\n';
 }
 
 // The locked file is still the one the folder names.
@@ -137,7 +128,7 @@ LoggingLock::Taken LoggingLock::take()
             continue;
         }
         // Ours now: the line of a holder that ended without removing the file goes first.
-        const QByteArray line = asOneLine(m_holderLine);
+        const QByteArray line = holderLineText(m_holderLine);
         if (::ftruncate(fd, 0) == 0)
             (void)!::pwrite(fd, line.constData(), std::size_t(line.size()), 0);
         m_fd = fd;
@@ -169,7 +160,7 @@ void LoggingLock::release()
         return;
     // Said while still locked, so no new holder's line is overwritten.
     const QDateTime now = m_clock ? m_clock->now() : SystemClock().now();
-    const QByteArray line = asOneLine(freeSinceLine(now));
+    const QByteArray line = holderLineText(freeSinceLine(now));
     if (::ftruncate(m_fd, 0) == 0)
         (void)!::pwrite(m_fd, line.constData(), std::size_t(line.size()), 0);
     closeFolderFile(m_fd); // the lock goes with the descriptor

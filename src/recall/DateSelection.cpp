@@ -14,6 +14,65 @@ QString padded(double value)
     return value < 10 ? QLatin1Char('0') + text : text;
 }
 
+// Two or four ASCII digits at `at`, as a number; -1 when any is not a digit.
+int digitsAt(QStringView text, qsizetype at, qsizetype count)
+{
+    if (at + count > text.size())
+        return -1;
+    int value = 0;
+    for (qsizetype i = at; i < at + count; ++i) {
+        const char16_t c = text[i].unicode();
+        if (c < u'0' || c > u'9')
+            return -1;
+        value = value * 10 + (c - u'0');
+    }
+    return value;
+}
+
+// The next name of a name written as the writer writes it, "MainsMM-DD-YYYY.txt" with every
+// field in digits, without reading the numbers as text: the fields are whole numbers, so the
+// arithmetic below gives what the general stepping gives, and most passes step only such
+// names. Nothing when the name is of another form.
+std::optional<std::optional<QString>> nextOfWrittenName(QStringView name, QStringView today)
+{
+    if (name.size() != 19 || !name.startsWith(u"Mains") || name[7] != u'-' || name[10] != u'-'
+        || !name.endsWith(u".txt"))
+        return std::nullopt;
+    int month = digitsAt(name, 5, 2);
+    int day = digitsAt(name, 8, 2);
+    int year = digitsAt(name, 11, 4);
+    const int currentYear = today.size() >= 4 ? digitsAt(today, today.size() - 4, 4) : -1;
+    if (month < 0 || day < 0 || year < 0 || currentYear < 0)
+        return std::nullopt;
+    day += 1;
+    if (day > 31) {
+        day = 1;
+        month += 1;
+        if (month > 12) {
+            month = 1;
+            year += 1;
+            if (year > currentYear)
+                return std::optional<QString>();
+        }
+    }
+    // Day and month with a zero in front below ten (both stay below 100), the year as it is.
+    QString next = QStringLiteral("Mains00-00-");
+    next[5] = QChar(u'0' + month / 10);
+    next[6] = QChar(u'0' + month % 10);
+    next[8] = QChar(u'0' + day / 10);
+    next[9] = QChar(u'0' + day % 10);
+    next += QString::number(year);
+    next += QLatin1String(".txt");
+    return std::optional<QString>(std::move(next));
+}
+
+// nameInHand == logNameOfDate(dateText), without making that name.
+bool isLogNameOf(QStringView nameInHand, QStringView dateText)
+{
+    return nameInHand.size() == dateText.size() + 9 && nameInHand.startsWith(u"Mains") && nameInHand.endsWith(u".txt")
+        && nameInHand.mid(5, dateText.size()) == dateText;
+}
+
 } // namespace
 
 QString firstDateText(DateMode mode, const QString& today, const DateBoxes& boxes)
@@ -44,15 +103,22 @@ std::optional<QString> nextFileName(DateMode mode, const QString& nameInHand, co
     case DateMode::SelectedDate:
         return std::nullopt;
     case DateMode::FromTo:
-        if (nameInHand == logNameOfDate(toText))
+        if (isLogNameOf(nameInHand, toText))
             return std::nullopt;
         break;
     case DateMode::Since:
-        if (nameInHand == logNameOfDate(today))
+        if (isLogNameOf(nameInHand, today))
             return std::nullopt;
         break;
     }
 
+    if (auto next = nextOfWrittenName(nameInHand, today))
+        return *next;
+    return nameAfter(nameInHand, today);
+}
+
+std::optional<QString> nameAfter(const QString& nameInHand, const QString& today)
+{
     // The date is read back by fixed positions of "MainsMM-DD-YYYY.txt", whatever the name holds.
     const QStringView name(nameInHand);
     double month = leadingNumber(name.mid(5, 2));

@@ -30,4 +30,8 @@ QString firstFileName(DateMode mode, const QString& today, const DateBoxes& boxe
 std::optional<QString> nextFileName(DateMode mode, const QString& nameInHand, const QString& today,
                                     const QString& toText);
 
+// The step of nextFileName once the end tests have passed: the name's date read back as
+// text by fixed positions, a day on, the month and year carried; nothing past today's year.
+std::optional<QString> nameAfter(const QString& nameInHand, const QString& today);
+
 } // namespace corvane

@@ -15,6 +15,11 @@ namespace {
 // Records taken between two looks at the slice's clock.
 constexpr std::size_t kRecordsBetweenClockReads = 256;
 
+// How many names the read-ahead steps past the name in hand at most, most of them absent:
+// one step each time the hand steps, so a long run of missing days costs no more than
+// stepping through it once.
+constexpr int kMostStepsAhead = 512;
+
 // Taking the records here, the pass is what limits it: a few workers keep well ahead, and
 // more would only crowd the caches it reads the lines from. When the workers fold the
 // files, they are what limits it, and all of them read.
@@ -35,8 +40,6 @@ RecallPass::RecallPass(CorvaneModule& module, const Clock& clock, RecallView& vi
 }
 
 RecallPass::~RecallPass() = default;
-
-QString RecallPass::today() const { return dateText(m_clock.now()); }
 
 void RecallPass::Recall()
 {
@@ -59,9 +62,12 @@ void RecallPass::Recall()
             pace.filesAhead, pace.piecesPerFile);
     }
     m_ahead->clear();
+    m_today = dateText(m_clock.now());
+    m_absent.listAgain();
     m_taking.reset();
     m_costKnown = false;
     m_nameInHand = firstFileName(m_view.dateMode(), today(), m_view.dateBoxes());
+    readAheadFromHand();
     m_module.ErrorContext = m_nameInHand;
     m_stage = Stage::BeginFile;
     m_slice.start();
@@ -82,6 +88,9 @@ void RecallPass::runSlice()
     QElapsedTimer elapsed;
     elapsed.start();
     readControls(); // handlers may have changed them since the last slice
+    m_today = dateText(m_clock.now());
+    // A log that has appeared since the folder was listed is read when the pass gets to it.
+    m_absent.listAgainIfChanged();
     while (m_running) {
         switch (m_stage) {
         case Stage::BeginFile:
@@ -127,14 +136,28 @@ void RecallPass::beginFile()
     m_linesTaken = 0;
     m_readingAgain = false;
     m_ahead->setPace(paceFor(m_foldSettings != nullptr, m_workers));
+    if (m_stepsAhead <= 0)
+        readAheadFromHand();
+    if (m_absent.isAbsent(m_nameInHand, today())) {
+        readAheadOfHand();
+        passOverMissing();
+        return;
+    }
     // The files ahead were named by the date mode, the boxes and the day as they stood
     // when they were queued; when any has changed since, this file is another: read afresh.
     if (m_ahead->headName() != m_nameInHand) {
         m_ahead->clear();
+        readAheadFromHand();
         m_ahead->enqueue(m_nameInHand, m_foldSettings);
     }
     readAheadOfHand();
     m_stage = Stage::OpenFile;
+}
+
+void RecallPass::readAheadFromHand()
+{
+    m_aheadName = m_nameInHand;
+    m_stepsAhead = 0;
 }
 
 void RecallPass::dropPiece()
@@ -147,12 +170,15 @@ void RecallPass::dropPiece()
 
 void RecallPass::readAheadOfHand()
 {
-    while (m_ahead->hasRoom()) {
-        const auto last = m_ahead->lastName();
-        const auto next = last ? nextFileName(m_view.dateMode(), *last, today(), m_view.dateBoxes().to) : std::nullopt;
+    const QString& day = today();
+    while (m_stepsAhead < kMostStepsAhead && m_ahead->hasRoom()) {
+        const auto next = nextFileName(m_view.dateMode(), m_aheadName, day, m_view.dateBoxes().to);
         if (!next)
             return;
-        m_ahead->enqueue(*next, m_foldSettings);
+        m_aheadName = *next;
+        ++m_stepsAhead;
+        if (!m_absent.isAbsent(m_aheadName, day))
+            m_ahead->enqueue(m_aheadName, m_foldSettings);
     }
 }
 
@@ -173,6 +199,11 @@ void RecallPass::openFile(const LogReadAhead::Opening& opening)
         break;
     }
     m_ahead->popHead();
+    passOverMissing();
+}
+
+void RecallPass::passOverMissing()
+{
     const DateMode mode = m_view.dateMode();
     if (mode == DateMode::CurrentDate || mode == DateMode::SelectedDate) {
         m_view.setFileLine(QStringLiteral("No file found"));
@@ -210,6 +241,7 @@ void RecallPass::readAgainFromHere()
     // The rest of this file is taken here, record by record under the settings now in
     // force; the files behind it are queued afresh, to be folded under them.
     m_ahead->clear();
+    readAheadFromHand();
     m_ahead->enqueue(m_nameInHand, nullptr, m_linesTaken);
     readAheadOfHand();
     dropPiece();
@@ -290,6 +322,7 @@ void RecallPass::nextFileOrTotals()
         return;
     }
     m_nameInHand = *next;
+    --m_stepsAhead;
     m_module.ErrorContext = m_nameInHand;
     m_stage = Stage::BeginFile;
 }
@@ -303,6 +336,7 @@ void RecallPass::showTotals()
             m_view.setLegend(unit, *caption);
     }
     m_view.setTotal(m_cost.totalCaption(currency));
+    emit totalsShown();
 }
 
 void RecallPass::fail(const RuntimeError& error)

@@ -10,6 +10,7 @@
 // from where they no longer do.
 #include "core/Clock.h"
 #include "core/CorvaneModule.h"
+#include "recall/AbsentLogs.h"
 #include "recall/CostAccount.h"
 #include "recall/LogLineReader.h"
 #include "recall/LogReadAhead.h"
@@ -48,6 +49,8 @@ public:
 signals:
     // The pass is over: totals shown, "No file found" or a reported failure.
     void finished();
+    // The pass has ended normally and shown its totals (just before finished).
+    void totalsShown();
 
 private:
     enum class Stage { BeginFile, OpenFile, ReadFile };
@@ -55,8 +58,13 @@ private:
     void runSlice();
     void wake();
     void beginFile();
-    // Queues the files the date mode names after the last one queued, up to the read-ahead.
+    // Queues the files the date mode names after the last one stepped to, up to the
+    // read-ahead, passing over the names the folder surely does not hold.
     void readAheadOfHand();
+    // Steps the read-ahead back to the name in hand, with nothing queued past it.
+    void readAheadFromHand();
+    // The name in hand has no log: the next name, or the end for the modes of one day.
+    void passOverMissing();
     void openFile(const LogReadAhead::Opening& opening);
     // Lays down what the workers made of the piece just taken, when it can stand; when it
     // cannot, has the file read again from where the pass got to.
@@ -76,7 +84,8 @@ private:
     // Asks the window for the unit filter, the trace mode and the cost, and the module for
     // the calibration and the unit colours, as they now stand.
     void readControls();
-    QString today() const;
+    // Today's date text, read from the clock once a slice.
+    const QString& today() const { return m_today; }
 
     CorvaneModule& m_module;
     const Clock& m_clock;
@@ -85,9 +94,15 @@ private:
     int m_sliceMs = 10;
 
     bool m_running = false;
+    QString m_today;
     Stage m_stage = Stage::BeginFile;
     QString m_nameInHand;
+    AbsentLogs m_absent; // the folder's listing, made again at every slice when it has changed
     std::unique_ptr<LogReadAhead> m_ahead;
+    // The last name the read-ahead stepped to (queued, or passed over as absent), and how
+    // many steps that is past the name in hand.
+    QString m_aheadName;
+    int m_stepsAhead = 0;
     int m_workers = 0;
     LogReadAhead::Piece m_piece; // of the file in hand, its lines taken up to m_at; its ending
                                  // is the file's, once known

@@ -59,9 +59,10 @@ DayReading DayEnergy::read(const QString& path, const QDate& date)
         if (const auto& interval = taken.price.interval)
             day.priced.push_back({interval->kwHours, interval->cost, taken.drawn.unit});
         // The first record opens no interval: what came before it is the day before's.
-        if (day.last[u])
-            addLogged(day.logged[u], date, v, day.last[u]->minute, m);
-        else
+        if (day.last[u]) {
+            if (addLogged(day.logged[u], date, v, day.last[u]->minute, m))
+                day.covered.add(day.last[u]->minute, m);
+        } else
             day.first[u] = DayReading::Counted{m, v};
         day.last[u] = DayReading::Counted{m, v};
     }
@@ -69,10 +70,10 @@ DayReading DayEnergy::read(const QString& path, const QDate& date)
     return day;
 }
 
-void DayEnergy::addLogged(UnitEnergy& unit, const QDate& date, double v, double from, double to)
+bool DayEnergy::addLogged(UnitEnergy& unit, const QDate& date, double v, double from, double to)
 {
     if (!(to - from >= 0 && to - from <= kLongestLoggedMinutes))
-        return;
+        return false;
     const double amps = m_taking.energy().amps(v);
     const double hours = m_taking.energy().hours(to, from);
     const double kwHours = RecordEnergy::kwHours(amps, hours, m_settings.calibration.volts);
@@ -80,6 +81,7 @@ void DayEnergy::addLogged(UnitEnergy& unit, const QDate& date, double v, double 
     unit.loggedKwHours += kwHours;
     unit.tariffCost += m_tariff ? m_tariff->energyCost(date, from, to, amps, m_settings.calibration.volts, m_settings.kwHrCost)
                                 : kwHours * (m_settings.kwHrCost / 100);
+    return true;
 }
 
 } // namespace corvane

@@ -6,6 +6,7 @@
 #include "core/Calibration.h"
 #include "recall/LogFileLines.h"
 #include "recall/RecordTaking.h"
+#include "report/LoggedTime.h"
 #include "report/Tariff.h"
 
 #include <QDate>
@@ -53,6 +54,8 @@ struct DayReading {
     std::vector<Priced> priced;
     // Per unit: hasRecords and the logged figures of the intervals inside the day.
     UnitEnergies logged;
+    // The minutes of the day any unit read was logged.
+    LoggedTime covered;
     // Per unit, its first and last counted record, where the day joins its neighbours.
     struct Counted {
         double minute;
@@ -71,8 +74,8 @@ public:
 
     // Adds the logged energy of display value v held from minute `from` to minute `to` of
     // `date` when that interval is one the logging covered. `from` may lie before
-    // midnight, for an interval that joins the day before.
-    void addLogged(UnitEnergy& unit, const QDate& date, double v, double from, double to);
+    // midnight, for an interval that joins the day before. True when it was added.
+    bool addLogged(UnitEnergy& unit, const QDate& date, double v, double from, double to);
 
 private:
     ReportSettings m_settings;

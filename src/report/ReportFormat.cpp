@@ -2,12 +2,11 @@
 
 #include "recall/CostAccount.h"
 
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
+#include <QLocale>
 #include <QStringList>
 
 #include <algorithm>
+#include <cmath>
 
 namespace corvane {
 
@@ -21,19 +20,43 @@ struct Figures {
 Figures figuresOf(const UnitEnergy& e)
 {
     return {QString::number(e.kwHours, 'f', 3), moneyText(e.cost), QString::number(e.loggedKwHours, 'f', 3),
-            QString::number(e.loggedHours, 'f', 2), QString::number(e.tariffCost, 'f', 2)};
+            QString::number(e.loggedHours, 'f', 2), moneyText(e.tariffCost)};
 }
 
 QString unitText(const ReportRow& row) { return row.unit == 0 ? QString() : QString::number(row.unit); }
 
+// A spreadsheet takes a cell that begins with one of these as a formula.
+bool startsLikeFormula(QStringView text)
+{
+    return !text.isEmpty() && (text[0] == u'=' || text[0] == u'+' || text[0] == u'-' || text[0] == u'@');
+}
+
+// A text cell, quoted when it holds a separator, a quote or a line end. A cell that a
+// spreadsheet would run as a formula is quoted with a "'" in front, the usual mark of
+// text there; so that the mark reads back unambiguously, a cell that is such a cell behind
+// apostrophes of its own gets one more.
 QString csvField(const QString& text)
 {
-    if (!text.contains(QLatin1Char(',')) && !text.contains(QLatin1Char('"')) && !text.contains(QLatin1Char('\n'))
-        && !text.contains(QLatin1Char('\r')))
+    qsizetype apostrophes = 0;
+    while (apostrophes < text.size() && text[apostrophes] == u'\'')
+        ++apostrophes;
+    const bool formula = startsLikeFormula(QStringView(text).mid(apostrophes));
+    const bool quote = formula || text.contains(u',') || text.contains(u'"') || text.contains(u'\n')
+        || text.contains(u'\r');
+    if (!quote)
         return text;
-    QString quoted = text;
-    quoted.replace(QLatin1String("\""), QLatin1String("\"\""));
-    return QLatin1Char('"') + quoted + QLatin1Char('"');
+    QString quoted;
+    quoted.reserve(text.size() + 4);
+    quoted += u'"';
+    if (formula)
+        quoted += u'\'';
+    for (const QChar c : text) {
+        if (c == u'"')
+            quoted += u'"';
+        quoted += c;
+    }
+    quoted += u'"';
+    return quoted;
 }
 
 } // namespace
@@ -51,36 +74,95 @@ std::optional<ReportFormat> parseReportFormat(const QString& text)
 
 QByteArray reportCsv(const std::vector<ReportRow>& rows)
 {
-    QString out = QStringLiteral("period,unit,name,kwh,cost,logged_kwh,logged_hours,tariff_cost\n");
+    // Written straight into the bytes, a row at a time: a year of rows by day is thousands.
+    QByteArray out("period,unit,name,kwh,cost,logged_kwh,logged_hours,tariff_cost\n");
+    out.reserve(out.size() + qsizetype(rows.size()) * 72);
     for (const ReportRow& row : rows) {
         const Figures f = figuresOf(row.energy);
-        out += QStringList{csvField(row.period), unitText(row), csvField(row.name), f.kwh, f.cost, f.loggedKwh,
-                           f.loggedHours, f.tariffCost}
-                   .join(QLatin1Char(','));
-        out += QLatin1Char('\n');
+        out += csvField(row.period).toUtf8();
+        out += ',';
+        if (row.unit != 0)
+            out += QByteArray::number(row.unit);
+        out += ',';
+        out += csvField(row.name).toUtf8();
+        for (const QString* figure : {&f.kwh, &f.cost, &f.loggedKwh, &f.loggedHours, &f.tariffCost}) {
+            out += ',';
+            out += figure->toLatin1();
+        }
+        out += '\n';
     }
-    return out.toUtf8();
+    return out;
 }
+
+namespace {
+
+// A JSON string as QJsonDocument writes one: quotes, backslashes and control characters
+// escaped, the rest as UTF-8.
+void appendJsonString(QByteArray& out, const QString& text)
+{
+    static const char hex[] = "0123456789abcdef";
+    out += '"';
+    for (const char c : text.toUtf8()) {
+        switch (c) {
+        case '"': out += "\\\""; break;
+        case '\\': out += "\\\\"; break;
+        case '\b': out += "\\b"; break;
+        case '\f': out += "\\f"; break;
+        case '\n': out += "\\n"; break;
+        case '\r': out += "\\r"; break;
+        case '\t': out += "\\t"; break;
+        default:
+            if (static_cast<unsigned char>(c) < 0x20) {
+                out += "\\u00";
+                out += hex[(c >> 4) & 0xf];
+                out += hex[c & 0xf];
+            } else {
+                out += c;
+            }
+        }
+    }
+    out += '"';
+}
+
+// A figure as JSON gives it: the number its text stands for, at its shortest.
+void appendJsonNumber(QByteArray& out, const QString& figure)
+{
+    const double value = figure.toDouble();
+    out += std::isfinite(value) ? QByteArray::number(value, 'g', QLocale::FloatingPointShortest) : QByteArray("null");
+}
+
+} // namespace
 
 QByteArray reportJson(const std::vector<ReportRow>& rows)
 {
-    QJsonArray array;
-    for (const ReportRow& row : rows) {
+    // The layout of QJsonDocument's indented form, keys in its order, written without
+    // building a document: a year of rows by day is thousands of objects.
+    QByteArray out("{\n    \"rows\": [");
+    out.reserve(out.size() + qsizetype(rows.size()) * 260);
+    if (rows.empty())
+        out += "\n    ]\n}\n";
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const ReportRow& row = rows[i];
         const Figures f = figuresOf(row.energy);
-        QJsonObject object;
-        object.insert(QStringLiteral("period"), row.period);
-        object.insert(QStringLiteral("unit"), row.unit == 0 ? QJsonValue() : QJsonValue(row.unit));
-        object.insert(QStringLiteral("name"), row.name);
-        object.insert(QStringLiteral("kwh"), f.kwh.toDouble());
-        object.insert(QStringLiteral("cost"), f.cost.toDouble());
-        object.insert(QStringLiteral("logged_kwh"), f.loggedKwh.toDouble());
-        object.insert(QStringLiteral("logged_hours"), f.loggedHours.toDouble());
-        object.insert(QStringLiteral("tariff_cost"), f.tariffCost.toDouble());
-        array.append(object);
+        out += "\n        {\n            \"cost\": ";
+        appendJsonNumber(out, f.cost);
+        out += ",\n            \"kwh\": ";
+        appendJsonNumber(out, f.kwh);
+        out += ",\n            \"logged_hours\": ";
+        appendJsonNumber(out, f.loggedHours);
+        out += ",\n            \"logged_kwh\": ";
+        appendJsonNumber(out, f.loggedKwh);
+        out += ",\n            \"name\": ";
+        appendJsonString(out, row.name);
+        out += ",\n            \"period\": ";
+        appendJsonString(out, row.period);
+        out += ",\n            \"tariff_cost\": ";
+        appendJsonNumber(out, f.tariffCost);
+        out += ",\n            \"unit\": ";
+        out += row.unit == 0 ? QByteArray("null") : QByteArray::number(row.unit);
+        out += i + 1 < rows.size() ? "\n        }," : "\n        }\n    ]\n}\n";
     }
-    QJsonObject top;
-    top.insert(QStringLiteral("rows"), array);
-    return QJsonDocument(top).toJson(QJsonDocument::Indented);
+    return out;
 }
 
 QByteArray reportTable(const std::vector<ReportRow>& rows)

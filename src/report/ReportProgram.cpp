@@ -4,6 +4,7 @@
 #include "core/PrintableText.h"
 #include "core/ProgramCommandLine.h"
 #include "report/EnergyReport.h"
+#include "report/LoggedDays.h"
 #include "report/ReportFormat.h"
 #include "core/SmallFile.h"
 #include "settings/SettingsFile.h"
@@ -11,7 +12,11 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <algorithm>
+#include <cerrno>
 #include <cmath>
+#include <cstring>
+#include <iterator>
 #include <optional>
 #include <variant>
 
@@ -44,7 +49,9 @@ std::variant<Options, ProgramExit> parseOptions(const QStringList& arguments)
     parser.setApplicationDescription(QStringLiteral(
         "Energy and cost per unit from the daily logs in DIR (default: this folder).\n"
         "Columns: period,unit,name,kwh,cost,logged_kwh,logged_hours,tariff_cost; kwh and cost as\n"
-        "the recall window counts them, logged_* only over the time the logging covered."));
+        "the recall window counts them, logged_* only over the time the logging covered.\n"
+        "Each period ends in a total row; several periods end in a total row of the whole range,\n"
+        "its costs added unrounded and cut once, as the recall window's total is."));
     const QCommandLineOption data(QStringLiteral("data"), QStringLiteral("folder of the daily logs and the settings"),
                                   QStringLiteral("DIR"));
     const QCommandLineOption from(QStringLiteral("from"), QStringLiteral("first day"), QStringLiteral("MM-DD-YYYY"));
@@ -141,18 +148,34 @@ ReportSettings settingsOf(const QString& folder, QString& note)
     return settings;
 }
 
-// "01-02-2025, 01-05-2025 to 01-09-2025": runs of days in one go.
-QString dayListText(const std::vector<QDate>& days)
+// Days without a log are listed in stretches; past this many stretches only how many more.
+constexpr std::size_t kMostMissingStretches = 20;
+
+QString missingDaysText(const std::vector<DayRun>& runs)
 {
-    QStringList parts;
-    for (std::size_t i = 0; i < days.size();) {
-        std::size_t j = i;
-        while (j + 1 < days.size() && days[j + 1] == days[j].addDays(1))
-            ++j;
-        parts << (i == j ? dateTextOf(days[i]) : dateTextOf(days[i]) + QStringLiteral(" to ") + dateTextOf(days[j]));
-        i = j + 1;
+    const qint64 days = dayCount(runs);
+    return QStringLiteral("corvane-report: no log for %1 %2: %3\n")
+        .arg(days)
+        .arg(days == 1 ? QStringLiteral("day") : QStringLiteral("days"))
+        .arg(dayRunsText(runs, kMostMissingStretches));
+}
+
+// Money is written to the hundredth, so a sum is writable while its hundredths are finite.
+bool writableMoney(double amount) { return std::isfinite(amount * 100); }
+
+// A cost or a price so big that the energy it prices overflows leaves no figure to write:
+// the report is refused, naming what priced it.
+void checkMoneyIsFinite(const std::vector<ReportRow>& rows, const QString& costText, const QString& tariffPath,
+                        bool tariffRead)
+{
+    for (const ReportRow& row : rows) {
+        const bool costFinite = writableMoney(row.energy.cost);
+        if (costFinite && writableMoney(row.energy.tariffCost))
+            continue;
+        if (!costFinite || !tariffRead)
+            throw BadRequest{QStringLiteral("the cost of a kW/Hr %1 gives costs too large to write").arg(costText)};
+        throw BadRequest{QStringLiteral("the prices of the tariff %1 give costs too large to write").arg(tariffPath)};
     }
-    return parts.join(QStringLiteral(", "));
 }
 
 ReportProgramResult run(const QStringList& arguments, const QString& workingFolder)
@@ -186,7 +209,12 @@ ReportProgramResult run(const QStringList& arguments, const QString& workingFold
     QString note;
     ReportRequest request;
     request.folder = folder;
-    request.days = daysFrom(from, to);
+    const LogListing listing = LogListing::of(folder);
+    if (!listing.complete())
+        throw BadRequest{QStringLiteral("cannot list the logs of %1: %2").arg(folder, QString::fromLocal8Bit(std::strerror(listing.errorNumber())))};
+    request.days = loggedDaysIn(listing, from, to);
+    request.rangeFirst = from;
+    request.rangeLast = to;
     request.grouping = *grouping;
     request.settings = settingsOf(folder, note);
     if (options.cost) {
@@ -214,13 +242,17 @@ ReportProgramResult run(const QStringList& arguments, const QString& workingFold
     }
 
     const ReportResult report = energyReport(request);
+    checkMoneyIsFinite(report.rows, options.cost ? *options.cost : numberText(request.settings.kwHrCost), tariffPath,
+                       bool(request.tariff));
     result.out = formatReport(report.rows, *format);
     QString err = note;
-    if (!report.missing.empty())
-        err += QStringLiteral("corvane-report: no log for %1 %2: %3\n")
-                   .arg(report.missing.size())
-                   .arg(report.missing.size() == 1 ? QStringLiteral("day") : QStringLiteral("days"))
-                   .arg(dayListText(report.missing));
+    // A day listed whose log was gone when it was read is missing too.
+    std::vector<QDate> present;
+    std::set_difference(request.days.begin(), request.days.end(), report.missing.begin(), report.missing.end(),
+                        std::back_inserter(present));
+    const std::vector<DayRun> missing = daysWithout(present, from, to);
+    if (!missing.empty())
+        err += missingDaysText(missing);
     for (const UnreadableDay& day : report.unreadable) {
         err += QStringLiteral("corvane-report: cannot read %1: %2\n")
                    .arg(printableLine(logPathOf(folder, day.date)), printableLine(day.problem));

@@ -54,6 +54,7 @@ std::variant<Tariff, LineError> Tariff::parse(const QByteArray& text)
     Tariff tariff;
     std::array<bool, kMinutesPerDay> covered{};
     int blockLine = 0;
+    bool standingGiven = false; // a block has one standing charge
     // A block's bands must leave no minute of the day without a price.
     auto closeBlock = [&]() -> std::optional<LineError> {
         if (blockLine == 0)
@@ -79,15 +80,19 @@ std::variant<Tariff, LineError> Tariff::parse(const QByteArray& text)
                     return LineError{line.number, QStringLiteral("a tariff has at most %1 blocks").arg(kMostBlocks)};
                 tariff.m_blocks.push_back(Block{*date, 0, {}});
                 covered.fill(false);
+                standingGiven = false;
                 blockLine = line.number;
                 continue;
             }
             if (tariff.m_blocks.empty())
                 return LineError{line.number, QStringLiteral("a tariff starts with a \"from\" line")};
+            if (standingGiven)
+                return LineError{line.number, QStringLiteral("this block has a \"standing\" line already")};
             const auto price = parsePrice(key.captured(2));
             if (!price)
                 return LineError{line.number, QStringLiteral("expected a standing charge per day after \"standing\"")};
             tariff.m_blocks.back().standing = *price;
+            standingGiven = true;
             continue;
         }
         const auto match = band.match(content);

@@ -13,6 +13,7 @@
 #include "recall/RecallPass.h"
 #include "settings/Startup.h"
 #include "ui/CircuitNameTips.h"
+#include "ui/CostTips.h"
 #include "ui/DesktopServices.h"
 #include "ui/MainWindow.h"
 #include "ui/MessageWindow.h"
@@ -39,7 +40,8 @@ Program::Program(SerialLink& link, const Clock& clock, DesktopServices& desktop,
       m_keeper(std::make_unique<LineKeeper>(m_module, m_link, m_clock, *m_acquisition, *m_main, timers)),
       m_pass(std::make_unique<RecallPass>(m_module, m_clock, *m_recallView)),
       m_messages(std::make_unique<MessageWindowReporter>(m_module, [this] { m_desktop.beep(); }, m_main.get())),
-      m_export(std::make_unique<RecallExport>(*m_recall, m_desktop, QStringLiteral("."), CircuitNames{}))
+      m_export(std::make_unique<RecallExport>(*m_recall, m_desktop, QStringLiteral("."), CircuitNames{})),
+      m_costTips(std::make_unique<CostTips>(*m_recall, QStringLiteral(".")))
 {
     connect(m_acquisition.get(), &Acquisition::phaseChanged, this, [this](Acquisition::Phase phase) {
         if (phase == Acquisition::Phase::Polling)
@@ -128,6 +130,7 @@ void Program::stage3ResetsAndRecallList()
     showCircuitNames(*m_recall, circuits);
     showCircuitNames(*m_main, circuits);
     m_export->setCircuitNames(circuits);
+    m_costTips->setCircuitNames(circuits);
     m_module.BaudRate = 2400;
     m_module.ComPort = 1;
 }
@@ -198,6 +201,7 @@ void Program::wireRecallWindow()
     connect(m_recall.get(), &RecallWindow::settingsChanged, this, &Program::SaveSettings);
     connect(m_recall.get(), &RecallWindow::endRequested, this, &Program::endProgram);
     connect(m_recall.get(), &RecallWindow::startClicked, this, &Program::startRecallPass);
+    connect(m_pass.get(), &RecallPass::totalsShown, m_costTips.get(), &CostTips::totalsShown);
     connect(m_recall.get(), &RecallWindow::dateModeClicked, this, &Program::showFirstFileName);
     connect(m_recall.get(), &RecallWindow::errorReported, this, &Program::report);
 }
@@ -304,7 +308,9 @@ void Program::startRecallPass()
 {
     if (m_pass->isRunning()) // a second Start while a pass runs is ignored
         return;
-    m_export->notePass(passRequestOf(*m_recall, m_module, dateText(m_clock.now())));
+    const RecallPassRequest request = passRequestOf(*m_recall, m_module, dateText(m_clock.now()));
+    m_export->notePass(request);
+    m_costTips->passStarted(request);
     m_pass->Recall();
 }
 

@@ -17,6 +17,7 @@
 namespace corvane {
 
 class Acquisition;
+class CostTips;
 class DesktopServices;
 class LineKeeper;
 class MessageWindowReporter;
@@ -52,6 +53,7 @@ public:
     RecallPass& recallPass() { return *m_pass; }
     MessageWindowReporter& messages() const { return *m_messages; }
     RecallExport& recallExport() { return *m_export; }
+    CostTips& costTips() { return *m_costTips; }
 
     // Rewrites the whole settings file from the values in force.
     void SaveSettings();
@@ -106,6 +108,7 @@ private:
     std::unique_ptr<RecallPass> m_pass;
     std::unique_ptr<MessageWindowReporter> m_messages;
     std::unique_ptr<RecallExport> m_export; // the trace box's picture and CSV menu
+    std::unique_ptr<CostTips> m_costTips;   // what the legend's money counts, after a pass
     // Start-up saves several times; a folder that cannot be written is said once.
     bool m_startingUp = false;
     std::optional<RuntimeError> m_startUpFailure;

@@ -4,15 +4,19 @@
 #include "core/FolderFile.h"
 #include "core/NumberText.h"
 #include "core/SmallFile.h"
+#include "core/UsualFileMode.h"
 #include "report/EnergyReport.h"
 #include "report/PassDays.h"
+#include "report/ReportPeriod.h"
 #include "report/ReportFormat.h"
 #include "ui/DesktopServices.h"
 #include "ui/RecallWindow.h"
+#include "ui/TitledPicture.h"
 #include "ui/TraceBox.h"
 
 #include <QBuffer>
 #include <QDir>
+#include <QFileInfo>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPainter>
@@ -35,8 +39,13 @@ QString writeWhole(const QString& path, const QByteArray& bytes)
 {
     if (const int error = replaceableFolderFile(path))
         return QStringLiteral("Cannot write %1: %2").arg(path, fileProblemText(error));
+    // A new file gets the user's usual mode, whatever mode the file written aside was made
+    // with; one replaced keeps its own.
+    const bool isNew = !QFileInfo::exists(path);
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
+        return QStringLiteral("Cannot write %1: %2").arg(path, file.errorString());
+    if (isNew && !file.setPermissions(usualFilePermissions()))
         return QStringLiteral("Cannot write %1: %2").arg(path, file.errorString());
     if (file.write(bytes) != bytes.size() || !file.commit())
         return QStringLiteral("Cannot write %1: %2").arg(path, file.errorString());
@@ -54,6 +63,17 @@ RecallPassRequest passRequestOf(const RecallWindow& window, const CorvaneModule&
     for (int u = 1; u <= 15; ++u)
         request.units[std::size_t(u)] = window.allUnitsTicked() || window.unitTicked(u);
     request.settings = {module.calibration(), leadingNumber(window.costText())};
+    return request;
+}
+
+ReportRequest reportRequestOf(const RecallPassRequest& pass, const QString& folder, const CircuitNames& circuits)
+{
+    ReportRequest request;
+    request.folder = folder;
+    request.days = passDays(pass.mode, pass.today, pass.boxes);
+    request.settings = pass.settings;
+    request.circuits = circuits;
+    request.units = pass.units;
     return request;
 }
 
@@ -78,7 +98,50 @@ QImage tracePicture(const RecallWindow& window)
     return picture;
 }
 
-QString pictureFileName(const QString& dateText) { return QStringLiteral("Corvane-%1.png").arg(dateText); }
+namespace {
+
+struct DateRange {
+    QString first;
+    QString last;
+};
+
+// The first and last day of the pass, or the window's date before one.
+DateRange datesOf(const RecallWindow& window, const std::optional<RecallPassRequest>& pass)
+{
+    if (!pass)
+        return {window.dateCaption(), QString()};
+    const std::vector<QDate> days = passDays(pass->mode, pass->today, pass->boxes);
+    if (days.empty())
+        return {firstDateText(pass->mode, pass->today, pass->boxes), QString()};
+    return {dateTextOf(days.front()), dateTextOf(days.back())};
+}
+
+} // namespace
+
+QImage titledTracePicture(const RecallWindow& window, const std::optional<RecallPassRequest>& pass,
+                          const CircuitNames& circuits)
+{
+    std::array<bool, 16> ticked{};
+    for (int u = 1; u <= 15; ++u)
+        ticked[std::size_t(u)] = pass ? pass->units[std::size_t(u)] : window.allUnitsTicked() || window.unitTicked(u);
+    // The units whose legend line shows a cost; before a pass, or when none has, those chosen.
+    std::vector<int> costed;
+    std::vector<int> chosen;
+    for (int u = 1; u <= 15; ++u) {
+        if (window.legendCaption(u) != QString::number(u))
+            costed.push_back(u);
+        if (ticked[std::size_t(u)])
+            chosen.push_back(u);
+    }
+    const DateRange dates = datesOf(window, pass);
+    const PictureTitle title = pictureTitle(dates.first, dates.last, ticked, costed.empty() ? chosen : costed, circuits);
+    QFont font = window.font();
+    font.setBold(true);
+    const TitleStyle style{font, window.palette().color(window.backgroundRole()),
+                           window.palette().color(QPalette::WindowText),
+                           [&window](int unit) { return window.legendColour(unit); }};
+    return titledPicture(tracePicture(window), title, style);
+}
 
 RecallExport::RecallExport(RecallWindow& window, DesktopServices& desktop, QString folder, CircuitNames circuits,
                            QObject* parent)
@@ -98,7 +161,7 @@ QString RecallExport::savePicture(const QString& path) const
     {
         QBuffer buffer(&png);
         buffer.open(QIODevice::WriteOnly);
-        if (!tracePicture(m_window).save(&buffer, "PNG"))
+        if (!titledTracePicture(m_window, m_lastPass, m_circuits).save(&buffer, "PNG"))
             return QStringLiteral("Cannot make the picture");
     }
     return writeWhole(path, png);
@@ -116,13 +179,7 @@ std::optional<ReportRequest> RecallExport::csvRequest() const
 {
     if (!m_lastPass)
         return std::nullopt;
-    ReportRequest request;
-    request.folder = m_folder;
-    request.days = passDays(m_lastPass->mode, m_lastPass->today, m_lastPass->boxes);
-    request.settings = m_lastPass->settings;
-    request.circuits = m_circuits;
-    request.units = m_lastPass->units;
-    return request;
+    return reportRequestOf(*m_lastPass, m_folder, m_circuits);
 }
 
 QString RecallExport::exportCsv(const QString& path) const
@@ -159,6 +216,8 @@ void RecallExport::exportCsvInBackground(const QString& path)
     m_csvWriter->start();
 }
 
+QString RecallExport::suggestedPath(const QString& name) const { return QDir(m_folder).absoluteFilePath(name); }
+
 void RecallExport::showMenu(const QPoint& at)
 {
     QMenu menu(&m_window);
@@ -178,13 +237,12 @@ void RecallExport::tellFailure(const QString& message)
 
 void RecallExport::saveWithDialog(bool picture)
 {
-    const QString date = m_lastPass ? firstDateText(m_lastPass->mode, m_lastPass->today, m_lastPass->boxes)
-                                    : m_window.dateCaption();
-    QString name = pictureFileName(date);
+    const DateRange dates = datesOf(m_window, m_lastPass);
+    QString name = pictureFileName(dates.first, dates.last);
     if (!picture)
         name.replace(QLatin1String(".png"), QLatin1String(".csv"));
     const QString path = m_desktop.askSavePath(picture ? QStringLiteral("Save picture") : QStringLiteral("Export CSV"),
-                                               QDir(QDir::homePath()).filePath(name), &m_window);
+                                               suggestedPath(name), &m_window);
     if (path.isEmpty())
         return;
     if (!picture) {

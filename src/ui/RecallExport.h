@@ -7,6 +7,7 @@
 #include "report/CircuitNames.h"
 #include "report/DayEnergy.h"
 #include "report/EnergyReport.h"
+#include "report/PictureTitle.h"
 
 #include <QImage>
 #include <QObject>
@@ -32,13 +33,17 @@ struct RecallPassRequest {
     ReportSettings settings;
 };
 RecallPassRequest passRequestOf(const RecallWindow& window, const CorvaneModule& module, const QString& today);
+// The report of a pass's days and units, with its settings, from the logs of `folder`.
+ReportRequest reportRequestOf(const RecallPassRequest& pass, const QString& folder, const CircuitNames& circuits);
 
 // The trace box, the value strip and scale labels to its left and the hour strip and hour
 // labels under it, as the screen shows them, at the screen's pixel density.
 QImage tracePicture(const RecallWindow& window);
 
-// "Corvane-MM-DD-YYYY.png" for a date text.
-QString pictureFileName(const QString& dateText);
+// The picture of tracePicture under its title: the days of the last pass (or the window's
+// date before one), its units, and the legend's colours and circuit names.
+QImage titledTracePicture(const RecallWindow& window, const std::optional<RecallPassRequest>& pass,
+                          const CircuitNames& circuits);
 
 class RecallExport : public QObject {
     Q_OBJECT
@@ -72,6 +77,8 @@ signals:
 
 private:
     std::optional<ReportRequest> csvRequest() const;
+    // Where the dialogs open: the data folder.
+    QString suggestedPath(const QString& name) const;
     void showMenu(const QPoint& at);
     void saveWithDialog(bool picture);
 

@@ -192,6 +192,31 @@ void RecallWindow::setLegendCaption(int unit, const QString& caption)
     line->setText(caption);
 }
 
+QString RecallWindow::legendCaption(int unit) const
+{
+    return unit >= 1 && unit <= 15 ? m_legend[std::size_t(unit)]->text() : QString();
+}
+
+QColor RecallWindow::legendColour(int unit) const
+{
+    return unit >= 1 && unit <= 15 ? m_legend[std::size_t(unit)]->palette().color(QPalette::WindowText) : QColor();
+}
+
+void RecallWindow::setLegendTip(int unit, const QString& tip)
+{
+    if (unit >= 1 && unit <= 15)
+        m_legend[std::size_t(unit)]->setToolTip(tip);
+}
+
+QString RecallWindow::legendTip(int unit) const
+{
+    return unit >= 1 && unit <= 15 ? m_legend[std::size_t(unit)]->toolTip() : QString();
+}
+
+void RecallWindow::setTotalTip(const QString& tip) { m_labels.value(QStringLiteral("Label8"))->setToolTip(tip); }
+
+QString RecallWindow::totalTip() const { return m_labels.value(QStringLiteral("Label8"))->toolTip(); }
+
 void RecallWindow::setCaption(const QString& controlName, const QString& text)
 {
     if (QLabel* target = m_labels.value(controlName))

@@ -81,6 +81,14 @@ public:
     void setTotalCaption(const QString& text);
     // Caption of Label1(16 + unit) on the button face; its text colour stays.
     void setLegendCaption(int unit, const QString& caption);
+    // The legend line of a unit (1..15): its caption and its text colour.
+    QString legendCaption(int unit) const;
+    QColor legendColour(int unit) const;
+    // Tooltips of the legend line of a unit (1..15) and of the total Label8.
+    void setLegendTip(int unit, const QString& tip);
+    QString legendTip(int unit) const;
+    void setTotalTip(const QString& tip);
+    QString totalTip() const;
     // Caption of a label by control name ("Label2", "Label8", "Label1(19)", "valt(3)").
     // Unknown names are ignored.
     void setCaption(const QString& controlName, const QString& text);

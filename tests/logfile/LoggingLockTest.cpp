@@ -223,3 +223,18 @@ TEST(LoggingLock, WhatAnotherHolderLeftInTheFileIsReadAsOneBoundedLine)
     EXPECT_EQ(lock.take(), LoggingLock::Taken::Held);
     EXPECT_EQ(folder.read(LoggingLock::fileName()), QByteArray("corvane pid 1\n"));
 }
+
+TEST(LoggingLock, AHolderTooLongForTheLineIsCutAtTheEndOfACharacter)
+{
+    // A device path of accented names: its line is cut to fit, never inside a character,
+    // so the program that finds the lock held reads a part of the name and no mark.
+    TestFolder folder;
+    const QString holder = QStringLiteral("corvane-logger pid 7 on /dev/serial/by-id/") + QString(200, QChar(0xE9));
+    LoggingLock held(holder);
+    ASSERT_EQ(held.take(), LoggingLock::Taken::Held);
+    LoggingLock second(QStringLiteral("corvane pid 2"));
+    ASSERT_EQ(second.take(), LoggingLock::Taken::HeldByOther);
+    EXPECT_TRUE(holder.startsWith(second.otherHolder())) << second.otherHolder().toStdString();
+    EXPECT_GT(second.otherHolder().size(), 140);
+    EXPECT_FALSE(second.otherHolder().contains(QChar::ReplacementCharacter));
+}

@@ -159,3 +159,23 @@ TEST(DateSelection, AnyTypedDateStepsForwardToTheYearLimit)
     EXPECT_EQ(names.back().toStdString(), "Mains12-31-9.txt");
     EXPECT_EQ(names.size(), 3u + 30 + 9 * 31 + 17 * 12 * 31);
 }
+
+// Names written as the writer writes them take a quicker road to their next name; it must
+// end where reading the name back as text ends, for every field the positions can hold.
+TEST(DateSelection, WrittenNamesStepAsTheNameReadAsTextSteps)
+{
+    const QString today = QStringLiteral("03-10-2026");
+    const int years[] = {0, 1, 9, 10, 999, 1000, 2025, 2026, 2027, 9999};
+    for (int year : years)
+        for (int month = 0; month <= 99; ++month)
+            for (int day = 0; day <= 99; ++day) {
+                const QString name = QString::asprintf("Mains%02d-%02d-%04d.txt", month, day, year);
+                const auto quick = nextFileName(DateMode::FromTo, name, today, QStringLiteral("12-31-9999"));
+                ASSERT_EQ(quick, nameAfter(name, today)) << name.toStdString();
+            }
+    // A today that is not four digits at its end is read as text as well.
+    for (const char* odd : {"03-10-26", "03-10-2026 ", "x"})
+        EXPECT_EQ(nextFileName(DateMode::Since, QStringLiteral("Mains12-31-2025.txt"), QString::fromLatin1(odd), {}),
+                  nameAfter(QStringLiteral("Mains12-31-2025.txt"), QString::fromLatin1(odd)))
+            << odd;
+}

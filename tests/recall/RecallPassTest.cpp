@@ -397,3 +397,68 @@ TEST(RecallPass, AHugeFileWithNoLineEndsKeepsMemoryFlatAndTheWindowAnswering)
     EXPECT_LT(memoryGrowth, 100 * 1024) << "kB";
     EXPECT_LT(longestWait, 1000) << "ms the event loop waited for the pass";
 }
+
+namespace {
+
+// Every name the stepping gives from the first, as the pass shows them.
+std::vector<QString> steppedFileLines(DateMode mode, const QString& today, const DateBoxes& boxes)
+{
+    std::vector<QString> lines;
+    for (std::optional<QString> name = firstFileName(mode, today, boxes); name;
+         name = nextFileName(mode, *name, today, boxes.to))
+        lines.push_back(QStringLiteral("File = ") + *name);
+    return lines;
+}
+
+} // namespace
+
+// The folder is listed rather than asked name by name; the names shown, their order and
+// the logs read are those of asking the disk for every name, logs that appear during the
+// pass included.
+TEST(RecallPass, ALongRangeWithFewLogsShowsEveryNameAndReadsEveryLogThere)
+{
+    Fixture f;
+    f.clock.set(QDateTime(QDate(2026, 3, 10), QTime(9, 0)));
+    f.view.mode = DateMode::Since;
+    f.view.boxes.since = QStringLiteral("01-01-1990");
+    f.pass.setSliceMilliseconds(0); // the folder looked at again between any two steps
+    f.write("Mains02-30-2000.txt", steadyLog(1, rawFor(100), {10})); // a name the stepping gives, no real day
+    f.write("Mains06-15-2010.txt", steadyLog(2, rawFor(200), {20}));
+    // Written once the pass has drawn its first line: a day the read-ahead has already
+    // stepped past, one far ahead, and today's.
+    f.view.onDraw = [&] {
+        if (f.view.lines.size() != 1)
+            return;
+        f.write("Mains03-05-2000.txt", steadyLog(3, rawFor(300), {30}));
+        f.write("Mains01-05-2020.txt", steadyLog(4, rawFor(400), {40}));
+        f.write("Mains03-10-2026.txt", steadyLog(5, rawFor(500), {50}));
+    };
+    f.run();
+    EXPECT_EQ(f.view.fileLines(), steppedFileLines(DateMode::Since, QStringLiteral("03-10-2026"), f.view.boxes));
+    std::vector<double> drawnAt;
+    for (const auto& l : f.view.lines)
+        drawnAt.push_back(l.to.x());
+    EXPECT_EQ(drawnAt, (std::vector<double>{10, 30, 20, 40, 50}));
+    EXPECT_TRUE(f.view.errors.empty());
+}
+
+TEST(RecallPass, OddNamesOfATypedDateAreAnsweredFromTheListingAsFromTheDisk)
+{
+    Fixture f;
+    f.clock.set(QDateTime(QDate(3, 6, 1), QTime(9, 0)));
+    f.view.mode = DateMode::FromTo;
+    f.view.boxes.from = QStringLiteral("1-1-2000"); // read back as month 1, day 20, year 0
+    f.view.boxes.to = QStringLiteral("12-31-9999");
+    f.write("Mains1-1-2000.txt", steadyLog(1, rawFor(100), {10}));
+    f.write("Mains01-25-0.txt", steadyLog(2, rawFor(200), {20}));
+    f.write("Mains05-05-2.txt", steadyLog(3, rawFor(300), {30}));
+    f.write("Mains05-05-0002.txt", steadyLog(4, rawFor(400), {40})); // not a name of this stepping
+    f.run();
+    const auto expected = steppedFileLines(DateMode::FromTo, dateText(f.clock.now()), f.view.boxes);
+    EXPECT_EQ(f.view.fileLines(), expected);
+    EXPECT_GT(expected.size(), 1000u);
+    std::vector<double> drawnAt;
+    for (const auto& l : f.view.lines)
+        drawnAt.push_back(l.to.x());
+    EXPECT_EQ(drawnAt, (std::vector<double>{10, 20, 30}));
+}

@@ -66,9 +66,11 @@ TEST(Grouping, WeeksAndMonthsAcrossAYearEnd)
     };
     using P = std::vector<std::pair<QString, QString>>;
     // 3.6 kW for an hour a day.
-    EXPECT_EQ(periodsOf("week"), (P{{"2025-W52", "7.200"}, {"2026-W01", "21.600"}, {"2026-W02", "3.600"}}));
-    EXPECT_EQ(periodsOf("month"), (P{{"12-2025", "18.000"}, {"01-2026", "14.400"}}));
-    EXPECT_EQ(periodsOf("day").size(), 9u) << "the missing day has no rows";
+    // After the periods, the whole range.
+    EXPECT_EQ(periodsOf("week"), (P{{"2025-W52", "7.200"}, {"2026-W01", "21.600"}, {"2026-W02", "3.600"},
+                                    {"12-27-2025 to 01-05-2026", "32.400"}}));
+    EXPECT_EQ(periodsOf("month"), (P{{"12-2025", "18.000"}, {"01-2026", "14.400"}, {"12-27-2025 to 01-05-2026", "32.400"}}));
+    EXPECT_EQ(periodsOf("day").size(), 10u) << "the missing day has no rows";
 }
 
 TEST(Grouping, ReadingOnSeveralThreadsChangesNoFigure)

@@ -97,3 +97,35 @@ TEST(LoggedEnergy, ADayContinuedFromThePreviousMidnight)
     alone.write(logName(day), folder.read(logName(day)));
     EXPECT_DOUBLE_EQ(unitRow(run(alone, day, day), QStringLiteral("01-01-2026"), 1).energy.loggedHours, 3 / 60.0);
 }
+
+TEST(LoggedEnergy, ATotalRowsHoursAreTheTimeAnyUnitWasLogged)
+{
+    TestFolder folder;
+    const QDate before(2025, 12, 31);
+    const QDate day(2026, 1, 1);
+    LogWriter w;
+    // 1 January: units 1 and 2 over the same hour, unit 4 over a later half hour, unit 1 on
+    // from 23:55 the evening before (its join overlaps unit 6's last minutes of the old day).
+    folder.write(logName(before), w.records(before, 1, rawFor(kFull), {1435}) + w.records(before, 6, rawFor(kFull), {1436, 1439}));
+    folder.write(logName(day), w.records(day, 1, rawFor(kFull), minutesFromTo(1, 61))
+                                   + w.records(day, 2, rawFor(kFull), minutesFromTo(1, 61))
+                                   + w.records(day, 4, rawFor(kFull), minutesFromTo(100, 130)));
+
+    const auto totalHours = [](const ReportResult& result, const QString& period) {
+        for (const ReportRow& row : result.rows)
+            if (row.period == period && row.unit == 0)
+                return row.energy.loggedHours;
+        ADD_FAILURE() << "no total row for " << period.toStdString();
+        return -1.0;
+    };
+    const ReportResult result = run(folder, before, day);
+    EXPECT_NEAR(unitRow(result, QStringLiteral("01-01-2026"), 1).energy.loggedHours, 66 / 60.0, 1e-9);
+    EXPECT_DOUBLE_EQ(totalHours(result, QStringLiteral("01-01-2026")), (66 + 30) / 60.0)
+        << "23:55 to 01:01 and 01:40 to 02:10, not the units' hours added";
+    EXPECT_DOUBLE_EQ(totalHours(result, QStringLiteral("12-31-2025")), 3 / 60.0);
+    // The range: unit 6's 23:56 to 23:59 lies inside unit 1's join.
+    EXPECT_DOUBLE_EQ(totalHours(result, QStringLiteral("12-31-2025 to 01-01-2026")), (66 + 30) / 60.0);
+    ASSERT_FALSE(result.whole.empty());
+    EXPECT_EQ(result.whole.back().period, QStringLiteral("12-31-2025 to 01-01-2026"));
+    EXPECT_DOUBLE_EQ(result.whole.back().energy.loggedHours, (66 + 30) / 60.0);
+}

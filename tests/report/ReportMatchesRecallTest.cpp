@@ -142,3 +142,50 @@ TEST(ReportMatchesRecall, CostsAreTheSameSumsNotJustTheSameCents)
         }
     }
 }
+
+TEST(ReportMatchesRecall, TheTotalOfARangeIsTheWindowsTotalNotTheSumOfItsCutDays)
+{
+    // Forty days whose costs each end in a fraction of a penny: 40 cuts lose up to 40p.
+    TestFolder folder;
+    LogWriter w;
+    const QDate first(2026, 11, 16);
+    const QDate last = first.addDays(39);
+    for (QDate d = first; d <= last; d = d.addDays(1)) {
+        const int shift = int(first.daysTo(d));
+        folder.write(logName(d), w.records(d, 2, rawFor(311 + shift), minutesFromTo(400, 1000, 13))
+                                     + w.records(d, 9, rawFor(777), minutesFromTo(30, 90 + shift, 1)));
+    }
+    folder.write(settingsFileName(), settingsText(storedSettings()));
+
+    RecallRun recall;
+    recall.view.mode = DateMode::FromTo;
+    recall.view.boxes.from = dateTextOf(first);
+    recall.view.boxes.to = dateTextOf(last);
+    recall.run();
+    const QString windowTotal = recall.view.lastCaption(QStringLiteral("Label8")).section(QStringLiteral("£"), 1);
+
+    for (const char* by : {"day", "week", "month"}) {
+        const auto result = report(folder, {QStringLiteral("--from"), dateTextOf(first), QStringLiteral("--to"),
+                                            dateTextOf(last), QStringLiteral("--by"), QString::fromLatin1(by),
+                                            QStringLiteral("--format"), QStringLiteral("csv")});
+        ASSERT_EQ(result.status, 0) << result.err.constData();
+        const auto rows = csvRows(result.out);
+        ASSERT_FALSE(rows.empty());
+        const QStringList& range = rows.back();
+        EXPECT_EQ(range[0], dateTextOf(first) + QStringLiteral(" to ") + dateTextOf(last)) << by;
+        EXPECT_EQ(range[2], QStringLiteral("total"));
+        EXPECT_EQ(range[4], windowTotal) << by;
+
+        if (QLatin1String(by) == QLatin1String("day")) {
+            long pennies = 0;
+            int days = 0;
+            for (std::size_t i = 0; i + 1 < rows.size(); ++i)
+                if (rows[i][2] == QLatin1String("total")) {
+                    pennies += std::lround(rows[i][4].toDouble() * 100);
+                    ++days;
+                }
+            EXPECT_EQ(days, 40);
+            EXPECT_NE(pennies, std::lround(windowTotal.toDouble() * 100)) << "the fixture shows nothing";
+        }
+    }
+}

@@ -4,6 +4,7 @@
 
 #include "report/CircuitNames.h"
 #include "report/ReportPeriod.h"
+#include "report/Tariff.h"
 #include "support/HostileFiles.h"
 
 #include <QDir>
@@ -182,4 +183,131 @@ TEST(ReportProgram, ATariffOrNamesFileThatIsNotWhatItSeemsIsNamedWithoutWaitingO
         }
     }
     EXPECT_LT(peakMemoryKb() - before, 100 * 1024) << "peak memory grew by more than 100 MB";
+}
+
+TEST(ReportProgram, ARangeOfCenturiesCostsWhatItsLogsCost)
+{
+    HangGuard guard(60);
+    TestFolder folder;
+    writeDay(folder);
+    const QDate later = kDay.addDays(400);
+    LogWriter w;
+    folder.write(logName(later), w.records(later, 5, rawFor(300), {60, 61}));
+    folder.write(QStringLiteral("Mains13-01-2025.txt"), "not a date the calendar has\r\n");
+    const long before = peakMemoryKb();
+    const auto result = report(folder, {"--from", "01-01-0001", "--to", "12-31-9999", "--format", "csv"});
+    ASSERT_EQ(result.status, 0) << result.err.constData();
+    EXPECT_LT(peakMemoryKb() - before, 20 * 1024) << "the calendar's days are not held";
+    const QStringList lines = QString::fromUtf8(result.out).split('\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 7) << result.out.constData();
+    EXPECT_TRUE(lines[1].startsWith(QStringLiteral("02-12-2025,3,")));
+    EXPECT_TRUE(lines[4].startsWith(QStringLiteral("03-19-2026,5,"))) << lines[4].toStdString();
+    EXPECT_TRUE(lines[6].startsWith(QStringLiteral("01-01-0001 to 12-31-9999,,total,15.759,")))
+        << "the range asked for, its total: " << lines[6].toStdString();
+    const qint64 days = QDate(1, 1, 1).daysTo(QDate(9999, 12, 31)) + 1;
+    // The days around the two logs, once, as stretches; the name of no real day is no day.
+    EXPECT_TRUE(result.err.endsWith(QStringLiteral("corvane-report: no log for %1 days: 01-01-0001 to 02-11-2025, "
+                                                   "02-13-2025 to 03-18-2026, 03-20-2026 to 12-31-9999\n")
+                                        .arg(days - 2)
+                                        .toUtf8()))
+        << result.err.constData();
+
+    TestFolder empty;
+    const auto nothing = report(empty, {"--from", "01-01-0001", "--to", "12-31-9999", "--format", "json"});
+    EXPECT_EQ(nothing.status, 0);
+    EXPECT_TRUE(nothing.err.contains(QStringLiteral("no log for %1 days: 01-01-0001 to 12-31-9999\n").arg(days).toUtf8()))
+        << nothing.err.constData();
+}
+
+TEST(ReportProgram, ManyStretchesWithoutALogAreCountedPastTheFirstTwenty)
+{
+    TestFolder folder;
+    LogWriter w;
+    for (int i = 0; i < 30; ++i)
+        folder.write(logName(kDay.addDays(2 * i)), w.records(kDay.addDays(2 * i), 1, rawFor(100), {600}));
+    const auto result = report(folder, {"--from", dateTextOf(kDay), "--to", dateTextOf(kDay.addDays(59))});
+    ASSERT_EQ(result.status, 0) << result.err.constData();
+    QStringList listed;
+    for (int i = 0; i < 20; ++i)
+        listed << dateTextOf(kDay.addDays(2 * i + 1));
+    EXPECT_TRUE(result.err.contains(
+        QStringLiteral("no log for 30 days: %1 and 10 more stretches\n").arg(listed.join(QStringLiteral(", "))).toUtf8()))
+        << result.err.constData();
+}
+
+TEST(ReportProgram, MoneyTooLargeToWriteIsRefused)
+{
+    TestFolder folder;
+    writeDay(folder);
+    LogWriter w;
+    folder.write(logName(kDay.addDays(1)), w.records(kDay.addDays(1), 3, rawFor(550), {360, 361}));
+    const struct {
+        QByteArray tariff;
+        QStringList arguments;
+        const char* said;
+    } cases[] = {
+        {{}, {"--cost", "1e308"}, "the cost of a kW/Hr 1e308 gives costs too large to write"},
+        {{}, {"--cost", "-1e308"}, "the cost of a kW/Hr -1e308 gives costs too large to write"},
+        // Each day's standing charge is writable; their sum over the month's two days is not.
+        {"from 01-01-2025\nstanding 1.7e308\n00:00-24:00 5\n", {"--by", "month"}, "the prices of the tariff"},
+        {"from 01-01-2025\n00:00-24:00 1e308\n", {"--cost", "1e308"}, "the cost of a kW/Hr 1e308"},
+    };
+    for (const auto& c : cases) {
+        if (!c.tariff.isEmpty())
+            folder.write(tariffFileName(), c.tariff);
+        for (const char* format : {"table", "csv", "json"}) {
+            const auto result =
+                report(folder, QStringList{"--from", "02-12-2025", "--to", "02-13-2025", "--format", format} + c.arguments);
+            EXPECT_EQ(result.status, 2) << c.said << " " << format << " " << result.out.constData();
+            EXPECT_TRUE(result.out.isEmpty()) << result.out.constData();
+            EXPECT_TRUE(result.err.contains(c.said)) << result.err.constData();
+        }
+        QFile::remove(QDir(folder.path()).filePath(tariffFileName()));
+    }
+    // The largest figures that are writable are written as figures.
+    const auto big = report(folder, {"--from", "02-12-2025", "--format", "json", "--cost", "1e300"});
+    ASSERT_EQ(big.status, 0) << big.err.constData();
+    EXPECT_FALSE(big.out.contains("inf")) << big.out.constData();
+    EXPECT_GT(QJsonDocument::fromJson(big.out).object().value("rows").toArray()[0].toObject().value("cost").toDouble(), 1e299);
+}
+
+TEST(ReportProgram, CircuitNamesThatASpreadsheetWouldRunAreMarkedAsTextInTheCsvOnly)
+{
+    TestFolder folder;
+    LogWriter w;
+    const struct {
+        int unit;
+        const char* name;
+        const char* cell;
+    } cases[] = {
+        {1, "=HYPERLINK(\"x\")", "\"'=HYPERLINK(\"\"x\"\")\""},
+        {2, "+44 line", "\"'+44 line\""},
+        {3, "-heat", "\"'-heat\""},
+        {4, "@SUM(A1)", "\"'@SUM(A1)\""},
+        {5, "'=quoted", "\"''=quoted\""},    // an apostrophe of its own is kept behind the mark
+        {6, "'s room", "'s room"},           // not a formula: as it is
+        {7, "Heat-pump", "Heat-pump"},
+    };
+    QByteArray names;
+    for (const auto& c : cases)
+        names += QByteArray::number(c.unit) + "\t" + c.name + "\n";
+    QByteArray log;
+    for (const auto& c : cases)
+        log += w.records(kDay, c.unit, rawFor(100), {600});
+    folder.write(logName(kDay), log);
+    folder.write(circuitsFileName(), names);
+
+    const auto csv = report(folder, {"--from", "02-12-2025", "--format", "csv"});
+    ASSERT_EQ(csv.status, 0) << csv.err.constData();
+    const QStringList lines = QString::fromUtf8(csv.out).split('\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), int(std::size(cases)) + 2);
+    for (std::size_t i = 0; i < std::size(cases); ++i)
+        EXPECT_TRUE(lines[int(i) + 1].startsWith(QStringLiteral("02-12-2025,%1,%2,").arg(cases[i].unit).arg(QString::fromUtf8(cases[i].cell))))
+            << lines[int(i) + 1].toStdString();
+
+    const auto json = report(folder, {"--from", "02-12-2025", "--format", "json"});
+    const QJsonArray rows = QJsonDocument::fromJson(json.out).object().value(QStringLiteral("rows")).toArray();
+    ASSERT_EQ(rows.size(), int(std::size(cases)) + 1);
+    for (std::size_t i = 0; i < std::size(cases); ++i)
+        EXPECT_EQ(rows[int(i)].toObject().value(QStringLiteral("name")).toString(), QString::fromUtf8(cases[i].name));
 }

@@ -63,6 +63,7 @@ TEST(Tariff, MalformedLinesAreNamedByNumber)
         {"from 01-01-2025\n00:00-24:00 five\n", 2},               // price
         {"from 01-01-2025\n00:00-24:00 5\nfrom 01-01-2025\n00:00-24:00 6\n", 3}, // not in date order
         {"from 01-01-2025\n00:00-24:00 5\nweekend 3\n", 3},
+        {"from 01-01-2025\nstanding 1\n00:00-24:00 5\nstanding 2\n", 4}, // one standing charge a block
     };
     for (const auto& c : cases) {
         const auto result = Tariff::parse(QByteArray(c.text));
@@ -86,13 +87,15 @@ TEST(Tariff, AReportAppliesStandingChargeBandsAndTheRateChange)
                                         QStringLiteral("07-01-2025"), QStringLiteral("--format"), QStringLiteral("csv")});
     ASSERT_EQ(result.status, 0) << result.err.constData();
     const auto rows = csvRows(result.out);
-    ASSERT_EQ(rows.size(), 4u);
-    // June: 1.8 kWh at 7.5 and 1.8 kWh at 28.6, and 45.5 standing on the total.
-    EXPECT_EQ(rows[0][7], QStringLiteral("0.65"));
+    ASSERT_EQ(rows.size(), 5u) << "two days and the whole range";
+    // June: 1.8 kWh at 7.5 and 1.8 kWh at 28.6 (0.6498, cut to the penny as Cost is), and
+    // 45.5 standing on the total.
+    EXPECT_EQ(rows[0][7], QStringLiteral("0.64"));
     EXPECT_EQ(rows[1][7], QStringLiteral("1.10"));
     // July: 3.6 kWh at 20, and 50 standing.
     EXPECT_EQ(rows[2][7], QStringLiteral("0.72"));
     EXPECT_EQ(rows[3][7], QStringLiteral("1.22"));
+    EXPECT_EQ(rows[4][7], QStringLiteral("2.32"));
 
     folder.write(QStringLiteral("CorvaneTariff.txt"), "from 01-01-2025\n00:00-24:00 5\n7:00-8:00 3\n");
     const auto bad = report(folder, {QStringLiteral("--from"), QStringLiteral("06-30-2025")});

@@ -300,6 +300,37 @@ TEST_F(ProgramRecallTest, CostExamplesToTheCent)
     }
 }
 
+TEST_F(ProgramRecallTest, TheCostTooltipsSayWhatTheMoneyCounts)
+{
+    // Logging began at 20:33 and ran eight minutes.
+    std::vector<QByteArray> times;
+    for (int minute = 0; minute <= 8; ++minute)
+        times.push_back(QTime(20, 33).addSecs(60 * minute).toString("hh:mm:ss").toLatin1());
+    std::vector<Record> evening;
+    for (std::size_t i = 0; i < times.size(); ++i)
+        evening.push_back({times[i].constData(), kAverageFor550 * 100 * qint64(i + 1), 100 * qint64(i + 1), 3});
+    writeLog("12-18-2007", evening);
+    openRecall();
+    EXPECT_EQ(run.recall().legendTip(3), QString());
+    pass();
+    ASSERT_TRUE(waitUntil([&] { return !run.recall().totalTip().isEmpty(); })) << "no tooltip on the total";
+    const QString unitTip = run.recall().legendTip(3);
+    EXPECT_TRUE(unitTip.startsWith(QStringLiteral("Unit 3\nShown: ")));
+    EXPECT_TRUE(unitTip.contains(QStringLiteral("counted from midnight"))) << unitTip.toStdString();
+    EXPECT_TRUE(unitTip.contains(QStringLiteral("over 8 min"))) << unitTip.toStdString();
+    EXPECT_TRUE(run.recall().totalTip().startsWith(QStringLiteral("All circuits\n")));
+    EXPECT_TRUE(run.recall().totalTip().contains(run.recallCaption("Label8"))) << "the total's money is the window's";
+    EXPECT_EQ(run.recall().legendTip(4), QString()) << "a unit without records keeps its tip";
+
+    // A pass that finds nothing shows no totals, and no figures of the pass before.
+    run.clickRecall("Option1(3)");
+    run.setRecallText("Text1(3)", "12-19-2007");
+    pass();
+    runEventLoopFor(100);
+    EXPECT_EQ(run.recall().legendTip(3), QString());
+    EXPECT_EQ(run.recall().totalTip(), QString());
+}
+
 // ---------------------------------------------------------------- a long pass
 
 TEST_F(ProgramRecallTest, LongPassLeavesBothWindowsResponsive)

@@ -25,6 +25,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <set>
 #include <sys/stat.h>
 
 using namespace corvane;
@@ -98,10 +99,13 @@ TEST(RecallExport, PictureOfTheTraceBoxWithItsStripsAtDeviceResolution)
     // label down to the hour labels.
     const QRect area = QRect(QPoint(valt1->x(), std::min(valt1->y(), box->y())),
                              QPoint(std::max(box->geometry().right(), hours->geometry().right()), hours->geometry().bottom()));
-    EXPECT_EQ(saved.size(), area.size() * ratio);
+    // The title's band above it.
+    const int band = saved.height() - int(area.height() * ratio);
+    EXPECT_EQ(saved.width(), int(area.width() * ratio));
+    EXPECT_GT(band, 0) << "no title";
 
     // The trace drawn across the middle of the box, at the box's place in the picture.
-    const QPoint boxInPicture = (box->geometry().topLeft() - area.topLeft()) * ratio;
+    const QPoint boxInPicture = (box->geometry().topLeft() - area.topLeft()) * ratio + QPoint(0, band);
     const int midY = boxInPicture.y() + int(box->toPixel(QPointF(0, 550)).y() * ratio);
     int red = 0;
     for (int x = boxInPicture.x() + 4; x < boxInPicture.x() + (box->width() - 4) * ratio; ++x)
@@ -109,14 +113,26 @@ TEST(RecallExport, PictureOfTheTraceBoxWithItsStripsAtDeviceResolution)
             red += saved.pixel(x, midY + dy) == qRgb(255, 0, 0) ? 1 : 0;
     EXPECT_GT(red, (box->width() - 8) * ratio * 0.9) << "near y " << midY;
     // Nothing of the controls around the picture: the corner under the scale is the window's.
-    EXPECT_EQ(saved.pixel(saved.width() - 1, 0), r.window.palette().color(r.window.backgroundRole()).rgb());
+    EXPECT_EQ(saved.pixel(saved.width() - 1, band), r.window.palette().color(r.window.backgroundRole()).rgb());
     // The hour strip's ticks are in it, black.
     const QWidget* strip = r.window.findChild<QWidget*>(QStringLiteral("Picture3"));
-    const QPoint stripInPicture = (strip->geometry().center() - area.topLeft()) * ratio;
+    const QPoint stripInPicture = (strip->geometry().center() - area.topLeft()) * ratio + QPoint(0, band);
     int black = 0;
     for (int x = stripInPicture.x() - 60 * int(ratio); x < stripInPicture.x() + 60 * int(ratio); ++x)
         black += saved.pixelColor(x, stripInPicture.y()) == QColor(0, 0, 0) ? 1 : 0;
     EXPECT_GT(black, 0);
+
+    // The title: text, and a swatch in each unit's legend colour (no pass: all fifteen).
+    int text = 0;
+    std::set<QRgb> colours;
+    for (int y = 0; y < band; ++y)
+        for (int x = 0; x < saved.width(); ++x) {
+            text += saved.pixel(x, y) == r.window.palette().color(QPalette::WindowText).rgb() ? 1 : 0;
+            colours.insert(saved.pixel(x, y));
+        }
+    EXPECT_GT(text, 50) << "no heading";
+    for (int u = 1; u <= 15; ++u)
+        EXPECT_TRUE(colours.count(r.window.legendColour(u).rgb())) << "no swatch of unit " << u;
 
     const QString problem = exporter.savePicture(QDir(r.folder.path()).filePath(QStringLiteral("no/such/folder/x.png")));
     EXPECT_TRUE(problem.startsWith(QStringLiteral("Cannot write "))) << problem.toStdString();
@@ -310,4 +326,80 @@ TEST(RecallExport, TheMenusCsvIsWrittenWhileTheWindowGoesOn)
     EXPECT_EQ(finished[1], QString()) << finished[1].toStdString();
     EXPECT_TRUE(r.folder.read(QStringLiteral("export.csv")).contains("02-12-2025,3,")) << r.folder.read(QStringLiteral("export.csv")).constData();
     EXPECT_FALSE(r.folder.exists(QStringLiteral("second.csv")));
+}
+
+namespace {
+
+// Picks item `index` of the trace box's context menu with the keyboard.
+void chooseFromTraceMenu(RecallWindow& window, int index)
+{
+    QTimer::singleShot(0, [index] {
+        QMenu* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        ASSERT_NE(menu, nullptr);
+        menu->setActiveAction(menu->actions().value(index));
+        QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+        QApplication::sendEvent(menu, &enter);
+    });
+    emit window.traceBox()->customContextMenuRequested(QPoint(10, 10));
+}
+
+mode_t modeOf(const QString& path)
+{
+    struct stat st {};
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_mode & 07777 : 0;
+}
+
+} // namespace
+
+TEST(RecallExport, TheDialogsOpenInTheDataFolderOnAFileNamedAfterTheRange)
+{
+    Recall r;
+    r.window.setDateText(0, QStringLiteral("02-10-2025"));
+    r.window.setDateText(1, QStringLiteral("02-12-2025"));
+    r.window.findChild<QRadioButton*>(QStringLiteral("Option1(1)"))->setChecked(true);
+    RecallExport exporter(r.window, r.desktop, QStringLiteral("."), {});
+    std::vector<QString> suggested;
+    r.desktop.onAskPath = [&](const QString&, const QString& offered) {
+        suggested.push_back(offered);
+        return QString(); // cancelled
+    };
+    exporter.notePass(passRequestOf(r.window, r.module, QStringLiteral("02-13-2025")));
+    chooseFromTraceMenu(r.window, 0);
+    chooseFromTraceMenu(r.window, 1);
+    const QString folder = QDir(r.folder.path()).canonicalPath();
+    ASSERT_EQ(suggested.size(), 2u);
+    EXPECT_EQ(QFileInfo(suggested[0]).absolutePath(), folder) << suggested[0].toStdString();
+    EXPECT_EQ(QFileInfo(suggested[0]).fileName(), QStringLiteral("Corvane-02-10-2025_02-12-2025.png"));
+    EXPECT_EQ(QFileInfo(suggested[1]).fileName(), QStringLiteral("Corvane-02-10-2025_02-12-2025.csv"));
+
+    // A day alone keeps the name of its date.
+    r.window.findChild<QRadioButton*>(QStringLiteral("Option1(3)"))->setChecked(true);
+    r.window.setDateText(3, QStringLiteral("02-11-2025"));
+    exporter.notePass(passRequestOf(r.window, r.module, QStringLiteral("02-13-2025")));
+    chooseFromTraceMenu(r.window, 0);
+    ASSERT_EQ(suggested.size(), 3u);
+    EXPECT_EQ(QFileInfo(suggested[2]).fileName(), QStringLiteral("Corvane-02-11-2025.png"));
+}
+
+TEST(RecallExport, SavedFilesGetTheUsersUsualMode)
+{
+    Recall r;
+    RecallExport exporter(r.window, r.desktop, r.folder.path(), {});
+    exporter.notePass(RecallPassRequest{});
+    const mode_t before = ::umask(022);
+    for (const mode_t mask : {mode_t(022), mode_t(027), mode_t(002)}) {
+        ::umask(mask);
+        const QString picture = QStringLiteral("picture%1.png").arg(mask);
+        const QString csv = QStringLiteral("rows%1.csv").arg(mask);
+        ASSERT_EQ(exporter.savePicture(picture), QString());
+        ASSERT_EQ(exporter.exportCsv(csv), QString());
+        EXPECT_EQ(modeOf(picture), 0666 & ~mask) << std::oct << mask;
+        EXPECT_EQ(modeOf(csv), 0666 & ~mask) << std::oct << mask;
+    }
+    // A file replaced keeps the mode its owner gave it.
+    ::umask(022);
+    ASSERT_EQ(::chmod("picture18.png", 0600), 0);
+    ASSERT_EQ(exporter.savePicture(QStringLiteral("picture18.png")), QString());
+    EXPECT_EQ(modeOf(QStringLiteral("picture18.png")), mode_t(0600));
+    ::umask(before);
 }

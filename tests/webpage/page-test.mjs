@@ -184,6 +184,8 @@ async function run() {
       if (source.line)
         check((await page.textContent("#line")) === "Logging", size.name + ": the line's state");
       check((await page.$$eval("#months tbody tr", (rows) => rows.length)) >= 1, size.name + ": month totals");
+      const monthLabels = await page.$$eval("#months tbody tr th", (cells) => cells.map((c) => c.textContent));
+      check(monthLabels.every((l) => /^\d\d-\d{4}$/.test(l)), size.name + ": month totals are months " + JSON.stringify(monthLabels));
 
       for (const chart of ["#today-chart", "#days-chart"])
         check((await drawnPixels(page, chart)) > 1000, size.name + ": " + chart + " drawn");

@@ -282,7 +282,9 @@
     const report = await getJson("/api/v1/report?from=" + from + "&to=" + page.today + "&by=month");
     const body = document.querySelector("#months tbody");
     body.replaceChildren();
-    for (const row of report.rows.filter((r) => r.unit == null).reverse()) {
+    // The months' total rows; the report's total of the whole range after them is not a month.
+    const monthly = /^\d\d-\d{4}$/;
+    for (const row of report.rows.filter((r) => r.unit == null && monthly.test(r.period)).reverse()) {
       const tr = document.createElement("tr");
       for (const text of [row.period, kwh(row.logged_kwh), money(row.tariff_cost)]) {
         const cell = document.createElement(tr.children.length === 0 ? "th" : "td");
