@@ -50,7 +50,8 @@ public:
     // Makes the client and starts its network thread; false with the reason when the
     // settings themselves are refused (no TLS support, a CA file that cannot be used).
     bool start(QString* error);
-    // Sends what is queued, disconnects cleanly (no last will) and ends the network thread.
+    // Waits (at most a second, while connected) for the broker to acknowledge the QoS 1 and
+    // 2 messages sent, then disconnects cleanly (no last will) and ends the network thread.
     void stop();
 
     bool isConnected() const { return m_connected; }
