@@ -35,6 +35,8 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <utility>
+#include <vector>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -143,6 +145,24 @@ struct PassFigures {
 
 bool drawInWindow = false;
 
+// The real recall window shown for a pass in `mode`: prepared on `today`, the date boxes
+// given their texts (box number, text), a cost of 12 typed in, and its errors said on stderr.
+std::unique_ptr<RecallWindow> shownRecallWindow(CorvaneModule& module, DateMode mode, const QString& today,
+                                                const std::vector<std::pair<int, QString>>& dateTexts)
+{
+    auto window = std::make_unique<RecallWindow>(module);
+    window->fillUnitList(unitListItems());
+    window->prepare(today);
+    for (const auto& [box, text] : dateTexts)
+        window->setDateText(box, text);
+    window->setCostText(QStringLiteral("12"));
+    window->findChild<QRadioButton*>(QStringLiteral("Option1(%1)").arg(int(mode)))->setChecked(true);
+    window->show();
+    QObject::connect(window.get(), &RecallWindow::errorReported,
+                     [](const RuntimeError& e) { std::fprintf(stderr, "error %d\n", e.number()); });
+    return window;
+}
+
 PassFigures timePass(const QDate& first, const QDate& last)
 {
     CorvaneModule module;
@@ -154,16 +174,8 @@ PassFigures timePass(const QDate& first, const QDate& last)
     std::unique_ptr<RecallWindowView> windowView;
     RecallView* view = &counting;
     if (drawInWindow) {
-        window = std::make_unique<RecallWindow>(module);
-        window->fillUnitList(unitListItems());
-        window->prepare(since);
-        window->setDateText(2, since);
-        window->setCostText(QStringLiteral("12"));
-        window->findChild<QRadioButton*>(QStringLiteral("Option1(2)"))->setChecked(true);
-        window->show();
+        window = shownRecallWindow(module, DateMode::Since, since, {{2, since}});
         windowView = std::make_unique<RecallWindowView>(*window);
-        QObject::connect(window.get(), &RecallWindow::errorReported,
-                         [](const RuntimeError& e) { std::fprintf(stderr, "error %d\n", e.number()); });
         view = windowView.get();
     }
     RecallPass pass(module, clock, *view);
@@ -200,18 +212,9 @@ double timeBoxesPass(DateMode mode, const DateBoxes& boxes, const QDate& today, 
     std::unique_ptr<RecallWindow> window;
     std::unique_ptr<RecallWindowView> windowView;
     if (drawInWindow) {
-        window = std::make_unique<RecallWindow>(module);
-        window->fillUnitList(unitListItems());
-        window->prepare(boxes.since.isEmpty() ? boxes.from : boxes.since);
-        window->setDateText(0, boxes.from);
-        window->setDateText(1, boxes.to);
-        window->setDateText(2, boxes.since);
-        window->setCostText(QStringLiteral("12"));
-        window->findChild<QRadioButton*>(QStringLiteral("Option1(%1)").arg(int(mode)))->setChecked(true);
-        window->show();
+        window = shownRecallWindow(module, mode, boxes.since.isEmpty() ? boxes.from : boxes.since,
+                                   {{0, boxes.from}, {1, boxes.to}, {2, boxes.since}});
         windowView = std::make_unique<RecallWindowView>(*window);
-        QObject::connect(window.get(), &RecallWindow::errorReported,
-                         [](const RuntimeError& e) { std::fprintf(stderr, "error %d\n", e.number()); });
         view = windowView.get();
     }
     RecallPass pass(module, clock, *view);

@@ -27,6 +27,9 @@
 #include "MqttBroker.h"
 #include "MqttProbe.h"
 
+#include "BenchProcess.h"
+#include "LineStream.h"
+
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
@@ -56,29 +59,6 @@
 using namespace corvane;
 
 namespace {
-
-double cpuSecondsOf(qint64 pid)
-{
-    double seconds = 0;
-    const QDir tasks(QStringLiteral("/proc/%1/task").arg(pid));
-    for (const QString& task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-        QFile schedstat(tasks.filePath(task) + QStringLiteral("/schedstat"));
-        if (schedstat.open(QIODevice::ReadOnly))
-            seconds += schedstat.readAll().split(' ').front().toDouble() / 1e9;
-    }
-    return seconds;
-}
-
-double peakMebibytesOf(qint64 pid)
-{
-    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').front().toDouble() / 1024.0;
-    return -1;
-}
 
 qint64 nowNs()
 {
@@ -210,22 +190,16 @@ Figures runWith(const QString& servePath)
         fail("the subscriber did not connect");
 
     QProcess logger;
-    logger.setStandardErrorFile(QProcess::nullDevice());
-    logger.start(QStringLiteral(CORVANE_LOGGER_PATH), {QStringLiteral("--data"), folder.path(), QStringLiteral("--device"),
-                                                       device.slavePath(), QStringLiteral("--baud"), QStringLiteral("115200")});
     QProcess serve;
-    serve.setStandardErrorFile(QProcess::nullDevice());
-    serve.start(servePath, {QStringLiteral("--data"), folder.path(), QStringLiteral("--monitor"), QStringLiteral("bench"),
-                            QStringLiteral("--mqtt"), broker.url()});
-    if (!logger.waitForStarted(5000) || !serve.waitForStarted(5000))
+    if (!bench::startProgram(logger, QStringLiteral(CORVANE_LOGGER_PATH),
+                             {QStringLiteral("--data"), folder.path(), QStringLiteral("--device"), device.slavePath(),
+                              QStringLiteral("--baud"), QStringLiteral("115200")})
+        || !bench::startProgram(serve, servePath,
+                                {QStringLiteral("--data"), folder.path(), QStringLiteral("--monitor"), QStringLiteral("bench"),
+                                 QStringLiteral("--mqtt"), broker.url()}))
         fail("a program did not start");
-    QElapsedTimer waited;
-    waited.start();
-    while (!device.openedAsPort()) {
-        if (waited.elapsed() > 5000)
-            fail("the logger never opened the line");
-        QThread::msleep(10);
-    }
+    if (!bench::pollUntil([&] { return device.openedAsPort(); }, 5000))
+        fail("the logger never opened the line");
     QThread::msleep(1000); // past both start-ups
 
     // The folder quiet.
@@ -233,9 +207,9 @@ Figures runWith(const QString& servePath)
     const int quietMs = 3000;
     QElapsedTimer wall;
     wall.start();
-    double cpu0 = cpuSecondsOf(servePid);
+    double cpu0 = bench::cpuSecondsOf(servePid);
     QThread::msleep(quietMs);
-    figures.quietCpu = (cpuSecondsOf(servePid) - cpu0) / (double(wall.elapsed()) / 1000.0);
+    figures.quietCpu = (bench::cpuSecondsOf(servePid) - cpu0) / (double(wall.elapsed()) / 1000.0);
 
     // 115200 baud: 11520 characters a second, in a piece every 20 ms. Display value 50 x unit
     // and 0 to 6 more, one more each record of the unit, so that a state tells which of the
@@ -243,34 +217,26 @@ Figures runWith(const QString& servePath)
     watch.mark();
     probe.clear();
     const int streamMs = 10000;
-    const int charsPerPiece = 11520 / 50;
-    QByteArray pending;
     quint32 round = 0;
     std::array<quint32, 16> totals{};
     std::array<quint32, 16> samples{};
     wall.restart();
-    cpu0 = cpuSecondsOf(servePid);
-    const double loggerCpu0 = cpuSecondsOf(logger.processId());
-    for (qint64 next = 0; wall.elapsed() < streamMs; next += 20) {
-        while (pending.size() < charsPerPiece) {
-            ++round;
-            const int unit = int(round % 15) + 1;
-            const auto u = std::size_t(unit);
-            samples[u] += 1000;
-            totals[u] += 1000 * quint32(410 + 50 * unit + int(round / 15 % 7));
-            pending += encodeReadingPacket(unit, totals[u], samples[u]);
-            ++figures.sent;
-        }
-        const qint64 wait = next - wall.elapsed();
-        if (wait > 0)
-            QThread::msleep(quint64(wait));
-        if (!device.write(pending.left(charsPerPiece)))
-            fail("the line would not take the stream");
-        pending.remove(0, charsPerPiece);
-    }
+    cpu0 = bench::cpuSecondsOf(servePid);
+    const double loggerCpu0 = bench::cpuSecondsOf(logger.processId());
+    const auto nextPacket = [&] {
+        ++round;
+        const int unit = int(round % 15) + 1;
+        const auto u = std::size_t(unit);
+        samples[u] += 1000;
+        totals[u] += 1000 * quint32(410 + 50 * unit + int(round / 15 % 7));
+        ++figures.sent;
+        return encodeReadingPacket(unit, totals[u], samples[u]);
+    };
+    if (bench::streamPackets(device, streamMs, nextPacket, [](int ms) { QThread::msleep(quint64(ms)); }) < 0)
+        fail("the line would not take the stream");
     figures.streamSeconds = double(wall.elapsed()) / 1000.0;
-    figures.streamCpu = (cpuSecondsOf(servePid) - cpu0) / figures.streamSeconds;
-    figures.loggerCpu = (cpuSecondsOf(logger.processId()) - loggerCpu0) / figures.streamSeconds;
+    figures.streamCpu = (bench::cpuSecondsOf(servePid) - cpu0) / figures.streamSeconds;
+    figures.loggerCpu = (bench::cpuSecondsOf(logger.processId()) - loggerCpu0) / figures.streamSeconds;
     auto countAppended = [&] {
         std::size_t n = 0;
         for (const auto& records : watch.appended())
@@ -278,7 +244,8 @@ Figures runWith(const QString& servePath)
         return n;
     };
     // Until the states stop coming, or 5 s.
-    waited.restart();
+    QElapsedTimer waited;
+    waited.start();
     for (std::size_t before = 0; waited.elapsed() < 5000;) {
         QThread::msleep(300);
         const std::size_t now = probe.messages().size();
@@ -293,7 +260,7 @@ Figures runWith(const QString& servePath)
     // A household's pace: every circuit once a second.
     const int paceMs = 5000;
     wall.restart();
-    const double paceCpu0 = cpuSecondsOf(servePid);
+    const double paceCpu0 = bench::cpuSecondsOf(servePid);
     for (qint64 next = 0; wall.elapsed() < paceMs; next += 1000) {
         QByteArray packets;
         for (int unit = 1; unit <= 15; ++unit) {
@@ -308,7 +275,7 @@ Figures runWith(const QString& servePath)
         if (wait > 0)
             QThread::msleep(quint64(wait));
     }
-    figures.paceCpu = (cpuSecondsOf(servePid) - paceCpu0) / (double(wall.elapsed()) / 1000.0);
+    figures.paceCpu = (bench::cpuSecondsOf(servePid) - paceCpu0) / (double(wall.elapsed()) / 1000.0);
 
     // Each state covers the unit's records up to the first one not yet covered whose current
     // it carries.
@@ -341,7 +308,7 @@ Figures runWith(const QString& servePath)
     figures.median = percentile(latencies, 0.5);
     figures.p99 = percentile(latencies, 0.99);
     figures.worst = percentile(latencies, 1.0);
-    figures.peak = peakMebibytesOf(servePid);
+    figures.peak = bench::peakMebibytesOf(servePid);
     ::kill(pid_t(serve.processId()), SIGTERM);
     ::kill(pid_t(logger.processId()), SIGTERM);
     serve.waitForFinished(5000);

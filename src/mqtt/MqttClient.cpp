@@ -53,6 +53,7 @@ bool MqttClient::start(QString* error)
     mosquitto_disconnect_callback_set(m_mosq, &MqttClient::onDisconnect);
     mosquitto_message_callback_set(m_mosq, &MqttClient::onMessage);
     mosquitto_subscribe_callback_set(m_mosq, &MqttClient::onSubscribe);
+    mosquitto_publish_callback_set(m_mosq, &MqttClient::onPublish);
     mosquitto_log_callback_set(m_mosq, &MqttClient::onLog);
     if (!m_connection.username.isEmpty()) {
         const QByteArray user = m_connection.username.toUtf8();
@@ -91,7 +92,13 @@ void MqttClient::stop()
     if (!m_network.joinable())
         return;
     {
-        const std::lock_guard<std::mutex> hold(m_lock);
+        // The broker's acknowledgement of what was published last (the offline status) is
+        // awaited first: a broker that finds the connection closed when it acknowledges a
+        // message drops the client as lost, before it reads the DISCONNECT behind it, and
+        // publishes the last will. At most a second, and only while connected.
+        std::unique_lock<std::mutex> hold(m_lock);
+        if (m_connected)
+            m_wake.wait_for(hold, std::chrono::seconds(1), [this] { return m_unacknowledged.empty(); });
         m_stopping = true;
     }
     mosquitto_disconnect(m_mosq); // queued behind what was published, then the loop ends
@@ -214,6 +221,17 @@ void MqttClient::onSubscribe(mosquitto*, void* self, int mid, int, const int*)
     client->post([client, mid] { emit client->subscribed(mid); });
 }
 
+void MqttClient::onPublish(mosquitto*, void* self, int mid)
+{
+    // Also called for a QoS 0 message once written: its id was never noted.
+    auto* client = static_cast<MqttClient*>(self);
+    {
+        const std::lock_guard<std::mutex> hold(client->m_lock);
+        client->m_unacknowledged.erase(mid);
+    }
+    client->m_wake.notify_all();
+}
+
 int MqttClient::publish(const QByteArray& topic, const QByteArray& payload, int qos, bool retain)
 {
     if (!m_mosq || !m_connected)
@@ -221,6 +239,12 @@ int MqttClient::publish(const QByteArray& topic, const QByteArray& payload, int 
     int mid = -1;
     if (mosquitto_publish(m_mosq, &mid, topic.constData(), int(payload.size()), payload.constData(), qos, retain) != MOSQ_ERR_SUCCESS)
         return -1;
+    if (qos > 0) {
+        // An acknowledgement that came before this (the broker is never that quick in
+        // practice) leaves the id here, and stop() waits its bounded time for it.
+        const std::lock_guard<std::mutex> hold(m_lock);
+        m_unacknowledged.insert(mid);
+    }
     return mid;
 }
 

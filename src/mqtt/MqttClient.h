@@ -18,6 +18,7 @@
 #include <condition_variable>
 #include <functional>
 #include <mutex>
+#include <set>
 #include <thread>
 
 struct mosquitto;
@@ -49,7 +50,8 @@ public:
     // Makes the client and starts its network thread; false with the reason when the
     // settings themselves are refused (no TLS support, a CA file that cannot be used).
     bool start(QString* error);
-    // Sends what is queued, disconnects cleanly (no last will) and ends the network thread.
+    // Waits (at most a second, while connected) for the broker to acknowledge the QoS 1 and
+    // 2 messages sent, then disconnects cleanly (no last will) and ends the network thread.
     void stop();
 
     bool isConnected() const { return m_connected; }
@@ -74,6 +76,7 @@ private:
     static void onDisconnect(mosquitto*, void* self, int rc);
     static void onMessage(mosquitto*, void* self, const mosquitto_message* message);
     static void onSubscribe(mosquitto*, void* self, int mid, int count, const int* granted);
+    static void onPublish(mosquitto*, void* self, int mid);
     static void onLog(mosquitto*, void* self, int level, const char* text);
     void run();
     void post(std::function<void()> call);
@@ -84,6 +87,7 @@ private:
     std::mutex m_lock;
     std::condition_variable m_wake;
     bool m_stopping = false;
+    std::set<int> m_unacknowledged; // the ids of QoS 1 and 2 messages not yet acknowledged, under m_lock
     QString m_refusal;      // why the broker refused the last connection (its CONNACK), under m_lock
     QString m_libraryError; // the library's last error line since the last failure, under m_lock
     bool m_connected = false; // on the main thread

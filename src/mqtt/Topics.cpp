@@ -1,6 +1,7 @@
 #include "mqtt/Topics.h"
 
-#include "mqtt/JsonText.h"
+#include "core/JsonText.h"
+#include "mqtt/DateTimeText.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

@@ -1,5 +1,6 @@
 #include "report/ReportFormat.h"
 
+#include "core/JsonText.h"
 #include "recall/CostAccount.h"
 
 #include <QLocale>
@@ -96,36 +97,9 @@ QByteArray reportCsv(const std::vector<ReportRow>& rows)
 
 namespace {
 
-// A JSON string as QJsonDocument writes one: quotes, backslashes and control characters
-// escaped, the rest as UTF-8.
-void appendJsonString(QByteArray& out, const QString& text)
-{
-    static const char hex[] = "0123456789abcdef";
-    out += '"';
-    for (const char c : text.toUtf8()) {
-        switch (c) {
-        case '"': out += "\\\""; break;
-        case '\\': out += "\\\\"; break;
-        case '\b': out += "\\b"; break;
-        case '\f': out += "\\f"; break;
-        case '\n': out += "\\n"; break;
-        case '\r': out += "\\r"; break;
-        case '\t': out += "\\t"; break;
-        default:
-            if (static_cast<unsigned char>(c) < 0x20) {
-                out += "\\u00";
-                out += hex[(c >> 4) & 0xf];
-                out += hex[c & 0xf];
-            } else {
-                out += c;
-            }
-        }
-    }
-    out += '"';
-}
-
-// A figure as JSON gives it: the number its text stands for, at its shortest.
-void appendJsonNumber(QByteArray& out, const QString& figure)
+// A figure as JSON gives it: the number its text stands for, at its shortest ("1e+05" for a
+// whole 100000, where appendJsonNumber would write the digits).
+void appendJsonFigure(QByteArray& out, const QString& figure)
 {
     const double value = figure.toDouble();
     out += std::isfinite(value) ? QByteArray::number(value, 'g', QLocale::FloatingPointShortest) : QByteArray("null");
@@ -141,25 +115,24 @@ QByteArray reportJson(const std::vector<ReportRow>& rows)
     out.reserve(out.size() + qsizetype(rows.size()) * 260);
     if (rows.empty())
         out += "\n    ]\n}\n";
+    // A key on a line of its own, at the depth of a row's fields.
+    const auto key = [&out](const char* name) {
+        out += "\n            \"";
+        out += name;
+        out += "\": ";
+    };
     for (std::size_t i = 0; i < rows.size(); ++i) {
         const ReportRow& row = rows[i];
         const Figures f = figuresOf(row.energy);
-        out += "\n        {\n            \"cost\": ";
-        appendJsonNumber(out, f.cost);
-        out += ",\n            \"kwh\": ";
-        appendJsonNumber(out, f.kwh);
-        out += ",\n            \"logged_hours\": ";
-        appendJsonNumber(out, f.loggedHours);
-        out += ",\n            \"logged_kwh\": ";
-        appendJsonNumber(out, f.loggedKwh);
-        out += ",\n            \"name\": ";
-        appendJsonString(out, row.name);
-        out += ",\n            \"period\": ";
-        appendJsonString(out, row.period);
-        out += ",\n            \"tariff_cost\": ";
-        appendJsonNumber(out, f.tariffCost);
-        out += ",\n            \"unit\": ";
-        out += row.unit == 0 ? QByteArray("null") : QByteArray::number(row.unit);
+        out += "\n        {";
+        key("cost"), appendJsonFigure(out, f.cost), out += ',';
+        key("kwh"), appendJsonFigure(out, f.kwh), out += ',';
+        key("logged_hours"), appendJsonFigure(out, f.loggedHours), out += ',';
+        key("logged_kwh"), appendJsonFigure(out, f.loggedKwh), out += ',';
+        key("name"), appendJsonString(out, row.name), out += ',';
+        key("period"), appendJsonString(out, row.period), out += ',';
+        key("tariff_cost"), appendJsonFigure(out, f.tariffCost), out += ',';
+        key("unit"), out += row.unit == 0 ? QByteArray("null") : QByteArray::number(row.unit);
         out += i + 1 < rows.size() ? "\n        }," : "\n        }\n    ]\n}\n";
     }
     return out;

@@ -38,6 +38,24 @@ bool readingLogged(PseudoTerminal& line, TestFolder& folder, quint32 samples)
     return waitUntil([&] { return folder.read(kTodaysLog).contains(wanted); }, 15000);
 }
 
+// Com 1 set to answer at a pseudo-terminal before the program is built on the link.
+QtSerialLink& com1At(QtSerialLink& link, PseudoTerminal& com1)
+{
+    link.setDeviceResolver([&com1](int comPort) { return comPort == 1 ? com1.slavePath() : QString(); });
+    return link;
+}
+
+// The window program on a link whose Com 1 is a pseudo-terminal, its clock at kAfternoon.
+struct ProgramOnCom1 {
+    PseudoTerminal com1;
+    QtSerialLink link;
+    ManualClock clock{kAfternoon};
+    ProgramHarness h{com1At(link, com1), clock};
+
+    // The program started with the port choice on offer; null when Com 1 or the start failed.
+    PortChoiceMenu* startUp() { return com1.isValid() && h.startUp() ? h.program.offerPortChoice(link) : nullptr; }
+};
+
 } // namespace
 
 TEST(DeviceChoiceFaults, AChosenAdapterAbsentAtStartIsSaidOnceWaitedForAndLoggedWhenItAppears)
@@ -46,14 +64,11 @@ TEST(DeviceChoiceFaults, AChosenAdapterAbsentAtStartIsSaidOnceWaitedForAndLogged
     const QString chosen = folder.path() + QStringLiteral("/usb-Orbel_Monitor-if00-port0");
     ASSERT_TRUE(pointLink(chosen, folder.path() + QStringLiteral("/unplugged")));
     folder.write(kDeviceChoiceFileName, (chosen + "\n").toUtf8());
-    PseudoTerminal com1;
-    ASSERT_TRUE(com1.isValid());
-    QtSerialLink link;
-    link.setDeviceResolver([&](int comPort) { return comPort == 1 ? com1.slavePath() : QString(); });
-    ManualClock clock(kAfternoon);
-    ProgramHarness h(link, clock);
-    ASSERT_TRUE(h.startUp());
-    h.program.offerPortChoice(link);
+    ProgramOnCom1 started;
+    PseudoTerminal& com1 = started.com1;
+    QtSerialLink& link = started.link;
+    ProgramHarness& h = started.h;
+    ASSERT_TRUE(started.startUp());
     EXPECT_TRUE(h.reports.empty()) << "nothing to say before Start";
 
     h.quickRetries();
@@ -112,15 +127,16 @@ TEST(DeviceChoiceFaults, AnotherDeviceAtTheNumberedPortIsNeverOpenedWhileTheChos
 TEST(DeviceChoiceFaults, AChosenAdapterIsListenedToInPlaceOfCom1UntilTheNumberedPortsAreChosenAgain)
 {
     TestFolder folder;
-    PseudoTerminal com1, adapter;
-    ASSERT_TRUE(com1.isValid() && adapter.isValid());
+    PseudoTerminal adapter;
+    ASSERT_TRUE(adapter.isValid());
     folder.write(kDeviceChoiceFileName, (adapter.slavePath() + "\n").toUtf8());
-    QtSerialLink link;
-    link.setDeviceResolver([&](int comPort) { return comPort == 1 ? com1.slavePath() : QString(); });
-    ManualClock clock(kAfternoon);
-    ProgramHarness h(link, clock);
-    ASSERT_TRUE(h.startUp());
-    PortChoiceMenu* menu = h.program.offerPortChoice(link);
+    ProgramOnCom1 started;
+    PseudoTerminal& com1 = started.com1;
+    QtSerialLink& link = started.link;
+    ProgramHarness& h = started.h;
+    ManualClock& clock = started.clock;
+    PortChoiceMenu* menu = started.startUp();
+    ASSERT_TRUE(menu);
     EXPECT_TRUE(h.reports.empty());
     EXPECT_TRUE(menu->tooltipText(0).contains("Opens " + adapter.slavePath())) << menu->tooltipText(0).toStdString();
 
@@ -153,14 +169,11 @@ TEST(DeviceChoiceFaults, AChoiceFileThatIsNoFileOfChoicesIsSaidOnceAtStartUp)
 {
     TestFolder folder;
     ASSERT_TRUE(makeSparseFile(kDeviceChoiceFileName, qint64(64) << 20, "/dev/ttyUSB0\n", "x"));
-    PseudoTerminal com1;
-    ASSERT_TRUE(com1.isValid());
-    QtSerialLink link;
-    link.setDeviceResolver([&](int comPort) { return comPort == 1 ? com1.slavePath() : QString(); });
-    ManualClock clock(kAfternoon);
-    ProgramHarness h(link, clock);
-    ASSERT_TRUE(h.startUp());
-    h.program.offerPortChoice(link);
+    ProgramOnCom1 started;
+    PseudoTerminal& com1 = started.com1;
+    QtSerialLink& link = started.link;
+    ProgramHarness& h = started.h;
+    ASSERT_TRUE(started.startUp());
     ASSERT_EQ(h.reports.size(), 1u);
     EXPECT_TRUE(h.reports.front().description.startsWith("CorvaneDevice.txt is passed over (larger than 4096 bytes)"))
         << h.reports.front().description.toStdString();

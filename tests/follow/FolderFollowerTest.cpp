@@ -343,3 +343,27 @@ TEST_F(FollowerTest, HeldEnergyIsNeverShownLessAndCountingGoesOnFromIt)
 }
 
 } // namespace
+
+TEST_F(FollowerTest, PricesTheFirstAppendedRecordAgainstTheLastRecordAtStart)
+{
+    // Only two records at start, then one far above them: the appended record's reading is
+    // its own difference from the record before it, not an average with the one before that.
+    QByteArray atStart = records.record(QDateTime(kDay, QTime(11, 54)), 3, 10);
+    atStart += records.record(QDateTime(kDay, QTime(11, 55)), 3, 10);
+    appendTo(todayLog(), atStart);
+    follow();
+    const CircuitState* kitchen = circuitOf(*follower, 3);
+    ASSERT_NE(kitchen, nullptr);
+    const double quietW = kitchen->powerW;
+    EXPECT_GT(quietW, 0);
+    EXPECT_LT(quietW, 100);
+
+    appendTo(todayLog(), records.record(QDateTime(kDay, QTime(11, 57)), 3, 700));
+    ASSERT_TRUE(waitTaken(1));
+    kitchen = circuitOf(*follower, 3);
+    // 700 display units: 9.545 A by the costing's whole milliamps, at 240 V.
+    EXPECT_DOUBLE_EQ(kitchen->currentA, 9.545);
+    EXPECT_DOUBLE_EQ(kitchen->powerW, 9.545 * 240);
+    EXPECT_EQ(kitchen->lastReading, QDateTime(kDay, QTime(11, 57)));
+    expectTodayAsReported(3);
+}

@@ -33,15 +33,55 @@
 using namespace corvane;
 using namespace corvane::test;
 
+namespace {
+
+const QDateTime kAfternoon(QDate(2007, 12, 18), QTime(14, 5, 33));
+
+// The module a logger works with: the error texts and day names the program loads.
+CorvaneModule loggerModule()
+{
+    CorvaneModule module;
+    prepareErrorTexts(module);
+    module.DayNames = standardDayNames();
+    return module;
+}
+
+// Retries the line every 10 ms, so that waiting for a device is said at once.
+void retryQuickly(HeadlessLogger& logger)
+{
+    AcquisitionTiming quick = logger.acquisition().timing();
+    quick.retryIntervalMs = 10;
+    logger.acquisition().setTiming(quick);
+}
+
+// Sets the link to listen to a pseudo-terminal, chosen by its path, at 115200 baud.
+QtSerialLink& chosenAt(QtSerialLink& link, PseudoTerminal& device)
+{
+    link.setDeviceChoice({device.slavePath(), 115200});
+    return link;
+}
+
+// A logger on a pseudo-terminal chosen by its path, its event lines collected.
+struct LoggerOnPseudoTerminal {
+    PseudoTerminal device;
+    QtSerialLink link;
+    ManualClock clock{kAfternoon};
+    CorvaneModule module = loggerModule();
+    QStringList lines;
+    HeadlessLogger logger{module, chosenAt(link, device), clock, [this](const QString& line) { lines << line; }};
+
+    LoggerOnPseudoTerminal() { logger.setChosenByPath(true); }
+};
+
+} // namespace
+
 TEST(HeadlessLogger, SaysOnceWhenTheLineHasBeenSilentAndStampsEachLineWithTheClock)
 {
     TestFolder folder;
     ScriptedSerialLink link;
-    ManualClock clock(QDateTime(QDate(2007, 12, 18), QTime(14, 5, 33)));
+    ManualClock clock(kAfternoon);
     ManualTimers timers(&clock); // the minutes pass as the test says, not on the wall clock
-    CorvaneModule module;
-    prepareErrorTexts(module);
-    module.DayNames = standardDayNames();
+    CorvaneModule module = loggerModule();
     QStringList lines;
     HeadlessLogger logger(module, link, clock, [&](const QString& line) { lines << line; }, timers);
     logger.start();
@@ -83,18 +123,14 @@ TEST(HeadlessLogger, AChosenDeviceAbsentAtStartIsWaitedForAndNoOtherPortIsOpened
     link.setAdvice(PortAdvice::Service);
     link.setDeviceResolver([&](int) { return com1.slavePath(); });
     link.setDeviceChoice({chosen, 0});
-    ManualClock clock(QDateTime(QDate(2007, 12, 18), QTime(14, 5, 33)));
-    CorvaneModule module;
-    prepareErrorTexts(module);
-    module.DayNames = standardDayNames();
+    ManualClock clock(kAfternoon);
+    CorvaneModule module = loggerModule();
     module.ComPort = 1;
     module.BaudRate = 2400;
     QStringList lines;
     HeadlessLogger logger(module, link, clock, [&](const QString& line) { lines << line; });
     logger.setChosenByPath(true);
-    AcquisitionTiming quick = logger.acquisition().timing();
-    quick.retryIntervalMs = 10;
-    logger.acquisition().setTiming(quick);
+    retryQuickly(logger);
     logger.start();
     ASSERT_TRUE(waitUntil([&] { return lines.join('\n').contains("Waiting for " + chosen); })) << lines.join('\n').toStdString();
     const QString said = lines.join('\n');
@@ -128,16 +164,12 @@ TEST(HeadlessLogger, EachEventIsOneLineWhateverThePathHolds)
     QtSerialLink link;
     link.setAdvice(PortAdvice::Service);
     link.setDeviceChoice({forged, 0});
-    ManualClock clock(QDateTime(QDate(2007, 12, 18), QTime(14, 5, 33)));
-    CorvaneModule module;
-    prepareErrorTexts(module);
-    module.DayNames = standardDayNames();
+    ManualClock clock(kAfternoon);
+    CorvaneModule module = loggerModule();
     QStringList lines;
     HeadlessLogger logger(module, link, clock, [&](const QString& line) { lines << line; });
     logger.setChosenByPath(true);
-    AcquisitionTiming quick = logger.acquisition().timing();
-    quick.retryIntervalMs = 10;
-    logger.acquisition().setTiming(quick);
+    retryQuickly(logger);
     logger.start();
     ASSERT_TRUE(waitUntil([&] { return lines.join('\n').contains("Waiting for "); })) << lines.join('\n').toStdString();
     for (const QString& line : lines) {
@@ -190,10 +222,8 @@ TEST(HeadlessLogger, ALogHeldByAnotherProgramIsWaitedOutAndEveryReadingLoggedInO
     for (const Hold& hold : holds) {
         TestFolder folder;
         ScriptedSerialLink link;
-        ManualClock clock(QDateTime(QDate(2007, 12, 18), QTime(14, 5, 33)));
-        CorvaneModule module;
-        prepareErrorTexts(module);
-        module.DayNames = standardDayNames();
+        ManualClock clock(kAfternoon);
+        CorvaneModule module = loggerModule();
         QStringList lines;
         HeadlessLogger logger(module, link, clock, [&](const QString& line) { lines << line; });
         int finished = -1;
@@ -249,19 +279,10 @@ TEST(HeadlessLogger, ALogHeldByAnotherProgramIsWaitedOutAndEveryReadingLoggedInO
 TEST(HeadlessLogger, ALineFasterThanTheLogIsHeldBackAndNothingIsLost)
 {
     TestFolder folder;
-    PseudoTerminal device;
-    ASSERT_TRUE(device.isValid());
-    QtSerialLink link;
-    link.setDeviceChoice({device.slavePath(), 115200});
-    ManualClock clock(QDateTime(QDate(2007, 12, 18), QTime(14, 5, 33)));
-    CorvaneModule module;
-    prepareErrorTexts(module);
-    module.DayNames = standardDayNames();
-    QStringList lines;
-    HeadlessLogger logger(module, link, clock, [&](const QString& line) { lines << line; });
-    logger.setChosenByPath(true);
-    logger.start();
-    ASSERT_TRUE(waitUntil([&] { return device.openedAsPort(); }));
+    LoggerOnPseudoTerminal t;
+    ASSERT_TRUE(t.device.isValid());
+    t.logger.start();
+    ASSERT_TRUE(waitUntil([&] { return t.device.openedAsPort(); }));
 
     // Fifteen units, a reading each a round, far more bytes than the port's bound.
     constexpr int kRounds = 1600;
@@ -274,9 +295,9 @@ TEST(HeadlessLogger, ALineFasterThanTheLogIsHeldBackAndNothingIsLost)
     auto held = std::make_unique<HeldLog>(folder.path() + "/Mains12-18-2007.txt");
     ASSERT_TRUE(held->held());
     std::atomic<bool> written{false};
-    std::thread writer([&] { written = device.write(stream); }); // blocks while the line is full
+    std::thread writer([&] { written = t.device.write(stream); }); // blocks while the line is full
     qint64 mostHeld = 0;
-    QObject::connect(&link, &SerialLink::readyRead, [&] { mostHeld = std::max(mostHeld, link.bufferedBytes()); });
+    QObject::connect(&t.link, &SerialLink::readyRead, [&] { mostHeld = std::max(mostHeld, t.link.bufferedBytes()); });
     runEventLoopFor(500);
     EXPECT_FALSE(written) << "the writer was never held back";
     held.reset();
@@ -301,8 +322,8 @@ TEST(HeadlessLogger, ALineFasterThanTheLogIsHeldBackAndNothingIsLost)
         }
     }
     EXPECT_EQ(wrong, 0) << "readings lost or out of order";
-    EXPECT_EQ(lines.join('\n').count("faster than they can be logged"), 1) << lines.join('\n').toStdString();
-    logger.finish();
+    EXPECT_EQ(t.lines.join('\n').count("faster than they can be logged"), 1) << t.lines.join('\n').toStdString();
+    t.logger.finish();
 }
 
 // SIGTERM and SIGHUP come while packets are queued and more wait in the port: what was
@@ -311,21 +332,12 @@ TEST(HeadlessLogger, NoPacketWrittenBeforeAnEndOrAReopenIsLost)
 {
     for (const bool reopen : {false, true}) {
         TestFolder folder;
-        PseudoTerminal device;
-        ASSERT_TRUE(device.isValid());
-        QtSerialLink link;
-        link.setDeviceChoice({device.slavePath(), 115200});
-        ManualClock clock(QDateTime(QDate(2007, 12, 18), QTime(14, 5, 33)));
-        CorvaneModule module;
-        prepareErrorTexts(module);
-        module.DayNames = standardDayNames();
-        QStringList lines;
-        HeadlessLogger logger(module, link, clock, [&](const QString& line) { lines << line; });
-        logger.setChosenByPath(true);
+        LoggerOnPseudoTerminal t;
+        ASSERT_TRUE(t.device.isValid());
         int finished = -1;
-        QObject::connect(&logger, &HeadlessLogger::finished, [&](int status) { finished = status; });
-        logger.start();
-        ASSERT_TRUE(waitUntil([&] { return device.openedAsPort(); }));
+        QObject::connect(&t.logger, &HeadlessLogger::finished, [&](int status) { finished = status; });
+        t.logger.start();
+        ASSERT_TRUE(waitUntil([&] { return t.device.openedAsPort(); }));
 
         QList<QByteArray> sent;
         auto send = [&](int from, int to) {
@@ -337,15 +349,15 @@ TEST(HeadlessLogger, NoPacketWrittenBeforeAnEndOrAReopenIsLost)
                 sent << QByteArray::number(samples * 700) + '\\' + QByteArray::number(samples) + '\\'
                             + QByteArray::number(unit) + '\\';
             }
-            return device.write(bytes);
+            return t.device.write(bytes);
         };
         ASSERT_TRUE(send(1, 50));
         runEventLoopFor(30); // some are read and queued
         ASSERT_TRUE(send(51, 300)); // and these wait in the port when the signal comes
         if (reopen)
-            logger.reopen();
+            t.logger.reopen();
         else
-            logger.finish();
+            t.logger.finish();
         auto logged = [&] {
             QList<QByteArray> out;
             for (const QByteArray& line : folder.read("Mains12-18-2007.txt").split('\n'))
@@ -354,8 +366,8 @@ TEST(HeadlessLogger, NoPacketWrittenBeforeAnEndOrAReopenIsLost)
             return out;
         };
         if (reopen) {
-            ASSERT_TRUE(waitUntil([&] { return lines.join('\n').count("Logging ") == 2; })) << lines.join('\n').toStdString();
-            ASSERT_TRUE(waitUntil([&] { return device.openedAsPort(); }));
+            ASSERT_TRUE(waitUntil([&] { return t.lines.join('\n').count("Logging ") == 2; })) << t.lines.join('\n').toStdString();
+            ASSERT_TRUE(waitUntil([&] { return t.device.openedAsPort(); }));
             runEventLoopFor(50);
             ASSERT_TRUE(send(301, 301));
             ASSERT_TRUE(waitUntil([&] { return logged().size() >= sent.size(); })) << logged().size();
@@ -364,7 +376,7 @@ TEST(HeadlessLogger, NoPacketWrittenBeforeAnEndOrAReopenIsLost)
             EXPECT_EQ(finished, 0);
         }
         EXPECT_EQ(asText(logged()), asText(sent)) << (reopen ? "SIGHUP" : "SIGTERM") << ": each packet once, in order";
-        logger.finish();
+        t.logger.finish();
     }
 }
 
@@ -374,10 +386,8 @@ TEST(HeadlessLogger, ALockFileThatIsAFolderIsSaidOnceAndLoggingGoesOn)
     TestFolder folder;
     ASSERT_TRUE(QDir().mkdir(QStringLiteral("CorvaneLogging.lock")));
     ScriptedSerialLink link;
-    ManualClock clock(QDateTime(QDate(2007, 12, 18), QTime(14, 5, 33)));
-    CorvaneModule module;
-    prepareErrorTexts(module);
-    module.DayNames = standardDayNames();
+    ManualClock clock(kAfternoon);
+    CorvaneModule module = loggerModule();
     QStringList lines;
     HeadlessLogger logger(module, link, clock, [&](const QString& line) { lines << line; });
     logger.start();

@@ -127,7 +127,10 @@ TEST(ServeAlerts, AnAlertOfTheFolderOnStandardErrorInTheBrokerAndThroughTheComma
     const QDateTime on = now.addSecs(-180);
     const QDateTime start = on.addSecs(-180);
     const QString log = QStringLiteral("Mains%1.txt").arg(start.toString(QStringLiteral("MM-dd-yyyy")));
-    folder.write(log, records.record(start, 3, 10) + records.record(start.addSecs(60), 3, 10));
+    QByteArray quiet;
+    for (QDateTime at = start; at < on; at = at.addSecs(60))
+        quiet += records.record(at, 3, 10);
+    folder.write(log, quiet);
 
     MqttProbe probe(broker.port(), {QStringLiteral("corvane/m/alert/#"), QStringLiteral("corvane/m/circuit/#"), QStringLiteral("corvane/m/event"), QStringLiteral("homeassistant/binary_sensor/#")});
     ASSERT_TRUE(probe.waitConnected());
@@ -149,9 +152,7 @@ TEST(ServeAlerts, AnAlertOfTheFolderOnStandardErrorInTheBrokerAndThroughTheComma
     // The kettle on (about 2290 W), then off: fired and cleared on the records' times.
     QFile file(QDir(folder.path()).filePath(log));
     ASSERT_TRUE(file.open(QIODevice::Append));
-    // One record at a time, each taken before the next is written, as a logger writes them;
-    // the first a quiet one (the first record appended after the start is counted as the
-    // file's average so far, which must not start the run).
+    // One record at a time, each taken before the next is written, as a logger writes them.
     const QByteArray circuit = "corvane/m/circuit/3/state";
     auto append = [&](const QDateTime& at, int value) {
         file.write(records.record(at, 3, value));
@@ -160,7 +161,6 @@ TEST(ServeAlerts, AnAlertOfTheFolderOnStandardErrorInTheBrokerAndThroughTheComma
             return jsonOf(p.last(circuit)).value(QStringLiteral("last_reading")).toString().startsWith(at.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss")));
         }, 5000);
     };
-    ASSERT_TRUE(append(on.addSecs(-60), 10)) << serve.err().toStdString();
     for (int minute = 0; minute <= 2; ++minute)
         ASSERT_TRUE(append(on.addSecs(60 * minute), 700)) << serve.err().toStdString();
     ASSERT_TRUE(probe.waitForPayload(state, "ON", 10000)) << serve.err().toStdString();

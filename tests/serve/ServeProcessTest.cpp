@@ -183,6 +183,28 @@ TEST_F(ServeTest, TheLastWillSaysOfflineWhenTheProgramIsKilled)
     EXPECT_TRUE(later.waitForPayload("corvane/house/status", "offline"));
 }
 
+TEST_F(ServeTest, ACleanEndSaysOfflineOnceAndTheWillStaysUnsent)
+{
+    MqttProbe probe(broker.port(), {QStringLiteral("corvane/house/status")});
+    ASSERT_TRUE(probe.waitConnected());
+    Serve serve(arguments("house", folder.path()));
+    ASSERT_TRUE(probe.waitForPayload("corvane/house/status", "online")) << serve.errors().toStdString();
+    probe.clear();
+    serve.signal(SIGTERM);
+    ASSERT_TRUE(serve.ended());
+    EXPECT_EQ(serve.exitCode(), 0);
+    ASSERT_TRUE(probe.waitForPayload("corvane/house/status", "offline"));
+    // A will the broker sent on the closed connection would come straight after.
+    runEventLoopFor(1000);
+    int offline = 0;
+    for (const MqttProbe::Message& m : probe.messages())
+        if (m.topic == "corvane/house/status") {
+            EXPECT_EQ(m.payload, QByteArray("offline"));
+            ++offline;
+        }
+    EXPECT_EQ(offline, 1) << "the program's own offline, and no will after a clean disconnect\n" << broker.log().toStdString();
+}
+
 TEST_F(ServeTest, TwoMonitorsIntoOneBrokerAreTwoDevicesWithTheirOwnIds)
 {
     TestFolder workshop;

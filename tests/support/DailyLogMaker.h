@@ -11,6 +11,9 @@ namespace corvane::test {
 
 // Cumulative totals and sample counts per unit, as the device reports them: a record with
 // display value v adds 100 samples and 100 x (v + 410) to the total (the default bias -410).
+// Each call moves the unit's figures on, so records are joined in separate statements: the
+// two sides of a + are made in no set order, and a later record made first carries the
+// smaller figures.
 class RecordMaker {
 public:
     QByteArray record(const QDateTime& at, int unit, int value)
