@@ -10,11 +10,8 @@
 #include <QAbstractButton>
 #include <QRadioButton>
 #include <QActionGroup>
-#include <QContextMenuEvent>
 #include <QFileInfo>
-#include <QHelpEvent>
 #include <QMenu>
-#include <QToolTip>
 #include <QWidget>
 
 namespace corvane {
@@ -32,15 +29,8 @@ bool sameDevice(const QString& a, const QString& b)
 } // namespace
 
 PortChoiceMenu::PortChoiceMenu(MainWindow* mainWindow, PortChooser& line, const DeviceChoice& choice, const QString& folder)
-    : QObject(mainWindow), m_line(line), m_choice(choice), m_folder(folder)
+    : PortButtonOffer(mainWindow), m_line(line), m_choice(choice), m_folder(folder)
 {
-    for (int i = 0; i < 2; ++i) {
-        m_buttons[i] = mainWindow->portButton(i);
-        if (m_buttons[i]) {
-            m_buttons[i]->setContextMenuPolicy(Qt::DefaultContextMenu);
-            m_buttons[i]->installEventFilter(this);
-        }
-    }
 }
 
 PortChoiceMenu::~PortChoiceMenu() = default;
@@ -57,7 +47,7 @@ qint32 PortChoiceMenu::speedInUse() const
 
 QString PortChoiceMenu::tooltipText(int index) const
 {
-    const QString own = m_buttons[index] ? m_buttons[index]->toolTip() : QString();
+    const QString own = ownTooltip(index);
     const int comPort = index + 1;
     const std::vector<SerialPortEntry> ports = listed();
     const PortIdentity port = portOpenedBy(comPort, m_choice, m_line.numberedDevice(comPort));
@@ -148,27 +138,6 @@ void PortChoiceMenu::choose(const DeviceChoice& choice)
     m_choice = choice;
     m_line.setDeviceChoice(choice);
     emit choiceTaken(choice);
-}
-
-bool PortChoiceMenu::eventFilter(QObject* watched, QEvent* event)
-{
-    const int index = watched == m_buttons[0] ? 0 : watched == m_buttons[1] ? 1 : -1;
-    if (index < 0)
-        return QObject::eventFilter(watched, event);
-    if (event->type() == QEvent::ToolTip) {
-        // Shown in place of the button's own tooltip, which stays as it is.
-        QToolTip::showText(static_cast<QHelpEvent*>(event)->globalPos(), tooltipText(index), m_buttons[index]);
-        return true;
-    }
-    if (event->type() == QEvent::ContextMenu) {
-        if (m_shown)
-            m_shown->deleteLater();
-        m_shown = makeMenu(m_buttons[index]);
-        m_shown->setAttribute(Qt::WA_DeleteOnClose);
-        m_shown->popup(static_cast<QContextMenuEvent*>(event)->globalPos()); // never waits for the choice
-        return true;
-    }
-    return QObject::eventFilter(watched, event);
 }
 
 } // namespace corvane

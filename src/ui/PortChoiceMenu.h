@@ -7,22 +7,16 @@
 #include "core/RuntimeError.h"
 #include "device/DeviceChoice.h"
 #include "device/SerialPortMap.h"
+#include "ui/PortButtonOffer.h"
 
-#include <QObject>
-#include <QPointer>
 #include <QString>
 #include <vector>
 
-class QAbstractButton;
-class QMenu;
-class QWidget;
-
 namespace corvane {
 
-class MainWindow;
 class PortChooser;
 
-class PortChoiceMenu : public QObject {
+class PortChoiceMenu : public PortButtonOffer {
     Q_OBJECT
 public:
     // Works on the two port buttons of mainWindow for line, which lists the ports and takes a
@@ -36,9 +30,9 @@ public:
     void setSettingsBaud(qint32 baud) { m_settingsBaud = baud; }
     // The port button's own tooltip and, on a line of its own, what it opens now:
     // "Select for serial port COM 1\nOpens /dev/ttyUSB0 (FT232R USB UART, FTDI, serial A5…) at 2400 baud".
-    QString tooltipText(int index) const;
+    QString tooltipText(int index) const override;
     // The menu as the right button brings it up now; owned by the caller.
-    QMenu* makeMenu(QWidget* parent);
+    QMenu* makeMenu(QWidget* parent) override;
     // Stores the choice in the file (or removes the file for none) and hands it to the line.
     void choose(const DeviceChoice& choice);
 
@@ -48,19 +42,14 @@ signals:
     // A choice stored and handed to the line.
     void choiceTaken(const corvane::DeviceChoice& choice);
 
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
 private:
     qint32 speedInUse() const;
     std::vector<SerialPortEntry> listed() const;
 
-    QPointer<QAbstractButton> m_buttons[2];
     PortChooser& m_line;
     qint32 m_settingsBaud = 2400;
     DeviceChoice m_choice;
     QString m_folder;
-    QPointer<QMenu> m_shown;
 };
 
 } // namespace corvane
