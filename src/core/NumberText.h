@@ -17,6 +17,9 @@ QString numberText(double value);
 double leadingNumber(QStringView text);
 double leadingNumber(const char* text, std::size_t length);
 
+// The `count` ASCII digits at `at` as a number; -1 when any is not a digit or the text ends first.
+int asciiDigitsAt(QStringView text, qsizetype at, qsizetype count);
+
 // "Cut": floor, toward minus infinity.
 double cut(double value);
 // Integer division truncating toward zero (what C++ '/' does on integers); b must not be 0.

@@ -59,16 +59,7 @@ void AbsentLogs::listAgainIfChanged()
 AbsentLogs::Day AbsentLogs::dayOfName(QStringView name)
 {
     // Most names are written in digits, and read as such without reading a number as text.
-    auto digits = [&](qsizetype at, qsizetype count) {
-        int value = 0;
-        for (qsizetype i = at; i < at + count; ++i) {
-            const char16_t c = name[i].unicode();
-            if (c < u'0' || c > u'9')
-                return -1;
-            value = value * 10 + (c - u'0');
-        }
-        return value;
-    };
+    auto digits = [&](qsizetype at, qsizetype count) { return asciiDigitsAt(name, at, count); };
     if (name.size() == 19) {
         const int year = digits(11, 4), month = digits(5, 2), day = digits(8, 2);
         if (year >= 0 && month >= 0 && day >= 0)

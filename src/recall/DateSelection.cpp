@@ -14,21 +14,6 @@ QString padded(double value)
     return value < 10 ? QLatin1Char('0') + text : text;
 }
 
-// Two or four ASCII digits at `at`, as a number; -1 when any is not a digit.
-int digitsAt(QStringView text, qsizetype at, qsizetype count)
-{
-    if (at + count > text.size())
-        return -1;
-    int value = 0;
-    for (qsizetype i = at; i < at + count; ++i) {
-        const char16_t c = text[i].unicode();
-        if (c < u'0' || c > u'9')
-            return -1;
-        value = value * 10 + (c - u'0');
-    }
-    return value;
-}
-
 // The next name of a name written as the writer writes it, "MainsMM-DD-YYYY.txt" with every
 // field in digits, without reading the numbers as text: the fields are whole numbers, so the
 // arithmetic below gives what the general stepping gives, and most passes step only such
@@ -38,10 +23,10 @@ std::optional<std::optional<QString>> nextOfWrittenName(QStringView name, QStrin
     if (name.size() != 19 || !name.startsWith(u"Mains") || name[7] != u'-' || name[10] != u'-'
         || !name.endsWith(u".txt"))
         return std::nullopt;
-    int month = digitsAt(name, 5, 2);
-    int day = digitsAt(name, 8, 2);
-    int year = digitsAt(name, 11, 4);
-    const int currentYear = today.size() >= 4 ? digitsAt(today, today.size() - 4, 4) : -1;
+    int month = asciiDigitsAt(name, 5, 2);
+    int day = asciiDigitsAt(name, 8, 2);
+    int year = asciiDigitsAt(name, 11, 4);
+    const int currentYear = today.size() >= 4 ? asciiDigitsAt(today, today.size() - 4, 4) : -1;
     if (month < 0 || day < 0 || year < 0 || currentYear < 0)
         return std::nullopt;
     day += 1;
