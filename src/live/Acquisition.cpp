@@ -52,7 +52,7 @@ struct Acquisition::ReadingStep {
 Acquisition::Acquisition(CorvaneModule& module, SerialLink& link, const Clock& clock, LiveView& view,
                          TimerSource& timers, QObject* parent)
     : QObject(parent), m_module(module), m_link(link), m_clock(clock), m_view(view), m_reader(link),
-      m_tick(timers.makeTimer(true, [this] { turn(); })), m_continue(timers.makeTimer(false, [this] { turn(); })),
+      m_tick(timers.makeTimer(true, [this] { clockTicked(); })), m_continue(timers.makeTimer(false, [this] { turn(); })),
       m_retryWait(timers.makeTimer(false, [this] { retryWaitOver(); })),
       m_drainLimit(timers.makeTimer(false, [this] { finishDrain(); })),
       m_drainQuiet(timers.makeTimer(false, [this] { drainQuietOver(); }))
@@ -239,6 +239,14 @@ void Acquisition::packetsArrived()
     // repaint of the window) take several packets, while a reading still shows at once to the eye.
     const qint64 since = m_sinceBatch.isValid() ? m_sinceBatch.elapsed() : m_timing.gatherMs;
     m_continue->start(int(std::max<qint64>(0, m_timing.gatherMs - since)));
+}
+
+void Acquisition::clockTicked()
+{
+    // A run already due (characters are being gathered) shows the clock too, within
+    // gatherMs: a run of its own now would only split the gathering in two.
+    if (!m_continue->isActive())
+        turn();
 }
 
 void Acquisition::turn()

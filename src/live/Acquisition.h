@@ -162,6 +162,7 @@ private:
     // Poll passes.
     void scheduleBatch();
     void packetsArrived();
+    void clockTicked();
     void turn();
     void runBatch();
     void pollHead();
