@@ -437,7 +437,7 @@ Acquisition::ReadingDone Acquisition::display(ReadingInHand& reading)
 {
     const bool captions = m_view.showsCaptions();
     const DisplayedReading d = displayReading(m_module, reading.averaged, m_module.MinuteOfDay,
-                                              captions ? timeText(m_clock.now()) : QString(),
+                                              captions ? timeTextNow() : QString(),
                                               captions ? WithCaptions::Yes : WithCaptions::No);
     if (!d.displayed)
         return ReadingDone::Dropped;
@@ -447,6 +447,19 @@ Acquisition::ReadingDone Acquisition::display(ReadingInHand& reading)
         m_view.setLabel(c.label, c.text);
     m_view.setUnitReading(d.unit, d.unitReading);
     return ReadingDone::Displayed;
+}
+
+const QString& Acquisition::timeTextNow()
+{
+    // Readings come many to a second: the second's text is made once.
+    const QDateTime now = m_clock.now();
+    const qint64 ms = now.toMSecsSinceEpoch();
+    const qint64 second = (ms - (ms < 0 ? 999 : 0)) / 1000;
+    if (second != m_timeTextSecond || m_timeText.isNull()) {
+        m_timeText = timeText(now);
+        m_timeTextSecond = second;
+    }
+    return m_timeText;
 }
 
 bool Acquisition::endOfPacketCheck()
