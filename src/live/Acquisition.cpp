@@ -1,5 +1,7 @@
 #include "live/Acquisition.h"
 
+#include <QScopedValueRollback>
+
 #include "core/NumberText.h"
 #include "live/LiveDisplay.h"
 #include "live/PortControl.h"
@@ -238,6 +240,12 @@ void Acquisition::packetsArrived()
     // Characters come a few at a time; gathering them for a moment lets one batch (and one
     // repaint of the window) take several packets, while a reading still shows at once to the eye.
     const qint64 since = m_sinceBatch.isValid() ? m_sinceBatch.elapsed() : m_timing.gatherMs;
+    if (since >= m_timing.gatherMs && !m_inBatch) {
+        // Gathered long enough: this turn of the event loop is the yield, so the run starts
+        // now rather than at one more turn.
+        runBatch();
+        return;
+    }
     m_continue->start(int(std::max<qint64>(0, m_timing.gatherMs - since)));
 }
 
@@ -264,6 +272,7 @@ void Acquisition::runBatch()
         explicit PacketRun(LiveView& v) : view(v) { view.beginPacketRun(); }
         ~PacketRun() { view.endPacketRun(); }
     } run(m_view);
+    const QScopedValueRollback<bool> inBatch(m_inBatch, true);
     m_sinceBatch.start();
     QElapsedTimer spent;
     spent.start();
