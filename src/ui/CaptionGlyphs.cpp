@@ -298,11 +298,16 @@ bool plainFont(const QFont& font)
         && font.capitalization() == QFont::MixedCase && !font.underline() && !font.overline() && !font.strikeOut();
 }
 
+bool g_enabled = true;
+
 } // namespace
+
+void CaptionGlyphs::setEnabled(bool enabled) { g_enabled = enabled; }
+bool CaptionGlyphs::enabled() { return g_enabled; }
 
 bool CaptionGlyphs::draw(QPainter& painter, const QRect& rect, int flags, const QString& text)
 {
-    if (!plainFlags(flags, painter.layoutDirection()) || !plainPainter(painter) || rect.isEmpty())
+    if (!g_enabled || !plainFlags(flags, painter.layoutDirection()) || !plainPainter(painter) || rect.isEmpty())
         return false;
     if (text.isEmpty())
         return true; // drawText draws nothing either

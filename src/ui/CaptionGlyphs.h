@@ -28,6 +28,11 @@ public:
     // Draws text in rect with the painter's font and pen, as painter.drawText(rect, flags, text)
     // would draw it. False, having drawn nothing, where it cannot be sure of the same pixels.
     static bool draw(QPainter& painter, const QRect& rect, int flags, const QString& text);
+
+    // On unless turned off: off, draw() always declines, so every caption is laid out by Qt
+    // (to measure one way against the other, or to rule the tables out of a drawing fault).
+    static void setEnabled(bool enabled);
+    static bool enabled();
 };
 
 } // namespace corvane

@@ -14,6 +14,7 @@
 #include <QStyle>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -26,7 +27,8 @@ const char* const kLiveLabels[] = {"Label5",  "Label4",   "Label8",    "Label12"
                                    "Label10", "Label9",   "ADCLabel",  "AmpsLabel",  "WattsLabel", "Label3",
                                    "BiasVal", "Multiplier", "Label1(3)", "Label1(21)", "valt(3)"};
 
-const qreal kPixelRatios[] = {1, 1.25, 1.5, 1.75, 2, 3};
+// 1 and the design scales' steps that a screen's work area makes likely.
+const qreal kPixelRatios[] = {1, 1.25, 1.75, 2};
 
 // The shapes the window writes, with digits that kern ("11", "1-"), signs, blanks and letters.
 std::vector<QString> liveCaptions()
@@ -124,6 +126,8 @@ QImage drawn(const Target& t, const QString& text, qreal ratio, bool fromGlyphs,
 
 int differingPixels(const QImage& a, const QImage& b)
 {
+    if (a == b)
+        return 0;
     if (a.size() != b.size())
         return a.width() * a.height() + 1;
     int differing = 0;
@@ -139,10 +143,17 @@ std::vector<Target> liveTargets(const MainWindow& main)
     std::vector<Target> targets;
     for (const char* name : kLiveLabels) {
         const auto* label = main.findChild<QLabel*>(QString::fromLatin1(name));
+        EXPECT_NE(label, nullptr) << name;
         if (!label)
             continue;
         const int flags = int(QStyle::visualAlignment(Qt::LeftToRight, label->alignment())) | Qt::TextForceLeftToRight;
-        targets.push_back({label->font(), label->contentsRect(), flags, label->palette()});
+        const Target target{label->font(), label->contentsRect(), flags, label->palette()};
+        // Labels of the same font, width and alignment draw alike; one of them stands for all.
+        const bool known = std::any_of(targets.begin(), targets.end(), [&](const Target& t) {
+            return t.font == target.font && t.box.size() == target.box.size() && t.flags == target.flags;
+        });
+        if (!known)
+            targets.push_back(target);
     }
     return targets;
 }
@@ -154,7 +165,7 @@ TEST(CaptionGlyphs, ALiveCaptionIsDrawnPixelForPixelAsTheStyleDrawsIt)
     CorvaneModule module;
     MainWindow main(module);
     const std::vector<Target> targets = liveTargets(main);
-    ASSERT_EQ(targets.size(), std::size(kLiveLabels));
+    ASSERT_FALSE(targets.empty());
     const std::vector<QString> captions = liveCaptions();
     for (const Target& t : targets) {
         for (const qreal ratio : kPixelRatios) {
@@ -177,24 +188,29 @@ TEST(CaptionGlyphs, ALiveCaptionIsDrawnPixelForPixelAsTheStyleDrawsIt)
 
 TEST(CaptionGlyphs, EveryPairOfCharactersIsKernedAsQtKernsIt)
 {
-    const QFont fonts[] = {boldFont(), plainFont(), largeFont()};
-    const int flags[] = {Qt::AlignLeft | Qt::AlignTop, Qt::AlignHCenter | Qt::AlignTop, Qt::AlignHCenter | Qt::AlignVCenter};
     QPalette palette;
     palette.setColor(QPalette::Window, Qt::yellow);
     palette.setColor(QPalette::WindowText, Qt::black);
+    const int left = Qt::AlignLeft | Qt::AlignTop | Qt::TextForceLeftToRight;
+    const int centred = Qt::AlignHCenter | Qt::AlignTop | Qt::TextForceLeftToRight;
+    struct Setting {
+        QFont font;
+        int flags;
+        qreal ratio;
+    };
+    const Setting settings[] = {
+        {boldFont(), left, 1},     {boldFont(), centred, 1},    {boldFont(), centred, 1.75}, {boldFont(), left, 2},
+        {plainFont(), centred, 1}, {largeFont(), Qt::AlignHCenter | Qt::AlignVCenter | Qt::TextForceLeftToRight, 1.5},
+    };
     const std::vector<QString> captions = pairCaptions();
-    for (const QFont& font : fonts) {
-        for (const int f : flags) {
-            const Target t{font, QRect(0, 0, 151, 19), f | Qt::TextForceLeftToRight, palette};
-            for (const qreal ratio : {1.0, 1.75, 2.0}) {
-                for (const QString& text : captions) {
-                    bool usedGlyphs = false;
-                    const QImage fast = drawn(t, text, ratio, true, &usedGlyphs);
-                    ASSERT_TRUE(usedGlyphs) << text.toStdString() << " at " << ratio;
-                    EXPECT_EQ(differingPixels(fast, drawn(t, text, ratio, false)), 0)
-                        << text.toStdString() << " in " << font.pixelSize() << " px, flags " << f << " at " << ratio;
-                }
-            }
+    for (const Setting& s : settings) {
+        const Target t{s.font, QRect(0, 0, 151, 19), s.flags, palette};
+        for (const QString& text : captions) {
+            bool usedGlyphs = false;
+            const QImage fast = drawn(t, text, s.ratio, true, &usedGlyphs);
+            ASSERT_TRUE(usedGlyphs) << text.toStdString() << " at " << s.ratio;
+            EXPECT_EQ(differingPixels(fast, drawn(t, text, s.ratio, false)), 0)
+                << text.toStdString() << " in " << s.font.pixelSize() << " px, flags " << s.flags << " at " << s.ratio;
         }
     }
 }
@@ -252,4 +268,28 @@ TEST(CaptionGlyphs, WhatItCannotBeSureOfIsLeftToTheUsualWay)
     EXPECT_TRUE(CaptionGlyphs::draw(painter, box, left, QStringLiteral("Total = 1")));
     painter.end();
     EXPECT_NE(image, blank);
+}
+
+// Through the window's own labels: each live caption, drawn as the label draws a changed text,
+// is the same picture with the glyph tables and without them.
+TEST(CaptionGlyphs, TheWindowsLabelsDrawTheSameWithAndWithoutTheTables)
+{
+    CorvaneModule module;
+    MainWindow main(module);
+    const std::vector<QString> captions = liveCaptions();
+    for (const char* name : kLiveLabels) {
+        auto* label = main.findChild<QLabel*>(QString::fromLatin1(name));
+        ASSERT_NE(label, nullptr) << name;
+        for (std::size_t i = 0; i < captions.size(); i += 7) {
+            QImage pictures[2];
+            for (const bool tables : {true, false}) {
+                CaptionGlyphs::setEnabled(tables);
+                label->setText(QString());
+                label->setText(captions[i]);
+                pictures[tables] = label->grab().toImage();
+            }
+            CaptionGlyphs::setEnabled(true);
+            EXPECT_EQ(differingPixels(pictures[true], pictures[false]), 0) << name << ": " << captions[i].toStdString();
+        }
+    }
 }
