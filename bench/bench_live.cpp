@@ -99,9 +99,9 @@ class CountingView : public LiveView {
 public:
     void showStopped() override {}
     void showMainWindow() override {}
-    void setLabel(LiveLabel, const QString&) override { ++captions; }
+    void setLabel(LiveLabel, const CaptionText&) override { ++captions; }
     void setUnitTime(int, const QString&) override { ++captions; }
-    void setUnitReading(int, const QString&) override { ++captions; }
+    void setUnitReading(int, const CaptionText&) override { ++captions; }
     void setBarValue(int, double) override { ++bars; }
     void showTimeMarker() override {}
     void moveTimeMarker(double) override {}

@@ -52,7 +52,7 @@ struct Acquisition::ReadingStep {
 Acquisition::Acquisition(CorvaneModule& module, SerialLink& link, const Clock& clock, LiveView& view,
                          TimerSource& timers, QObject* parent)
     : QObject(parent), m_module(module), m_link(link), m_clock(clock), m_view(view), m_reader(link),
-      m_tick(timers.makeTimer(true, [this] { turn(); })), m_continue(timers.makeTimer(false, [this] { turn(); })),
+      m_tick(timers.makeTimer(true, [this] { clockTicked(); })), m_continue(timers.makeTimer(false, [this] { turn(); })),
       m_retryWait(timers.makeTimer(false, [this] { retryWaitOver(); })),
       m_drainLimit(timers.makeTimer(false, [this] { finishDrain(); })),
       m_drainQuiet(timers.makeTimer(false, [this] { drainQuietOver(); }))
@@ -239,6 +239,14 @@ void Acquisition::packetsArrived()
     // repaint of the window) take several packets, while a reading still shows at once to the eye.
     const qint64 since = m_sinceBatch.isValid() ? m_sinceBatch.elapsed() : m_timing.gatherMs;
     m_continue->start(int(std::max<qint64>(0, m_timing.gatherMs - since)));
+}
+
+void Acquisition::clockTicked()
+{
+    // A run already due (characters are being gathered) shows the clock too, within
+    // gatherMs: a run of its own now would only split the gathering in two.
+    if (!m_continue->isActive())
+        turn();
 }
 
 void Acquisition::turn()
@@ -437,7 +445,7 @@ Acquisition::ReadingDone Acquisition::display(ReadingInHand& reading)
 {
     const bool captions = m_view.showsCaptions();
     const DisplayedReading d = displayReading(m_module, reading.averaged, m_module.MinuteOfDay,
-                                              captions ? timeText(m_clock.now()) : QString(),
+                                              captions ? timeTextNow() : QString(),
                                               captions ? WithCaptions::Yes : WithCaptions::No);
     if (!d.displayed)
         return ReadingDone::Dropped;
@@ -447,6 +455,19 @@ Acquisition::ReadingDone Acquisition::display(ReadingInHand& reading)
         m_view.setLabel(c.label, c.text);
     m_view.setUnitReading(d.unit, d.unitReading);
     return ReadingDone::Displayed;
+}
+
+const QString& Acquisition::timeTextNow()
+{
+    // Readings come many to a second: the second's text is made once.
+    const QDateTime now = m_clock.now();
+    const qint64 ms = now.toMSecsSinceEpoch();
+    const qint64 second = (ms - (ms < 0 ? 999 : 0)) / 1000;
+    if (second != m_timeTextSecond || m_timeText.isNull()) {
+        m_timeText = timeText(now);
+        m_timeTextSecond = second;
+    }
+    return m_timeText;
 }
 
 bool Acquisition::endOfPacketCheck()

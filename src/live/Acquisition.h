@@ -162,6 +162,7 @@ private:
     // Poll passes.
     void scheduleBatch();
     void packetsArrived();
+    void clockTicked();
     void turn();
     void runBatch();
     void pollHead();
@@ -174,6 +175,8 @@ private:
     ReadingDone appendRecord(ReadingInHand& reading);
     ReadingDone display(ReadingInHand& reading);
     bool endOfPacketCheck();
+    // The time text of the clock's present second.
+    const QString& timeTextNow();
     bool waitForTheLog();
     void finishDrain();
     void drainQuietOver();
@@ -214,6 +217,8 @@ private:
     double m_shownMarker = -1e300;
     QString m_shownDateLine;
     int m_shownMinute = -1;
+    qint64 m_timeTextSecond = 0; // the second m_timeText tells (floor of ms since the epoch / 1000)
+    QString m_timeText;
     qint64 m_headSecond = -1; // the clock's second (ms since the epoch / 1000) pollHead last showed
     QString m_headDayName;    // and the day name it showed with it
 };

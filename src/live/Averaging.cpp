@@ -4,13 +4,6 @@
 
 namespace corvane {
 
-namespace {
-QString joined(const char* prefix, std::int64_t value)
-{
-    return QString::fromLatin1(prefix) + numberText(double(value));
-}
-} // namespace
-
 AveragedReading averageReading(UnitTables& tables, int unit, std::int32_t total, std::int32_t samples,
                                WithCaptions with)
 {
@@ -25,10 +18,8 @@ AveragedReading averageReading(UnitTables& tables, int unit, std::int32_t total,
     const bool captions = with == WithCaptions::Yes;
     const auto caption = [&](LiveLabel label, const char* prefix, std::int64_t value) {
         if (captions)
-            r.captions.push_back({label, joined(prefix, value)});
+            r.captions.push_back({label, CaptionText(prefix, double(value))});
     };
-    if (captions)
-        r.captions.reserve(6);
     caption(LiveLabel::Total, "Total = ", total);
 
     r.subTot = std::int64_t(total) - tables.PrevTotal[u];

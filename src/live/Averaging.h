@@ -6,7 +6,6 @@
 
 #include <QString>
 #include <cstdint>
-#include <vector>
 
 namespace corvane {
 
@@ -25,7 +24,7 @@ struct AveragedReading {
     std::int64_t subTot = 0;
     std::int64_t subSmpl = 0;
     std::int64_t subAv = 0; // meaningful for Interval only
-    std::vector<Caption> captions; // Total, SubTot, Samples, Average, SubSmpl[, SubAv]
+    CaptionList<6> captions; // Total, SubTot, Samples, Average, SubSmpl[, SubAv]
 
     bool logged() const { return outcome != AveragingOutcome::Dropped; }
 };

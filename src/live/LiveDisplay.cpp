@@ -58,11 +58,10 @@ DisplayedReading displayReading(CorvaneModule& module, const AveragedReading& re
     if (with == WithCaptions::No)
         return d;
     const LiveReadout readout = liveReadout(d.value, module.VoltsRms);
-    d.captions.reserve(3);
     d.captions.push_back({LiveLabel::AdcReadout, readout.adc});
     d.captions.push_back({LiveLabel::AmpsReadout, readout.amps});
     d.captions.push_back({LiveLabel::WattsReadout, readout.watts});
-    d.unitReading = numberText(reading.unit) + QLatin1Char(' ') + timeText;
+    d.unitReading = CaptionText::numberThen(reading.unit, " ", timeText);
     return d;
 }
 

@@ -6,7 +6,6 @@
 
 #include <QPointF>
 #include <QString>
-#include <vector>
 
 namespace corvane {
 
@@ -20,8 +19,8 @@ struct DisplayedReading {
     QPointF from;     // the trace segment, in the main trace box's coordinates
     QPointF to;
     Rgb colour = 0;
-    std::vector<Caption> captions; // the ADC, Amps and Watts readouts
-    QString unitReading;           // the unit's reading line: unit and time, "2 10:00:07"
+    CaptionList<3> captions; // the ADC, Amps and Watts readouts
+    CaptionText unitReading; // the unit's reading line: unit and time, "2 10:00:07"
 };
 
 // The display steps. Only readings with an interval (SubSmpl 1 or more) and a SubAv up to

@@ -1,7 +1,10 @@
 #pragma once
 // The labels of the main window that the acquisition routine writes, named by what they show.
 // Which control shows each is the window's business.
-#include <QString>
+#include "live/CaptionText.h"
+
+#include <array>
+#include <cstddef>
 
 namespace corvane {
 
@@ -21,8 +24,25 @@ enum class LiveLabel {
 
 // A text for one of them.
 struct Caption {
-    LiveLabel label;
-    QString text;
+    LiveLabel label = LiveLabel::Total;
+    CaptionText text;
+};
+
+// Up to N captions, in the order they are written; one reading's, kept without the heap.
+template <std::size_t N>
+class CaptionList {
+public:
+    void push_back(Caption caption) { m_items[m_size++] = std::move(caption); }
+    const Caption* begin() const { return m_items.data(); }
+    const Caption* end() const { return m_items.data() + m_size; }
+    bool empty() const { return m_size == 0; }
+    std::size_t size() const { return m_size; }
+    const Caption& operator[](std::size_t i) const { return m_items[i]; }
+    const Caption& back() const { return m_items[m_size - 1]; }
+
+private:
+    std::array<Caption, N> m_items{};
+    std::size_t m_size = 0;
 };
 
 } // namespace corvane

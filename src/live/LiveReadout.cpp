@@ -23,9 +23,9 @@ LiveReadout liveReadout(double displayValue, double voltsRms)
     const double watts = v == 0 ? 0 : fullScaleWatts - std::floor(w);
 
     LiveReadout out;
-    out.adc = QStringLiteral("ADC   ") + numberText(std::floor(v));
-    out.amps = QStringLiteral("Amps ") + numberText(amps) + QLatin1Char('A');
-    out.watts = QStringLiteral("Watts ") + numberText(watts) + QLatin1Char('W');
+    out.adc = CaptionText("ADC   ", std::floor(v));
+    out.amps = CaptionText("Amps ", amps, "A");
+    out.watts = CaptionText("Watts ", watts, "W");
     return out;
 }
 

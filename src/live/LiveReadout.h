@@ -1,13 +1,13 @@
 #pragma once
 // The ADC, Amps and Watts readouts under the main trace box for one display value.
-#include <QString>
+#include "live/CaptionText.h"
 
 namespace corvane {
 
 struct LiveReadout {
-    QString adc;   // "ADC   500" (three blanks)
-    QString amps;  // "Amps 6.7A"
-    QString watts; // "Watts 1642W"
+    CaptionText adc;   // "ADC   500" (three blanks)
+    CaptionText amps;  // "Amps 6.7A"
+    CaptionText watts; // "Watts 1642W"
 };
 
 // displayValue is the limited display value (0..1100; 1099 stands for the top of the bar).

@@ -2,6 +2,7 @@
 // What the acquisition routine changes on the main window. The window implements it;
 // tests implement it with a recorder.
 #include "core/RuntimeError.h"
+#include "live/CaptionText.h"
 #include "live/LiveLabel.h"
 
 #include <QPointF>
@@ -16,13 +17,13 @@ public:
     // The routine has stopped (Acquisition::stop): the window returns to its Idle state.
     virtual void showStopped() = 0;
     virtual void showMainWindow() = 0;
-    virtual void setLabel(LiveLabel label, const QString& text) = 0;
+    virtual void setLabel(LiveLabel label, const CaptionText& text) = 0;
     // Unit 1..15's line in the legend, which a time packet writes ("3  12.34:56"). Any other
     // unit throws RuntimeError 340, as a missing control array element would.
     virtual void setUnitTime(int unit, const QString& text) = 0;
     // Unit 1..15's reading line, the time of its last displayed reading ("2 10:00:07").
     // Any other unit throws like setUnitTime.
-    virtual void setUnitReading(int unit, const QString& text) = 0;
+    virtual void setUnitReading(int unit, const CaptionText& text) = 0;
     virtual void setBarValue(int unit, double value) = 0;
     virtual void showTimeMarker() = 0;
     // The time marker Line1 from (0, 1150) to (x, 1150).

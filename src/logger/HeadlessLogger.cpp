@@ -21,9 +21,9 @@ public:
     void showStopped() override {}
     bool showsCaptions() const override { return false; }
     void showMainWindow() override {}
-    void setLabel(LiveLabel, const QString&) override {}
+    void setLabel(LiveLabel, const CaptionText&) override {}
     void setUnitTime(int unit, const QString&) override { requireUnit(unit, "Label1", 0); }
-    void setUnitReading(int unit, const QString&) override { requireUnit(unit, "Label1", 16); }
+    void setUnitReading(int unit, const CaptionText&) override { requireUnit(unit, "Label1", 16); }
     void setBarValue(int unit, double) override { requireUnit(unit, "ProgressBar1", 0); }
     void showTimeMarker() override {}
     void moveTimeMarker(double) override {}

@@ -8,9 +8,11 @@ namespace corvane {
 
 CostAccount::CostAccount(CorvaneModule& module) : m_module(module) {}
 
+bool writableMoney(double amount) { return std::isfinite(100 * amount); }
+
 QString moneyText(double amount)
 {
-    if (!std::isfinite(amount))
+    if (!writableMoney(amount))
         return numberText(amount);
     if (amount < 0)
         return QLatin1Char('-') + moneyText(-amount);
@@ -22,6 +24,19 @@ QString moneyText(double amount)
         text.prepend(QLatin1Char('0'));
     text.insert(text.size() - 2, QLatin1Char('.'));
     return text;
+}
+
+QString costsTooLargeText(double kwHrCost, double multiplier)
+{
+    // A multiplier of 0 or more keeps every display value within full scale, so the energy
+    // stays small and only the price can be at fault; any other can make the energy overflow.
+    if (multiplier >= 0 && std::isfinite(multiplier))
+        return QStringLiteral("The cost of a kW/Hr %1 gives costs too large to write as money. "
+                              "Type a smaller cost and press Start again.")
+            .arg(numberText(kwHrCost));
+    return QStringLiteral("The cost of a kW/Hr %1 with the multiplier %2 gives costs too large to write as money. "
+                          "Set the multiplier again with Set Mult, or type a smaller cost.")
+        .arg(numberText(kwHrCost), numberText(multiplier));
 }
 
 void CostAccount::clear()
@@ -38,6 +53,16 @@ double CostAccount::total()
         sum += m_module.UnitCost[std::size_t(u)];
     m_module.TotalCost = sum;
     return sum;
+}
+
+bool CostAccount::writable() const
+{
+    if (!writableMoney(m_module.TotalCost))
+        return false;
+    for (int u = kFirstUnit; u <= kLastUnit; ++u)
+        if (!writableMoney(m_module.UnitCost[std::size_t(u)]))
+            return false;
+    return true;
 }
 
 std::optional<QString> CostAccount::legendCaption(int unit, const QString& currency) const

@@ -8,9 +8,20 @@
 
 namespace corvane {
 
+// An amount whose hundredths are a finite number, so that it can be written as money.
+// A cost or a price too big (or a calibration that makes the energy overflow) leaves
+// amounts that are not: they are never shown as money.
+bool writableMoney(double amount);
+
 // Two decimals, cut not rounded: 1.296 -> "1.29", 0 -> "0.00". A negative amount is
-// written as "-" and the text of its size.
+// written as "-" and the text of its size. An amount that is not writable money comes out
+// as its number text ("1.5E+307", "Infinity", "NaN"), never as digits of money.
 QString moneyText(double amount);
+
+// What the message window explains when a pass's costs are too large to show: the cost of
+// a kW/Hr as read, the multiplier too where it is one that can make the energy overflow, and
+// what to change.
+QString costsTooLargeText(double kwHrCost, double multiplier);
 
 class CostAccount {
 public:
@@ -23,6 +34,8 @@ public:
 
     // Sums UnitCost(1..15) into TotalCost, in unit order.
     double total();
+    // Whether UnitCost(1..15) and TotalCost, as total() left it, can all be written as money.
+    bool writable() const;
     // "3 £1.29" for a unit with a cost above 0; nothing for the others.
     std::optional<QString> legendCaption(int unit, const QString& currency) const;
     // "£12.34", shown even when the total is 0.

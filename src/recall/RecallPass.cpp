@@ -317,8 +317,8 @@ void RecallPass::nextFileOrTotals()
 {
     const auto next = nextFileName(m_view.dateMode(), m_nameInHand, today(), m_view.dateBoxes().to);
     if (!next) {
-        showTotals();
-        finish();
+        if (showTotals())
+            finish();
         return;
     }
     m_nameInHand = *next;
@@ -327,9 +327,18 @@ void RecallPass::nextFileOrTotals()
     m_stage = Stage::BeginFile;
 }
 
-void RecallPass::showTotals()
+bool RecallPass::showTotals()
 {
     m_cost.total();
+    if (!m_cost.writable()) {
+        // Amounts that cannot be written as money are not shown: the pass ends as one with a
+        // reported failure does, the legend keeping its unit numbers and the total empty.
+        const RecordSettings& taking = m_controls.taking;
+        const RuntimeError tooLarge(ErrorNumber::Overflow, QStringLiteral("Costs too large to show"),
+                                    costsTooLargeText(taking.kwHrCost, taking.trace.calibration.multiplier));
+        fail(tooLarge.inContext(QStringLiteral("Totals of the recall")));
+        return false;
+    }
     const QString currency = m_view.currencyText();
     for (int unit = kFirstUnit; unit <= kLastUnit; ++unit) {
         if (const auto caption = m_cost.legendCaption(unit, currency))
@@ -337,6 +346,7 @@ void RecallPass::showTotals()
     }
     m_view.setTotal(m_cost.totalCaption(currency));
     emit totalsShown();
+    return true;
 }
 
 void RecallPass::fail(const RuntimeError& error)

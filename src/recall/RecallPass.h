@@ -47,7 +47,8 @@ public:
     const UnitTables& tables() const { return m_taking.trace().tables(); }
 
 signals:
-    // The pass is over: totals shown, "No file found" or a reported failure.
+    // The pass is over: totals shown, "No file found" or a reported failure (costs too large
+    // to write as money among them).
     void finished();
     // The pass has ended normally and shown its totals (just before finished).
     void totalsShown();
@@ -77,7 +78,8 @@ private:
     void takeRecord(const LineFields& line);
     void endFile(LogReadAhead::Ending ending);
     void nextFileOrTotals();
-    void showTotals();
+    // Shows the totals (true), or reports that they are too large to show and ends the pass.
+    bool showTotals();
     void fail(const RuntimeError& error);
     void stop();
     void finish();

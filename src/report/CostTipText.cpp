@@ -1,6 +1,7 @@
 #include "report/CostTipText.h"
 
 #include "recall/CostAccount.h"
+#include "report/ReportFormat.h"
 
 #include <cmath>
 
@@ -10,6 +11,8 @@ namespace {
 
 QString figuresText(const UnitEnergy& e, const QString& currency)
 {
+    if (!writableFigures(e))
+        return QStringLiteral("Figures too large to show");
     return QStringLiteral("Shown: %1 kWh, %2%3, each day's first reading counted from midnight\n"
                           "Logged: %4 kWh over %5, %2%6 at the same price")
         .arg(QString::number(e.kwHours, 'f', 3), currency, moneyText(e.cost), QString::number(e.loggedKwHours, 'f', 3),

@@ -62,6 +62,17 @@ QString csvField(const QString& text)
 
 } // namespace
 
+bool writableFigures(const UnitEnergy& e)
+{
+    return writableMoney(e.cost) && writableMoney(e.tariffCost) && std::isfinite(e.kwHours)
+        && std::isfinite(e.loggedKwHours) && std::isfinite(e.loggedHours);
+}
+
+bool writableFigures(const std::vector<ReportRow>& rows)
+{
+    return std::all_of(rows.begin(), rows.end(), [](const ReportRow& row) { return writableFigures(row.energy); });
+}
+
 std::optional<ReportFormat> parseReportFormat(const QString& text)
 {
     if (text == QLatin1String("table"))

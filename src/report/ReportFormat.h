@@ -14,6 +14,11 @@ enum class ReportFormat { Table, Csv, Json };
 
 std::optional<ReportFormat> parseReportFormat(const QString& text);
 
+// Whether every figure of a row can be written: its costs as money, its energies and hours
+// as finite numbers. A cost or a calibration that overflows leaves figures that cannot.
+bool writableFigures(const UnitEnergy& energy);
+bool writableFigures(const std::vector<ReportRow>& rows);
+
 // period,unit,name,kwh,cost,logged_kwh,logged_hours,tariff_cost, with a header line.
 QByteArray reportCsv(const std::vector<ReportRow>& rows);
 // {"rows": [{"period": ..., "unit": 3 or null, "name": ..., "kwh": ..., ...}, ...]}

@@ -3,6 +3,7 @@
 #include "core/NumberText.h"
 #include "core/PrintableText.h"
 #include "core/ProgramCommandLine.h"
+#include "recall/CostAccount.h"
 #include "report/EnergyReport.h"
 #include "report/LoggedDays.h"
 #include "report/ReportFormat.h"
@@ -159,9 +160,6 @@ QString missingDaysText(const std::vector<DayRun>& runs)
         .arg(days == 1 ? QStringLiteral("day") : QStringLiteral("days"))
         .arg(dayRunsText(runs, kMostMissingStretches));
 }
-
-// Money is written to the hundredth, so a sum is writable while its hundredths are finite.
-bool writableMoney(double amount) { return std::isfinite(amount * 100); }
 
 // A cost or a price so big that the energy it prices overflows leaves no figure to write:
 // the report is refused, naming what priced it.

@@ -1,5 +1,7 @@
 #include "ui/CaptionButton.h"
 
+#include <QFontMetrics>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QStyleOptionButton>
 #include <QStylePainter>
@@ -15,7 +17,21 @@ CaptionButton::CaptionButton(const QString& text, const QColor& colour, QWidget*
     setFocusPolicy(Qt::TabFocus);
 }
 
-void CaptionButton::paintEvent(QPaintEvent*)
+QRect CaptionButton::captionReach(const QRect& textRect, const QString& caption, int flags)
+{
+    if (caption != m_reachCaption || !(font() == m_reachFont) || textRect != m_reachTextRect || m_reach.isNull()) {
+        const QFontMetrics metrics(font());
+        // Glyphs may reach past their advances (italics, a wide first or last letter).
+        const int overhang = metrics.height() / 2 + 2;
+        m_reach = metrics.boundingRect(textRect, flags, caption).adjusted(-overhang, -overhang, overhang, overhang);
+        m_reachCaption = caption;
+        m_reachFont = font();
+        m_reachTextRect = textRect;
+    }
+    return m_reach;
+}
+
+void CaptionButton::paintEvent(QPaintEvent* event)
 {
     QStylePainter painter(this);
     QStyleOptionButton option;
@@ -26,9 +42,12 @@ void CaptionButton::paintEvent(QPaintEvent*)
     QRect textRect = rect().adjusted(2, 1, -2, -1);
     if (isDown())
         textRect.translate(1, 1);
+    const int flags = Qt::AlignCenter | Qt::TextWordWrap;
+    if (!event->region().intersects(captionReach(textRect, caption, flags)))
+        return;
     painter.setFont(font());
     painter.setPen(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::ButtonText));
-    painter.drawText(textRect, Qt::AlignCenter | Qt::TextWordWrap, caption);
+    painter.drawText(textRect, flags, caption);
 }
 
 } // namespace corvane

@@ -130,10 +130,10 @@ void MainWindow::setCaption(const QString& controlName, const QString& text)
     label->setText(text);
 }
 
-void MainWindow::showCaption(QLabel* label, const QString& text)
+void MainWindow::showCaption(QLabel* label, const CaptionText& text)
 {
     if (!m_inPacketRun) {
-        label->setText(text);
+        label->setText(text.toString());
         return;
     }
     for (auto& [heldLabel, heldText] : m_heldCaptions) {
@@ -148,10 +148,10 @@ void MainWindow::showCaption(QLabel* label, const QString& text)
 void MainWindow::showHeldCaptions()
 {
     // Each label is written once with its last text: the one relayout and repaint it needs.
-    std::vector<std::pair<QLabel*, QString>> held;
+    std::vector<std::pair<QLabel*, CaptionText>> held;
     held.swap(m_heldCaptions);
     for (const auto& [label, text] : held)
-        label->setText(text);
+        label->setText(text.toString());
     for (int unit = kFirstUnit; unit <= kLastUnit; ++unit) {
         int& level = m_heldLevels[std::size_t(unit)];
         if (level >= 0)
@@ -174,7 +174,7 @@ void MainWindow::showLineState(const QString& brief, const QString& whole)
     strip->setToolTip(whole);
 }
 
-void MainWindow::setLabel(LiveLabel label, const QString& text) { showCaption(m_liveLabels[std::size_t(label)], text); }
+void MainWindow::setLabel(LiveLabel label, const CaptionText& text) { showCaption(m_liveLabels[std::size_t(label)], text); }
 
 QLabel* MainWindow::unitLabel(int unit, int offset) const
 {
@@ -200,7 +200,7 @@ QLabel* MainWindow::legendLabel(int index) const
 
 void MainWindow::setUnitTime(int unit, const QString& text) { showCaption(unitLabel(unit, 0), text); }
 
-void MainWindow::setUnitReading(int unit, const QString& text) { showCaption(unitLabel(unit, 16), text); }
+void MainWindow::setUnitReading(int unit, const CaptionText& text) { showCaption(unitLabel(unit, 16), text); }
 
 void MainWindow::setBiasCaption(const QString& text) { setCaption(QStringLiteral("BiasVal"), text); }
 

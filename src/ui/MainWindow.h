@@ -35,9 +35,9 @@ public:
     // The routine has stopped: the Idle state (Start, Recall, Quit and the ports shown).
     void showStopped() override;
     void showMainWindow() override;
-    void setLabel(LiveLabel label, const QString& text) override;
+    void setLabel(LiveLabel label, const CaptionText& text) override;
     void setUnitTime(int unit, const QString& text) override;    // Label1(unit)
-    void setUnitReading(int unit, const QString& text) override; // Label1(16 + unit)
+    void setUnitReading(int unit, const CaptionText& text) override; // Label1(16 + unit)
     // Unit 1..15; the value is limited to the bar's range. Other units throw like setUnitTime.
     void setBarValue(int unit, double value) override;
     void showTimeMarker() override;
@@ -133,7 +133,7 @@ private:
     QLabel* requireLabel(const QString& controlName) const;
     void setCaption(const QString& controlName, const QString& text);
     // Into the label now, or at the end of the packet run under way.
-    void showCaption(QLabel* label, const QString& text);
+    void showCaption(QLabel* label, const CaptionText& text);
     void showHeldCaptions();
     // Label1(index) for a unit's legend line; throws for a unit outside 1..15.
     QLabel* unitLabel(int unit, int offset) const;
@@ -163,7 +163,7 @@ private:
     std::array<QLabel*, 16> m_swatches{};
     TraceBox* m_picture = nullptr;
     bool m_inPacketRun = false;
-    std::vector<std::pair<QLabel*, QString>> m_heldCaptions; // the last text of each, in a run
+    std::vector<std::pair<QLabel*, CaptionText>> m_heldCaptions; // the last text of each, in a run
     std::array<int, 16> m_heldLevels{};                       // the last level of each bar, -1 none
 };
 

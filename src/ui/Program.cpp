@@ -29,6 +29,9 @@
 
 namespace corvane {
 
+// Least time between two runs of packets that arriving characters start, in the window.
+constexpr int kWindowGatherMs = 100;
+
 static const char* const kScaleNames[] = {"ADC", "Amps", "Watts"};
 
 Program::Program(SerialLink& link, const Clock& clock, DesktopServices& desktop, SettingsStore& settings,
@@ -44,6 +47,13 @@ Program::Program(SerialLink& link, const Clock& clock, DesktopServices& desktop,
       m_export(std::make_unique<RecallExport>(*m_recall, m_desktop, QStringLiteral("."), CircuitNames{})),
       m_costTips(std::make_unique<CostTips>(*m_recall, QStringLiteral(".")))
 {
+    // A fast line brings hundreds of readings a second and the window can show only the last
+    // of each caption anyway: taking the line in runs a tenth of a second apart makes each run
+    // one frame of the window, and keeps the window nearly as cheap as the logger. A reading
+    // after a quiet moment is still taken, logged and shown at once.
+    AcquisitionTiming timing = m_acquisition->timing();
+    timing.gatherMs = kWindowGatherMs;
+    m_acquisition->setTiming(timing);
     connect(m_acquisition.get(), &Acquisition::phaseChanged, this, [this](Acquisition::Phase phase) {
         if (phase == Acquisition::Phase::Polling)
             tellOfOtherLogger();

@@ -52,6 +52,15 @@ QString writeWhole(const QString& path, const QByteArray& bytes)
     return QString();
 }
 
+// The CSV of a pass's rows, written whole; a pass whose figures overflow is not written.
+QString writeCsv(const QString& path, const ReportRequest& request)
+{
+    const std::vector<ReportRow> rows = energyReport(request).rows;
+    if (!writableFigures(rows))
+        return QStringLiteral("Cannot write %1: the costs of this recall are too large to write").arg(path);
+    return writeWhole(path, reportCsv(rows));
+}
+
 } // namespace
 
 RecallPassRequest passRequestOf(const RecallWindow& window, const CorvaneModule& module, const QString& today)
@@ -187,7 +196,7 @@ QString RecallExport::exportCsv(const QString& path) const
     const std::optional<ReportRequest> request = csvRequest();
     if (!request)
         return kNoPassYet;
-    return writeWhole(path, reportCsv(energyReport(*request).rows));
+    return writeCsv(path, *request);
 }
 
 void RecallExport::exportCsvInBackground(const QString& path)
@@ -203,7 +212,7 @@ void RecallExport::exportCsvInBackground(const QString& path)
     // The thread works on copies alone and leaves its one result where this object takes
     // it once the thread has finished.
     m_csvWriter = QThread::create([this, request = *request, path] {
-        m_csvProblem = writeWhole(path, reportCsv(energyReport(request).rows));
+        m_csvProblem = writeCsv(path, request);
     });
     connect(m_csvWriter, &QThread::finished, this, [this] {
         m_csvWriter->deleteLater();

@@ -12,7 +12,7 @@ std::vector<std::string> texts(const AveragedReading& r)
 {
     std::vector<std::string> out;
     for (const auto& c : r.captions)
-        out.push_back(test::liveLabelName(c.label).toStdString() + ": " + c.text.toStdString());
+        out.push_back(test::liveLabelName(c.label).toStdString() + ": " + c.text.toString().toStdString());
     return out;
 }
 } // namespace
@@ -69,7 +69,7 @@ TEST(Averaging, ZeroIntervalIsLoggedWithoutAverage)
     EXPECT_EQ(t.PrevTotal[3], 800);
     ASSERT_EQ(r.captions.size(), 5u);
     EXPECT_EQ(r.captions.back().label, LiveLabel::SubSmpl);
-    EXPECT_EQ(r.captions.back().text.toStdString(), "SubSmpl = 0");
+    EXPECT_EQ(r.captions.back().text.toString().toStdString(), "SubSmpl = 0");
 }
 
 TEST(Averaging, CountsGoingBackDropTheReadingButMoveTheTablesOn)

@@ -29,7 +29,7 @@ std::string caption(const DisplayedReading& d, LiveLabel label)
 {
     for (const auto& c : d.captions)
         if (c.label == label)
-            return c.text.toStdString();
+            return c.text.toString().toStdString();
     return "<none>";
 }
 } // namespace
@@ -48,9 +48,9 @@ TEST(LiveReadout, ReadoutsAt240V)
     };
     for (const auto& row : table) {
         const LiveReadout r = liveReadout(row.v, 240);
-        EXPECT_EQ(r.adc.toStdString(), row.adc) << row.v;
-        EXPECT_EQ(r.amps.toStdString(), row.amps) << row.v;
-        EXPECT_EQ(r.watts.toStdString(), row.watts) << row.v;
+        EXPECT_EQ(r.adc.toString().toStdString(), row.adc) << row.v;
+        EXPECT_EQ(r.amps.toString().toStdString(), row.amps) << row.v;
+        EXPECT_EQ(r.watts.toString().toStdString(), row.watts) << row.v;
     }
 }
 
@@ -64,8 +64,8 @@ TEST(LiveReadout, WattsAt110VCountFromTheirOwnFullScale)
     };
     for (const auto& row : table) {
         const LiveReadout r = liveReadout(row.v, 110);
-        EXPECT_EQ(r.amps.toStdString(), row.amps) << row.v;
-        EXPECT_EQ(r.watts.toStdString(), row.watts) << row.v;
+        EXPECT_EQ(r.amps.toString().toStdString(), row.amps) << row.v;
+        EXPECT_EQ(r.watts.toString().toStdString(), row.watts) << row.v;
     }
 }
 
@@ -105,7 +105,7 @@ TEST(LiveDisplay, OnlyIntervalsUpTo1023AreDisplayed)
     const auto shown = displayReading(m, interval(2, 1023), 600, QStringLiteral("10:00:07"));
     EXPECT_TRUE(shown.displayed);
     EXPECT_EQ(m.LastRawAverage, 1023);
-    EXPECT_EQ(shown.unitReading.toStdString(), "2 10:00:07");
+    EXPECT_EQ(shown.unitReading.toString().toStdString(), "2 10:00:07");
 }
 
 TEST(LiveDisplay, TraceSegmentsJoinEachUnitsPoints)

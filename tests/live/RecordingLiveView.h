@@ -60,11 +60,11 @@ public:
 
     void showStopped() override { ++stoppedCalls; }
     void showMainWindow() override { ++showMainCalls; }
-    void setLabel(LiveLabel label, const QString& text) override { setCaption(liveLabelName(label), text); }
+    void setLabel(LiveLabel label, const CaptionText& text) override { setCaption(liveLabelName(label), text.toString()); }
     void setUnitTime(int unit, const QString& text) override { setCaption(QStringLiteral("Label1(%1)").arg(unit), text); }
-    void setUnitReading(int unit, const QString& text) override
+    void setUnitReading(int unit, const CaptionText& text) override
     {
-        setCaption(QStringLiteral("Label1(%1)").arg(16 + unit), text);
+        setCaption(QStringLiteral("Label1(%1)").arg(16 + unit), text.toString());
     }
     void setCaption(const QString& controlName, const QString& text)
     {

@@ -1,5 +1,7 @@
 #include "recall/CostAccount.h"
 #include "recall/RecordEnergy.h"
+#include "recall/RecordTaking.h"
+#include "core/NumberText.h"
 
 #include "QStringPrinting.h"
 #include "RecordCost.h"
@@ -140,4 +142,70 @@ TEST(CostAccount, TheAccountPricesEveryRecordExactlyAsTheRuleDoes)
     }
     for (int u = 1; u <= 15; ++u)
         EXPECT_EQ(module.UnitCost[std::size_t(u)], expected[std::size_t(u)]) << u;
+}
+
+TEST(CostAccount, CostsThatCannotBeWrittenAsMoneyAreNeverShownAsMoney)
+{
+    // One record at 06:00 of unit 3 whose raw average shows at 550 with the bias of -410,
+    // priced as the recall pass prices it: the cost box read as a leading number.
+    const QString ninesOf400 = QString(400, QLatin1Char('9'));
+    const QString tenTo308 = QStringLiteral("1") + QString(308, QLatin1Char('0'));
+    const struct {
+        const char* name;
+        QString costBox;
+        double multiplier;
+        const char* shown; // the legend's money, or nothing when the costs cannot be shown
+        const char* said;  // how the message window begins to explain it then
+    } cases[] = {
+        {"the cost of the worked example", QStringLiteral("12"), 1, "1.29", nullptr},
+        {"an exponent ends the number", QStringLiteral("1e308"), 1, "0.10", nullptr},
+        {"an exponent past the doubles", QStringLiteral("1e400"), 1, "0.10", nullptr},
+        {"a huge positive multiplier is clipped to full scale", QStringLiteral("12"), 1e300, "2.58", nullptr},
+        {"a cost of 10 to the 308th", tenTo308, 1, nullptr, "The cost of a kW/Hr 1E+308 gives costs too large"},
+        {"a cost beyond the doubles", ninesOf400, 1, nullptr,
+         "The cost of a kW/Hr 1.79769313486232E+308 gives costs too large"},
+        {"an energy that overflows", QStringLiteral("12"), -1e308, nullptr,
+         "The cost of a kW/Hr 12 with the multiplier -1E+308 gives costs too large"},
+        {"an energy that overflows at no price", QStringLiteral("abc"), -1e308, nullptr,
+         "The cost of a kW/Hr 0 with the multiplier -1E+308 gives costs too large"},
+        {"an infinite multiplier on a zero reading", QStringLiteral("12"), HUGE_VAL, nullptr,
+         "The cost of a kW/Hr 12 with the multiplier Infinity gives costs too large"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CorvaneModule module;
+        CostAccount account(module);
+        account.clear();
+        RecordSettings settings;
+        settings.trace = TraceSettings{Calibration{-410, c.multiplier, 240}, true};
+        settings.kwHrCost = leadingNumber(c.costBox);
+        RecordTaking taking;
+        taking.reset();
+        // The infinite multiplier meets a reading at the bias, which it turns into no number.
+        const std::int32_t average = std::isinf(c.multiplier) ? 410 : 960;
+        const TakenRecord taken = taking.take(LogRecord{6 * 60, average * 1000, 1000, 3}, settings);
+        ASSERT_TRUE(taken.isDrawn());
+        ASSERT_TRUE(taken.price.interval.has_value());
+        account.addCost(3, taken.price.interval->cost);
+        account.total();
+        if (c.shown) {
+            EXPECT_TRUE(account.writable());
+            EXPECT_EQ(account.legendCaption(3, QStringLiteral("£")), QStringLiteral("3 £") + QLatin1String(c.shown));
+            EXPECT_EQ(account.totalCaption(QStringLiteral("£")), QStringLiteral("£") + QLatin1String(c.shown));
+        } else {
+            EXPECT_FALSE(account.writable());
+            const QString said = costsTooLargeText(settings.kwHrCost, c.multiplier);
+            EXPECT_TRUE(said.startsWith(QLatin1String(c.said))) << said.toStdString();
+        }
+    }
+}
+
+TEST(CostAccount, MoneyTextNeverWritesDigitsOfAnAmountTooLargeForThem)
+{
+    for (const double amount : {1e307, -1e307, HUGE_VAL, -HUGE_VAL, std::nan("")}) {
+        EXPECT_FALSE(writableMoney(amount)) << amount;
+        EXPECT_EQ(moneyText(amount), numberText(amount)) << amount;
+    }
+    EXPECT_TRUE(writableMoney(1e300));
+    EXPECT_EQ(moneyText(1e300).size(), 304) << "the 303 digits of its hundredths and the point";
 }

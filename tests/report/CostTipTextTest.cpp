@@ -59,3 +59,23 @@ TEST(CostTipText, AnEveningsLoggingShowsWhyTheWholeDayIsCharged)
                              "Logged: 0.013 kWh over 8 min, £0.00 at the same price"))
         << "eight minutes, the two units' logging overlapping";
 }
+
+TEST(CostTipText, FiguresThatCannotBeWrittenAreNotShown)
+{
+    constexpr double inf = std::numeric_limits<double>::infinity();
+    const double tooLarge[] = {inf, -inf, std::numeric_limits<double>::quiet_NaN(), 1e307};
+    for (const double x : tooLarge) {
+        // Each figure in turn, the others ordinary: energies as numbers, costs as money.
+        for (int figure = 0; figure < 5; ++figure) {
+            UnitEnergy e{true, 1, 0.5, 1, 2, 0.5};
+            double* figures[] = {&e.cost, &e.tariffCost, &e.kwHours, &e.loggedKwHours, &e.loggedHours};
+            if (figure >= 2 && x == 1e307)
+                continue; // a finite energy or duration is written, however large
+            *figures[figure] = x;
+            EXPECT_EQ(unitCostTip(3, QStringLiteral("Oven"), e, QStringLiteral("£")),
+                      QStringLiteral("Oven\nFigures too large to show"))
+                << x << " as figure " << figure;
+            EXPECT_EQ(totalCostTip(e, QStringLiteral("£")), QStringLiteral("All circuits\nFigures too large to show"));
+        }
+    }
+}

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -270,7 +271,7 @@ TEST_F(MainWindowTest, IdleAndRunningStates)
 TEST_F(MainWindowTest, StartAndStopClicks)
 {
     window.setUnitTime(3, "3 14:05:09");
-    window.setUnitReading(4, "3 14:05:33");
+    window.setUnitReading(4, QStringLiteral("3 14:05:33"));
     window.drawTraceLine({0, 500}, {100, 500}, QColor(Qt::blue).rgb());
     module.StopFlag = 1;
     bool runningWhenRequested = false;
@@ -445,9 +446,11 @@ TEST_F(MainWindowTest, LiveViewCaptionsBarsAndMarker)
     }
     // A unit with no legend line fails as a missing control array element does.
     for (int unit : {0, 16, 31}) {
-        for (auto set : {&MainWindow::setUnitTime, &MainWindow::setUnitReading}) {
+        const std::function<void()> writes[] = {[&] { window.setUnitTime(unit, QStringLiteral("1")); },
+                                                [&] { window.setUnitReading(unit, QStringLiteral("1")); }};
+        for (const auto& write : writes) {
             try {
-                (window.*set)(unit, QStringLiteral("1"));
+                write();
                 ADD_FAILURE() << unit;
             } catch (const RuntimeError& e) {
                 EXPECT_EQ(e.number(), 340) << unit;

@@ -6,13 +6,16 @@
 #include "support/TestFolder.h"
 
 #include "recall/RecallPass.h"
+#include "ui/RecallExport.h"
 #include "ui/TraceBox.h"
 
 #include <QCheckBox>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QListWidget>
 #include <QRadioButton>
+#include <QRegularExpression>
 
 using namespace corvane;
 using namespace corvane::test;
@@ -329,6 +332,64 @@ TEST_F(ProgramRecallTest, TheCostTooltipsSayWhatTheMoneyCounts)
     runEventLoopFor(100);
     EXPECT_EQ(run.recall().legendTip(3), QString());
     EXPECT_EQ(run.recall().totalTip(), QString());
+}
+
+TEST_F(ProgramRecallTest, CostsTooLargeToWriteAsMoneyAreNotShownButSaidOnce)
+{
+    writeSixOClockLog("12-18-2007", 3);
+    openRecall();
+    const QString csv = QDir(folder.path()).filePath(QStringLiteral("costs.csv"));
+    // No legend line, total or tooltip shows anything but money or words.
+    const auto noNonNumbers = [&] {
+        const QRegularExpression notANumber(QStringLiteral("inf|nan"), QRegularExpression::CaseInsensitiveOption);
+        for (int unit = 1; unit <= 15; ++unit) {
+            EXPECT_FALSE(legend(unit).contains(notANumber)) << legend(unit).toStdString();
+            EXPECT_FALSE(run.recall().legendTip(unit).contains(notANumber)) << run.recall().legendTip(unit).toStdString();
+        }
+        EXPECT_FALSE(run.recallCaption("Label8").contains(notANumber));
+        EXPECT_FALSE(run.recall().totalTip().contains(notANumber)) << run.recall().totalTip().toStdString();
+    };
+    const struct {
+        const char* name;
+        QString cost;
+        double multiplier;
+    } cases[] = {
+        {"a cost of 10 to the 308th", QStringLiteral("1") + QString(308, QLatin1Char('0')), 1},
+        {"a multiplier that makes the energy overflow", QStringLiteral("12"), -1e308},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int reportsBefore = run.reportCount;
+        run.setRecallText("KwHrCost", c.cost);
+        run.module().MultiplyValue = c.multiplier;
+        pass();
+        runEventLoopFor(100); // time for tooltips, were any to come
+        EXPECT_EQ(run.reportCount, reportsBefore + 1);
+        const auto shown = run.shownReport();
+        ASSERT_TRUE(shown.has_value());
+        EXPECT_EQ(shown->number, QStringLiteral("Error number 6"));
+        EXPECT_EQ(shown->description, QStringLiteral("Costs too large to show"));
+        EXPECT_TRUE(shown->explanation.startsWith(QStringLiteral("The cost of a kW/Hr "))) << shown->explanation.toStdString();
+        EXPECT_TRUE(shown->cutOff.isEmpty()) << shown->cutOff.join(' ').toStdString();
+        EXPECT_EQ(shown->context, QStringLiteral("Totals of the recall"));
+        EXPECT_EQ(run.recallCaption("Label8"), QString()) << "no totals";
+        EXPECT_TRUE(costedUnits().empty());
+        noNonNumbers();
+        EXPECT_TRUE(run.program.recallExport().exportCsv(csv).contains(QStringLiteral("too large to write")));
+        EXPECT_FALSE(QFileInfo::exists(csv));
+    }
+
+    // The same log at an ordinary cost and multiplier shows its money, tips and all.
+    const int reportsBefore = run.reportCount;
+    run.setRecallText("KwHrCost", "12");
+    run.module().MultiplyValue = 1;
+    pass();
+    EXPECT_EQ(run.recallCaption("Label8"), QStringLiteral("\xA3" "1.29"));
+    EXPECT_EQ(legend(3), QStringLiteral("3 \xA3" "1.29"));
+    ASSERT_TRUE(waitUntil([&] { return !run.recall().totalTip().isEmpty(); })) << "no tooltip on the total";
+    noNonNumbers();
+    EXPECT_EQ(run.reportCount, reportsBefore);
+    EXPECT_EQ(run.program.recallExport().exportCsv(csv), QString());
 }
 
 // ---------------------------------------------------------------- a long pass
