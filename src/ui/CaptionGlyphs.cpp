@@ -232,10 +232,18 @@ class FontGlyphsCache : public QObject {
 public:
     using QObject::QObject;
 
+    // The table of the font as it is drawn now, in the font engine its glyphs belong to: a
+    // table made for an engine the font no longer draws with (the font cache was emptied)
+    // is made afresh.
     FontGlyphs* tableFor(const QFont& font)
     {
+        const QRawFont engine = QRawFont::fromFont(font);
         for (auto it = m_tables.begin(); it != m_tables.end(); ++it) {
             if ((*it)->font() == font) {
+                if ((*it)->usable() && !((*it)->rawFont() == engine)) {
+                    m_tables.erase(it);
+                    break;
+                }
                 FontGlyphs* found = it->get();
                 return found->usable() ? found : nullptr;
             }
@@ -299,11 +307,13 @@ bool plainFont(const QFont& font)
 }
 
 bool g_enabled = true;
+qint64 g_captionsDrawn = 0;
 
 } // namespace
 
 void CaptionGlyphs::setEnabled(bool enabled) { g_enabled = enabled; }
 bool CaptionGlyphs::enabled() { return g_enabled; }
+qint64 CaptionGlyphs::captionsDrawn() { return g_captionsDrawn; }
 
 bool CaptionGlyphs::draw(QPainter& painter, const QRect& rect, int flags, const QString& text)
 {
@@ -327,7 +337,7 @@ bool CaptionGlyphs::draw(QPainter& painter, const QRect& rect, int flags, const 
     if (lastInk < 0)
         return false;
     FontGlyphs* table = tableFor(font);
-    if (!table || !(QRawFont::fromFont(font) == table->rawFont()))
+    if (!table)
         return false;
     const Context context = hasLetter ? Latin : Common;
 
@@ -376,6 +386,7 @@ bool CaptionGlyphs::draw(QPainter& painter, const QRect& rect, int flags, const 
     run.setGlyphIndexes(glyphs);
     run.setPositions(positions);
     painter.drawGlyphRun(QPointF(0, 0), run);
+    ++g_captionsDrawn;
     return true;
 }
 

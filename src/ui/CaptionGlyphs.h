@@ -17,6 +17,7 @@
 //
 // GUI thread only: the tables are shared by all captions and are not locked.
 #include <QString>
+#include <QtGlobal>
 
 class QPainter;
 class QRect;
@@ -33,6 +34,8 @@ public:
     // (to measure one way against the other, or to rule the tables out of a drawing fault).
     static void setEnabled(bool enabled);
     static bool enabled();
+    // How many captions draw() has drawn, so a caller can see the tables at work.
+    static qint64 captionsDrawn();
 };
 
 } // namespace corvane

@@ -286,7 +286,12 @@ TEST(CaptionGlyphs, TheWindowsLabelsDrawTheSameWithAndWithoutTheTables)
                 CaptionGlyphs::setEnabled(tables);
                 label->setText(QString());
                 label->setText(captions[i]);
+                const qint64 before = CaptionGlyphs::captionsDrawn();
                 pictures[tables] = label->grab().toImage();
+                if (tables && QFontMetricsF(label->font()).horizontalAdvance(captions[i]) + 3 <= label->width()) {
+                    EXPECT_EQ(CaptionGlyphs::captionsDrawn(), before + 1)
+                        << name << ": " << captions[i].toStdString() << " was laid out";
+                }
             }
             CaptionGlyphs::setEnabled(true);
             EXPECT_EQ(differingPixels(pictures[true], pictures[false]), 0) << name << ": " << captions[i].toStdString();
