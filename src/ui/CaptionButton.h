@@ -1,10 +1,19 @@
 #pragma once
 // A command button drawn in its own background colour whose caption wraps onto a
 // second line when it is wider than the button, as the desktop buttons of the layout did.
+//
+// A neighbour that overlaps the button's edge and changes at every reading repaints that edge
+// many times a second, and drawing the whole button for it is costly (the style's bevel and
+// the caption's layout). So the button keeps a picture of itself, on a clear background, and
+// paints that until anything it is drawn from changes; drawn over the window it gives the
+// same pixels as drawing the button there.
 #include <QFont>
+#include <QPixmap>
 #include <QPushButton>
-#include <QRect>
 #include <QString>
+#include <QStyle>
+
+class QPainter;
 
 namespace corvane {
 
@@ -13,20 +22,29 @@ class CaptionButton : public QPushButton {
 public:
     CaptionButton(const QString& text, const QColor& colour, QWidget* parent);
 
+    // The button as the style draws it, bevel and caption, straight onto painter.
+    void drawButton(QPainter& painter) const;
+
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    // Where the caption's glyphs can fall within textRect, with room for their overhang. Laying
-    // the caption out is most of a paint's cost, and a neighbour repainted over the button's
-    // edge repaints that edge many times a second; so the place is kept until the caption,
-    // font or box changes, and a paint that does not reach it leaves the caption out.
-    QRect captionReach(const QRect& textRect, const QString& caption, int flags);
+    // What the picture was drawn from.
+    struct Look {
+        QStyle::State state;
+        int features = 0; // default, flat, menu
+        QSize size;
+        qreal pixelRatio = 0;
+        QString caption;
+        QFont font;
+        qint64 palette = 0;
+        const QStyle* style = nullptr;
+        bool operator==(const Look& other) const;
+    };
+    Look lookNow(qreal pixelRatio) const;
 
-    QString m_reachCaption;
-    QFont m_reachFont;
-    QRect m_reachTextRect;
-    QRect m_reach;
+    QPixmap m_picture;
+    Look m_pictureLook;
 };
 
 } // namespace corvane
