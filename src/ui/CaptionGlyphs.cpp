@@ -60,7 +60,7 @@ struct LaidLine {
     QList<quint32> glyphs;
     QList<QPointF> positions;
     QRawFont rawFont;
-    qreal advance = 0; // what drawText centres by: the advance up to the last non-blank
+    qreal advance = 0; // what drawText centres by: the whole line's, trailing blanks and all
     qreal ascent = 0;
     qreal descent = 0;
 };
@@ -130,7 +130,8 @@ public:
     }
 
 private:
-    // The text as drawText lays out one line of it: left to right, unwrapped, at the origin.
+    // The text as drawText lays out one line of it: left to right, unwrapped, at the origin,
+    // its trailing blanks counted in its advance as drawText counts them when it centres.
     bool layOut(const QString& text, LaidLine* laid) const
     {
         QTextLayout layout(text, m_font);
@@ -341,8 +342,8 @@ bool CaptionGlyphs::draw(QPainter& painter, const QRect& rect, int flags, const 
         return false;
     const Context context = hasLetter ? Latin : Common;
 
-    // Where each glyph starts on the line, and the advance drawText centres by (up to the
-    // last non-blank, as Qt leaves trailing blanks out of a line's advance).
+    // Where each glyph starts on the line, and the advance drawText centres by: the sum of all,
+    // trailing blanks included, as drawText lays out a line that does not wrap.
     const int count = int(text.size());
     QVarLengthArray<qint32, 64> starts(count);
     QList<quint32> glyphs(count);
