@@ -1,11 +1,13 @@
 #include "ui/OneLineLabel.h"
 
+#include "ui/CaptionGlyphs.h"
 #include "ui/UiFonts.h"
 
 #include <QEvent>
 #include <QFontMetrics>
 #include <QFontMetricsF>
 #include <QPainter>
+#include <QStringList>
 #include <QStyle>
 #include <QTextDocument>
 
@@ -85,11 +87,27 @@ void OneLineLabel::drawLabel(QPainter& painter)
         const Qt::LayoutDirection direction = content.isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight;
         const int flags = int(QStyle::visualAlignment(direction, alignment()))
             | (direction == Qt::LeftToRight ? Qt::TextForceLeftToRight : Qt::TextForceRightToLeft);
+        if (drawsPlainCaption(painter, box, flags, content))
+            return;
         style()->drawItemText(&painter, box, flags, palette(), isEnabled(), content, foregroundRole());
         return;
     }
     painter.setFont(drawn.fit.font);
     style()->drawItemText(&painter, box, int(alignment()), palette(), isEnabled(), drawn.fit.text, foregroundRole());
+}
+
+bool OneLineLabel::drawsPlainCaption(QPainter& painter, const QRect& box, int flags, const QString& content) const
+{
+    // The styles the program uses draw an item's text as QStyle does: in the role's colour, with
+    // the painter's pen width, by drawText. A disabled label may be etched or dithered instead.
+    static const QStringList plainStyles{QStringLiteral("fusion"), QStringLiteral("windows")};
+    if (!isEnabled() || !plainStyles.contains(style()->name(), Qt::CaseInsensitive))
+        return false;
+    const QPen pen = painter.pen();
+    painter.setPen(QPen(palette().brush(foregroundRole()), pen.widthF()));
+    const bool drawn = CaptionGlyphs::draw(painter, box, flags, content);
+    painter.setPen(pen);
+    return drawn;
 }
 
 void OneLineLabel::changeEvent(QEvent* event)

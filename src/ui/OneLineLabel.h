@@ -55,6 +55,9 @@ private:
     bool drawsFromPicture() const;
     // The text as QLabel draws it, or in its fitted type, on the label's background.
     void drawLabel(QPainter& painter);
+    // A changed caption that fits, drawn as QLabel draws it but from glyph tables rather than by
+    // laying its text out (CaptionGlyphs); false, with nothing drawn, where that cannot be sure.
+    bool drawsPlainCaption(QPainter& painter, const QRect& box, int flags, const QString& content) const;
 
     DrawnFit m_drawn;
     QFont m_advancesFont;                 // the font the character widths below belong to
