@@ -79,6 +79,7 @@ bool Acquisition::hasUnhandledPackets() const
 
 void Acquisition::enter(Phase next)
 {
+    const QScopedValueRollback<bool> midStep(m_midStep, true);
     const Phase was = m_phase;
     m_phase = next;
     if (next == Phase::Polling) {
@@ -240,9 +241,10 @@ void Acquisition::packetsArrived()
     // Characters come a few at a time; gathering them for a moment lets one batch (and one
     // repaint of the window) take several packets, while a reading still shows at once to the eye.
     const qint64 since = m_sinceBatch.isValid() ? m_sinceBatch.elapsed() : m_timing.gatherMs;
-    if (since >= m_timing.gatherMs && !m_inBatch) {
+    if (since >= m_timing.gatherMs && !m_midStep) {
         // Gathered long enough: this turn of the event loop is the yield, so the run starts
-        // now rather than at one more turn.
+        // now rather than at one more turn. (Not from inside a run or a change of phase, which
+        // resuming the reader announces from: the run goes to the next turn then.)
         runBatch();
         return;
     }
@@ -272,7 +274,7 @@ void Acquisition::runBatch()
         explicit PacketRun(LiveView& v) : view(v) { view.beginPacketRun(); }
         ~PacketRun() { view.endPacketRun(); }
     } run(m_view);
-    const QScopedValueRollback<bool> inBatch(m_inBatch, true);
+    const QScopedValueRollback<bool> midStep(m_midStep, true);
     m_sinceBatch.start();
     QElapsedTimer spent;
     spent.start();

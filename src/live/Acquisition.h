@@ -211,7 +211,7 @@ private:
     std::unique_ptr<Timer> m_drainLimit; // the longest a drain() goes on
     std::unique_ptr<Timer> m_drainQuiet; // how long the line has had nothing, while draining
     bool m_draining = false;
-    bool m_inBatch = false; // runBatch() is on the stack
+    bool m_midStep = false; // runBatch() or enter() is on the stack: a run now would nest in it
     QElapsedTimer m_sinceBatch;
 
     // What the poll head last wrote, so an idle pass does not repaint the same texts.

@@ -385,6 +385,30 @@ TEST_F(AcquisitionTest, PacketsReadWithOneBeingRetriedAreHandledAfterItInOrder)
     EXPECT_EQ(acquisition.phase(), Acquisition::Phase::Polling);
 }
 
+TEST_F(AcquisitionTest, PacketsThatCameDuringARetryAreTakenAfterThePhaseHasChangedBack)
+{
+    slowRetries();
+    startRunning();
+    deliverAndLog(encodeReadingPacket(1, 600 * 10, 10), 1);
+    std::vector<Acquisition::Phase> phases;
+    QObject::connect(&acquisition, &Acquisition::phaseChanged, [&](Acquisition::Phase p) { phases.push_back(p); });
+
+    // A record waits for its log; a reading that fails at once comes meanwhile. Its failure is
+    // reported after the routine is back to polling, never inside the change back.
+    blockTheLog();
+    link.deliver(encodeReadingPacket(1, 600 * 20, 20));
+    ASSERT_TRUE(waitUntil([this] { return acquisition.phase() == Acquisition::Phase::Retrying; }));
+    link.deliver(encodeReadingPacket(2, 700 * 20, 20));
+    runEventLoopFor(20);
+    view.failingControl = QStringLiteral("Label4");
+    unblockTheLog();
+    ASSERT_TRUE(waitUntil([this] { return !acquisition.isRunning(); }));
+    using P = Acquisition::Phase;
+    EXPECT_EQ(phases, (std::vector<P>{P::Retrying, P::Polling, P::EndedAfterError}));
+    EXPECT_EQ(acquisition.phase(), P::EndedAfterError);
+    EXPECT_EQ(logLines(), QList<QByteArray>{"12-18-2007\\14:05:33\\12000\\20\\1\\\r"}) << "the record that waited went in";
+}
+
 TEST_F(AcquisitionTest, PhasesFollowTheRoutineAndAnEndedRunCanBeResumed)
 {
     std::vector<Acquisition::Phase> phases;
