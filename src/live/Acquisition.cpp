@@ -1,7 +1,5 @@
 #include "live/Acquisition.h"
 
-#include <QScopedValueRollback>
-
 #include "core/NumberText.h"
 #include "live/LiveDisplay.h"
 #include "live/PortControl.h"
@@ -9,6 +7,7 @@
 #include "logfile/DailyLog.h"
 
 #include <QElapsedTimer>
+#include <QScopedValueRollback>
 #include <algorithm>
 #include <iterator>
 #include <utility>
@@ -318,7 +317,7 @@ void Acquisition::pollHead()
     const qint64 second = now.toMSecsSinceEpoch() / 1000;
     if (second == m_headSecond && m_module.DayName == m_headDayName)
         return;
-    const QString time = timeText(now);
+    const QString& time = timeTextOf(now);
     const int hour = int(leadingNumber(QStringView(time).left(2)));
     const int minute = int(leadingNumber(QStringView(time).mid(3, 2)));
     m_module.MinuteOfDay = 60 * hour + minute;
@@ -456,7 +455,7 @@ Acquisition::ReadingDone Acquisition::display(ReadingInHand& reading)
 {
     const bool captions = m_view.showsCaptions();
     const DisplayedReading d = displayReading(m_module, reading.averaged, m_module.MinuteOfDay,
-                                              captions ? timeTextNow() : QString(),
+                                              captions ? timeTextOf(m_clock.now()) : QString(),
                                               captions ? WithCaptions::Yes : WithCaptions::No);
     if (!d.displayed)
         return ReadingDone::Dropped;
@@ -468,10 +467,9 @@ Acquisition::ReadingDone Acquisition::display(ReadingInHand& reading)
     return ReadingDone::Displayed;
 }
 
-const QString& Acquisition::timeTextNow()
+const QString& Acquisition::timeTextOf(const QDateTime& now)
 {
     // Readings come many to a second: the second's text is made once.
-    const QDateTime now = m_clock.now();
     const qint64 ms = now.toMSecsSinceEpoch();
     const qint64 second = (ms - (ms < 0 ? 999 : 0)) / 1000;
     if (second != m_timeTextSecond || m_timeText.isNull()) {

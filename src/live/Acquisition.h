@@ -175,8 +175,8 @@ private:
     ReadingDone appendRecord(ReadingInHand& reading);
     ReadingDone display(ReadingInHand& reading);
     bool endOfPacketCheck();
-    // The time text of the clock's present second.
-    const QString& timeTextNow();
+    // timeText(now), made once a second.
+    const QString& timeTextOf(const QDateTime& now);
     bool waitForTheLog();
     void finishDrain();
     void drainQuietOver();

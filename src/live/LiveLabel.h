@@ -32,7 +32,11 @@ struct Caption {
 template <std::size_t N>
 class CaptionList {
 public:
-    void push_back(Caption caption) { m_items[m_size++] = std::move(caption); }
+    void push_back(Caption caption)
+    {
+        Q_ASSERT(m_size < N);
+        m_items[m_size++] = std::move(caption);
+    }
     const Caption* begin() const { return m_items.data(); }
     const Caption* end() const { return m_items.data() + m_size; }
     bool empty() const { return m_size == 0; }

@@ -14,6 +14,25 @@ QString padded(double value)
     return value < 10 ? QLatin1Char('0') + text : text;
 }
 
+// One day on in the stepping's calendar, where every month has 31 days; false for a step past
+// the current year, which ends the stepping.
+template <typename Number>
+bool stepOneDay(Number& month, Number& day, Number& year, Number currentYear)
+{
+    day += 1;
+    if (day > 31) {
+        day = 1;
+        month += 1;
+        if (month > 12) {
+            month = 1;
+            year += 1;
+            if (year > currentYear)
+                return false;
+        }
+    }
+    return true;
+}
+
 // The next name of a name written as the writer writes it, "MainsMM-DD-YYYY.txt" with every
 // field in digits, without reading the numbers as text: the fields are whole numbers, so the
 // arithmetic below gives what the general stepping gives, and most passes step only such
@@ -29,17 +48,8 @@ std::optional<std::optional<QString>> nextOfWrittenName(QStringView name, QStrin
     const int currentYear = today.size() >= 4 ? asciiDigitsAt(today, today.size() - 4, 4) : -1;
     if (month < 0 || day < 0 || year < 0 || currentYear < 0)
         return std::nullopt;
-    day += 1;
-    if (day > 31) {
-        day = 1;
-        month += 1;
-        if (month > 12) {
-            month = 1;
-            year += 1;
-            if (year > currentYear)
-                return std::optional<QString>();
-        }
-    }
+    if (!stepOneDay(month, day, year, currentYear))
+        return std::optional<QString>();
     // Day and month with a zero in front below ten (both stay below 100), the year as it is.
     QString next = QStringLiteral("Mains00-00-");
     next[5] = QChar(u'0' + month / 10);
@@ -111,17 +121,8 @@ std::optional<QString> nameAfter(const QString& nameInHand, const QString& today
     double year = leadingNumber(name.mid(11, 4));
     const double currentYear = leadingNumber(QStringView(today).right(4));
 
-    day += 1;
-    if (day > 31) {
-        day = 1;
-        month += 1;
-        if (month > 12) {
-            month = 1;
-            year += 1;
-            if (year > currentYear)
-                return std::nullopt;
-        }
-    }
+    if (!stepOneDay(month, day, year, currentYear))
+        return std::nullopt;
     return logNameOfDate(padded(month) + QLatin1Char('-') + padded(day) + QLatin1Char('-') + numberText(year));
 }
 
