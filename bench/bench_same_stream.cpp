@@ -12,6 +12,7 @@
 #include "BenchProcess.h"
 #include "LineStream.h"
 #include "device/PacketEncoder.h"
+#include "support/DifferingPixels.h"
 #include "support/PseudoTerminal.h"
 
 #include <QByteArray>
@@ -233,10 +234,7 @@ bool sameLook(const QString& otherProgram, const std::vector<QByteArray>& pieces
             return false;
         }
         const QImage x = a.convertToFormat(QImage::Format_RGB32), y = b.convertToFormat(QImage::Format_RGB32);
-        long differing = 0;
-        for (int row = 0; row < x.height(); ++row)
-            for (int col = 0; col < x.width(); ++col)
-                differing += x.pixel(col, row) != y.pixel(col, row);
+        const long differing = test::differingPixels(x, y);
         std::printf("  main windows after the same stream (%dx%d): %ld pixels differ\n", x.width(), x.height(),
                     differing);
         x.save(QStringLiteral("same-look-ours.png"));

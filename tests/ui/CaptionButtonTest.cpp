@@ -2,6 +2,7 @@
 #include "ui/CaptionButton.h"
 
 #include "ui/UiFonts.h"
+#include "support/DifferingPixels.h"
 
 #include <QImage>
 #include <QLinearGradient>
@@ -12,6 +13,7 @@
 #include <functional>
 
 using namespace corvane;
+using corvane::test::differingPixels;
 
 namespace {
 
@@ -28,18 +30,6 @@ protected:
         painter.fillRect(rect(), gradient);
     }
 };
-
-long differingPixels(const QImage& a, const QImage& b)
-{
-    const QImage x = a.convertToFormat(QImage::Format_ARGB32), y = b.convertToFormat(QImage::Format_ARGB32);
-    if (x.size() != y.size())
-        return -1;
-    long differing = 0;
-    for (int row = 0; row < x.height(); ++row)
-        for (int col = 0; col < x.width(); ++col)
-            differing += x.pixel(col, row) != y.pixel(col, row);
-    return differing;
-}
 
 } // namespace
 

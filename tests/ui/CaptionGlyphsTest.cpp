@@ -6,6 +6,7 @@
 #include "core/CorvaneModule.h"
 #include "ui/MainWindow.h"
 #include "ui/UiFonts.h"
+#include "support/DifferingPixels.h"
 
 #include <QApplication>
 #include <QImage>
@@ -19,6 +20,7 @@
 #include <vector>
 
 using namespace corvane;
+using corvane::test::differingPixels;
 
 namespace {
 
@@ -122,20 +124,6 @@ QImage drawn(const Target& t, const QString& text, qreal ratio, bool fromGlyphs,
     if (usedGlyphs)
         *usedGlyphs = glyphs;
     return image;
-}
-
-int differingPixels(const QImage& a, const QImage& b)
-{
-    if (a == b)
-        return 0;
-    if (a.size() != b.size())
-        return a.width() * a.height() + 1;
-    int differing = 0;
-    for (int y = 0; y < a.height(); ++y) {
-        for (int x = 0; x < a.width(); ++x)
-            differing += a.pixel(x, y) != b.pixel(x, y);
-    }
-    return differing;
 }
 
 std::vector<Target> liveTargets(const MainWindow& main)
